@@ -1,0 +1,59 @@
+// The decode order of the chip, checked word class by word class.
+#include "Krt2480Isa.h"
+
+#include <gtest/gtest.h>
+
+using krt2480::Classify;
+using krt2480::Info;
+using krt2480::Op;
+
+TEST(Isa, ClassifiesTheWordClassesInDecodeOrder)
+{
+    struct Case
+    {
+        uint16_t word;
+        Op op;
+    };
+    const Case cases[] = {
+        {0x0000, Op::NOP},       {0x0001, Op::WDTRST},    {0x0002, Op::SLEEP},
+        {0x0003, Op::Unknown},   {0x001F, Op::Unknown},   {0x0020, Op::LJMP},
+        {0x002F, Op::LJMP},      {0x0030, Op::LCALL},     {0x003F, Op::LCALL},
+        {0x0040, Op::Unknown},   {0x00FF, Op::Unknown},   {0x0100, Op::RRD},
+        {0x2A55, Op::MOVHN_A_R}, {0x2B00, Op::Unknown},   {0x2BFD, Op::Unknown},
+        {0x2BFE, Op::RET},       {0x2BFF, Op::RETI},      {0x2C10, Op::TBLRD},
+        {0x2D10, Op::TBLRD_INC}, {0x2E10, Op::TBLRD_DEC}, {0x2F10, Op::TBLRDA},
+        {0x3000, Op::TCALL},     {0x3FFF, Op::TCALL},     {0x4000, Op::MOV_TABPTRL_K},
+        {0x57FF, Op::JEQ_A_R},   {0x5800, Op::JBC},       {0x5F00, Op::JBC},
+        {0x6000, Op::JBS},       {0x6800, Op::BCLR},      {0x7000, Op::BSET},
+        {0x7FFF, Op::BTGL},      {0x8000, Op::MOV_T_R},   {0x9FFF, Op::MOV_T_R},
+        {0xA000, Op::MOV_R_T},   {0xBFFF, Op::MOV_R_T},   {0xC000, Op::JMP},
+        {0xDFFF, Op::JMP},       {0xE000, Op::CALL},      {0xFFFF, Op::CALL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Classify(c.word), c.op) << std::hex << c.word;
+}
+
+TEST(Isa, EveryKnownWordMatchesItsRowEncoding)
+{
+    int unknown = 0;
+    for (int w = 0; w < 0x10000; ++w) {
+        const Op op = Classify(uint16_t(w));
+        if (op == Op::Unknown) {
+            ++unknown;
+            continue;
+        }
+        const auto& row = Info(op);
+        EXPECT_EQ(w & row.mask, row.base) << std::hex << w;
+    }
+    // 0x0003..0x001F, 0x0040..0x00FF and 0x2B00..0x2BFD.
+    EXPECT_EQ(unknown, 29 + 192 + 254);
+}
+
+TEST(Isa, JumpTargetsFollowTheProgramCounterRules)
+{
+    // The successor of 0xFFFF lies at 0x10001, in the upper half.
+    EXPECT_EQ(krt2480::ConditionalTarget(0xFFFF, 0x1234), 0x11234u);
+    EXPECT_EQ(krt2480::ConditionalTarget(0x1FFFF, 0x1234), 0x01234u);
+    EXPECT_EQ(krt2480::PageTarget(0x1FFF, 0xC000 | 0x0005), 0x0005u);
+    EXPECT_EQ(krt2480::PageTarget(0x12345, 0xC000 | 0x1FFF), 0x13FFFu);
+}
