@@ -1,0 +1,48 @@
+// The KRT2480 assembler: source text in, program image out.
+//
+// Two passes over the source (with .include and macros expanded first): the
+// first places every statement and gives labels their addresses, the second
+// evaluates operands and encodes the words from the instruction table.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace kv9asm {
+
+struct AssemblyOptions
+{
+    qint64 sizeBytes = -1; // -1: the image ends after the highest placed word; else pad (with fill)
+                           // or error if too small / odd
+    quint16 fill = 0;      // value of unplaced words
+};
+
+struct AssemblyResult
+{
+    bool ok = false;
+    std::vector<uint16_t> words;   // the image, word k at address k
+    QStringList errors;            // every error, "file:line: error: message"
+    QMap<QString, qint64> symbols; // labels and constants (not the predefined ones)
+    QString listing;               // address, words, source line
+};
+
+AssemblyResult AssembleSource(const QString& text,
+                              const QString& fileName = QStringLiteral("<inline>"),
+                              const AssemblyOptions& options = {});
+AssemblyResult AssembleFile(const QString& path, const AssemblyOptions& options = {});
+
+// Program memory holds this many words; .org and placements stay below it.
+constexpr qint64 kImageWords = 0x40000;
+
+// The symbol table as assembler source ("NAME = 0x..." lines, sorted by name),
+// so that another program can .include it.
+QString SymbolTableText(const QMap<QString, qint64>& symbols);
+
+// The image as the bytes of a program-image file: little-endian words.
+QByteArray ImageBytes(const std::vector<uint16_t>& words);
+
+} // namespace kv9asm
