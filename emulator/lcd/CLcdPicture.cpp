@@ -1,0 +1,352 @@
+#include "CLcdPicture.h"
+
+#include <QPainter>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+tLcdCell g_cells[CLcdPicture::kLines][CLcdPicture::kColumns];
+
+// The icon picture table. Index 8 (RCL) is listed but no cell uses it.
+const char* const kPicturePaths[CLcdPicture::kPictureCount] = {
+    ":/Images/Images/icon/CMPLX.bmp", ":/Images/Images/icon/ANGLE.bmp",
+    ":/Images/Images/icon/LEFT.bmp",  ":/Images/Images/icon/Pixel.bmp",
+    ":/Images/Images/icon/SHIFT.bmp", ":/Images/Images/icon/ALPHA.bmp",
+    ":/Images/Images/icon/M.BMP",     ":/Images/Images/icon/STO.BMP",
+    ":/Images/Images/icon/RCL.BMP",   ":/Images/Images/icon/ENG.bmp",
+    ":/Images/Images/icon/DEG.bmp",   ":/Images/Images/icon/RAD.bmp",
+    ":/Images/Images/icon/GRA.bmp",   ":/Images/Images/icon/FIX.BMP",
+    ":/Images/Images/icon/SCI.BMP",   ":/Images/Images/icon/MATH.bmp",
+    ":/Images/Images/icon/DOWN.BMP",  ":/Images/Images/icon/UP.BMP",
+    ":/Images/Images/icon/DISP.BMP",
+};
+
+// Status icons of line 0: the column that drives each, its picture, its
+// left edge. Every icon sits at y = 3.
+struct tIconPlace
+{
+    int column;
+    int picture;
+    int x;
+};
+const tIconPlace kIconRow[] = {
+    {7, 4, 4},      // SHIFT
+    {15, 5, 40},    // ALPHA
+    {23, 6, 75},    // M
+    {31, 7, 110},   // STO
+    {47, 15, 160},  // MATH
+    {55, 10, 215},  // DEG
+    {63, 11, 255},  // RAD
+    {71, 12, 295},  // GRA
+    {79, 13, 330},  // FIX
+    {87, 14, 380},  // SCI
+    {95, 9, 430},   // ENG
+    {103, 0, 470},  // CMPLX
+    {111, 1, 510},  // ANGLE
+    {127, 16, 550}, // DOWN
+    {135, 2, 590},  // LEFT
+    {143, 16, 630}, // DOWN
+    {151, 17, 670}, // UP
+    {175, 18, 710}, // DISP
+};
+constexpr int kIconTop = 3;
+constexpr int kDotLeft = 1, kDotTop = 41, kDotPitch = 4;
+
+// The loaded pictures, shared by every cell that uses the same index, and
+// for each the pixels as the canvas stores them when drawing it is a plain
+// copy (the picture is opaque); null when it has to be blended.
+QImage* g_pictures[CLcdPicture::kPictureCount] = {};
+QImage g_opaque[CLcdPicture::kPictureCount];
+
+// Bumped whenever the geometry or a picture changes, so a remembered frame
+// is never reused across such a change.
+uint64_t g_generation = 1;
+
+// The previous frame: which cells were lit, at which ratio and generation.
+uint8_t g_lit[CLcdPicture::kLines][CLcdPicture::kColumns];
+uint8_t g_lastLit[CLcdPicture::kLines][CLcdPicture::kColumns];
+double g_lastRatio = 0.0;
+uint64_t g_lastGeneration = 0;
+QImage g_lastFrame;
+
+bool IsOpaque(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return true;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// The canvas pixels of an opaque picture; null when it needs blending.
+QImage OpaqueForm(const QImage& picture)
+{
+    if (picture.isNull() || !IsOpaque(picture))
+        return QImage();
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+void DropLastFrame()
+{
+    ++g_generation;
+    g_lastFrame = QImage();
+}
+
+// Copies an opaque RGB32 picture onto the canvas at (x, y), clipped to it.
+void CopyPicture(uchar* canvas, qsizetype canvasStride, const QImage& picture, int x, int y)
+{
+    int left = x, top = y, srcX = 0, srcY = 0;
+    int width = picture.width(), height = picture.height();
+    if (left < 0) {
+        srcX = -left;
+        width += left;
+        left = 0;
+    }
+    if (top < 0) {
+        srcY = -top;
+        height += top;
+        top = 0;
+    }
+    width = qMin(width, CLcdPicture::kCanvasWidth - left);
+    height = qMin(height, CLcdPicture::kCanvasHeight - top);
+    if (width <= 0 || height <= 0)
+        return;
+    const uchar* src = picture.constScanLine(srcY) + srcX * 4;
+    const qsizetype srcStride = picture.bytesPerLine();
+    uchar* dst = canvas + top * canvasStride + left * 4;
+    if (width == 4) {
+        // The dot: one 16-byte row per line.
+        for (int row = 0; row < height; ++row, src += srcStride, dst += canvasStride)
+            std::memcpy(dst, src, 16);
+        return;
+    }
+    for (int row = 0; row < height; ++row, src += srcStride, dst += canvasStride)
+        std::memcpy(dst, src, size_t(width) * 4);
+}
+
+QImage ScaleCanvas(const QImage& canvas, double ratio)
+{
+    const QSize size = CLcdPicture::ScaledSize(ratio);
+    if (size.isEmpty())
+        return QImage();
+    return canvas.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage BlankCanvas()
+{
+    QImage canvas(CLcdPicture::kCanvasWidth, CLcdPicture::kCanvasHeight, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    return canvas;
+}
+
+QImage PaintCanvas()
+{
+    QImage canvas = BlankCanvas();
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (int line = 0; line < CLcdPicture::kLines; ++line)
+        for (int column = 0; column < CLcdPicture::kColumns; ++column) {
+            const tLcdCell& cell = g_cells[line][column];
+            if (cell.enabled && cell.on && cell.loaded)
+                painter.drawImage(QPoint(cell.x, cell.y), *cell.loaded);
+        }
+    painter.end();
+    return canvas;
+}
+
+// Marks the lit cells in g_lit; false when one of them needs blending.
+bool CollectLitCells()
+{
+    bool allOpaque = true;
+    for (int line = 0; line < CLcdPicture::kLines; ++line)
+        for (int column = 0; column < CLcdPicture::kColumns; ++column) {
+            const tLcdCell& cell = g_cells[line][column];
+            const bool lit = cell.enabled && cell.on && cell.loaded && !cell.loaded->isNull();
+            g_lit[line][column] = lit;
+            if (!lit)
+                continue;
+            const int index = cell.picture;
+            const bool shared = index >= 0 && index < CLcdPicture::kPictureCount &&
+                                cell.loaded == g_pictures[index];
+            if (shared ? g_opaque[index].isNull() : !IsOpaque(*cell.loaded))
+                allOpaque = false;
+        }
+    return allOpaque;
+}
+
+// The canvas of the cells marked in g_lit, all of them opaque.
+QImage CopyCanvas()
+{
+    QImage canvas = BlankCanvas();
+    uchar* bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    for (int line = 0; line < CLcdPicture::kLines; ++line)
+        for (int column = 0; column < CLcdPicture::kColumns; ++column) {
+            if (!g_lit[line][column])
+                continue;
+            const tLcdCell& cell = g_cells[line][column];
+            const int index = cell.picture;
+            if (index >= 0 && index < CLcdPicture::kPictureCount &&
+                cell.loaded == g_pictures[index])
+                CopyPicture(bits, stride, g_opaque[index], cell.x, cell.y);
+            else
+                CopyPicture(bits, stride, OpaqueForm(*cell.loaded), cell.x, cell.y);
+        }
+    return canvas;
+}
+
+} // namespace
+
+tLcdCell& CLcdPicture::Cell(int line, int column)
+{
+    return g_cells[line][column];
+}
+
+const char* CLcdPicture::PicturePath(int index)
+{
+    if (index < 0 || index >= kPictureCount)
+        return nullptr;
+    return kPicturePaths[index];
+}
+
+void CLcdPicture::BuildDotTable()
+{
+    for (int line = 1; line < kLines; ++line)
+        for (int column = 0; column < kColumns; ++column) {
+            tLcdCell& cell = g_cells[line][column];
+            cell.enabled = 1;
+            cell.on = 0;
+            cell.picture = kDotPicture;
+            cell.x = kDotLeft + kDotPitch * column;
+            cell.y = kDotTop + kDotPitch * line;
+        }
+    DropLastFrame();
+}
+
+void CLcdPicture::BuildIconRow()
+{
+    for (int column = 0; column < kColumns; ++column) {
+        tLcdCell& cell = g_cells[0][column];
+        cell.enabled = 0;
+        cell.on = 0;
+        cell.picture = 0;
+        cell.x = 0;
+        cell.y = kIconTop;
+    }
+    for (const tIconPlace& icon : kIconRow) {
+        tLcdCell& cell = g_cells[0][icon.column];
+        cell.enabled = 1;
+        cell.picture = icon.picture;
+        cell.x = icon.x;
+    }
+    DropLastFrame();
+}
+
+void CLcdPicture::LoadPictures()
+{
+    ReleasePictures();
+    for (int index = 0; index < kPictureCount; ++index) {
+        g_pictures[index] = new QImage;
+        g_pictures[index]->load(QString::fromLatin1(kPicturePaths[index]));
+        g_opaque[index] = OpaqueForm(*g_pictures[index]);
+    }
+    for (auto& line : g_cells)
+        for (tLcdCell& cell : line) {
+            cell.loaded = nullptr;
+            if (cell.enabled && cell.picture >= 0 && cell.picture < kPictureCount)
+                cell.loaded = g_pictures[cell.picture];
+        }
+    DropLastFrame();
+}
+
+void CLcdPicture::InstallPicture(int index, const QImage& picture)
+{
+    if (index < 0 || index >= kPictureCount)
+        return;
+    if (!g_pictures[index])
+        g_pictures[index] = new QImage;
+    *g_pictures[index] = picture;
+    g_opaque[index] = OpaqueForm(picture);
+    for (auto& line : g_cells)
+        for (tLcdCell& cell : line)
+            if (cell.enabled && cell.picture == index)
+                cell.loaded = g_pictures[index];
+    DropLastFrame();
+}
+
+void CLcdPicture::ReleasePictures()
+{
+    for (auto& line : g_cells)
+        for (tLcdCell& cell : line)
+            cell.loaded = nullptr;
+    for (int index = 0; index < kPictureCount; ++index) {
+        delete g_pictures[index];
+        g_pictures[index] = nullptr;
+        g_opaque[index] = QImage();
+    }
+    DropLastFrame();
+}
+
+void CLcdPicture::DecodePage(int page, const int32_t* cells)
+{
+    if (page < 0 || page >= kPages || !cells)
+        return;
+    for (int column = 0; column < kColumns; ++column) {
+        const int32_t byte = cells[column];
+        for (int bit = 0; bit < 8; ++bit) {
+            tLcdCell& cell = g_cells[8 * page + bit][column];
+            if (cell.enabled)
+                cell.on = (byte >> bit) & 1;
+        }
+    }
+}
+
+void CLcdPicture::SwitchAllOff()
+{
+    for (auto& line : g_cells)
+        for (tLcdCell& cell : line)
+            cell.on = 0;
+}
+
+QSize CLcdPicture::ScaledSize(double ratio)
+{
+    const double width = ratio * kCanvasWidth + 0.5;
+    const double height = ratio * kCanvasHeight + 0.5;
+    if (!(ratio > 0.0) || !std::isfinite(ratio) || !(width < double(INT_MAX)) ||
+        !(height < double(INT_MAX)))
+        return QSize(0, 0);
+    return QSize(int(width), int(height));
+}
+
+QImage CLcdPicture::ComposeCanvas()
+{
+    return CollectLitCells() ? CopyCanvas() : PaintCanvas();
+}
+
+QImage CLcdPicture::Compose(double ratio)
+{
+    const bool allOpaque = CollectLitCells();
+    if (!g_lastFrame.isNull() && ratio == g_lastRatio && g_generation == g_lastGeneration &&
+        std::memcmp(g_lit, g_lastLit, sizeof g_lit) == 0)
+        return g_lastFrame;
+    const QImage frame = ScaleCanvas(allOpaque ? CopyCanvas() : PaintCanvas(), ratio);
+    std::memcpy(g_lastLit, g_lit, sizeof g_lit);
+    g_lastRatio = ratio;
+    g_lastGeneration = g_generation;
+    g_lastFrame = frame;
+    return frame;
+}
+
+QImage CLcdPicture::ComposeReference(double ratio)
+{
+    return ScaleCanvas(PaintCanvas(), ratio);
+}
