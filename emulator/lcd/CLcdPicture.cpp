@@ -55,11 +55,8 @@ const tIconPlace kIconRow[] = {
 constexpr int kIconTop = 3;
 constexpr int kDotLeft = 1, kDotTop = 41, kDotPitch = 4;
 
-// The loaded pictures, shared by every cell that uses the same index, and
-// for each the pixels as the canvas stores them when drawing it is a plain
-// copy (the picture is opaque); null when it has to be blended.
+// The loaded pictures, shared by every cell that uses the same index.
 QImage* g_pictures[CLcdPicture::kPictureCount] = {};
-QImage g_opaque[CLcdPicture::kPictureCount];
 
 // Bumped whenever the geometry or a picture changes, so a remembered frame
 // is never reused across such a change.
@@ -86,12 +83,26 @@ bool IsOpaque(const QImage& picture)
     return true;
 }
 
-// The canvas pixels of an opaque picture; null when it needs blending.
-QImage OpaqueForm(const QImage& picture)
+// How one picture goes onto the canvas: its pixels in the canvas format
+// when it is opaque (drawing it is then a copy), or the painter otherwise.
+struct tPictureView
 {
-    if (picture.isNull() || !IsOpaque(picture))
-        return QImage();
-    return picture.convertToFormat(QImage::Format_RGB32);
+    QImage pixels; // RGB32; null when the picture needs blending or is empty
+    bool blend = false;
+};
+tPictureView g_views[CLcdPicture::kPictureCount];
+
+tPictureView ViewOf(const QImage& picture)
+{
+    tPictureView view;
+    if (picture.isNull())
+        return view;
+    if (!IsOpaque(picture)) {
+        view.blend = true;
+        return view;
+    }
+    view.pixels = picture.convertToFormat(QImage::Format_RGB32);
+    return view;
 }
 
 void DropLastFrame()
@@ -122,12 +133,6 @@ void CopyPicture(uchar* canvas, qsizetype canvasStride, const QImage& picture, i
     const uchar* src = picture.constScanLine(srcY) + srcX * 4;
     const qsizetype srcStride = picture.bytesPerLine();
     uchar* dst = canvas + top * canvasStride + left * 4;
-    if (width == 4) {
-        // The dot: one 16-byte row per line.
-        for (int row = 0; row < height; ++row, src += srcStride, dst += canvasStride)
-            std::memcpy(dst, src, 16);
-        return;
-    }
     for (int row = 0; row < height; ++row, src += srcStride, dst += canvasStride)
         std::memcpy(dst, src, size_t(width) * 4);
 }
@@ -163,6 +168,12 @@ QImage PaintCanvas()
     return canvas;
 }
 
+bool UsesSharedPicture(const tLcdCell& cell)
+{
+    return cell.picture >= 0 && cell.picture < CLcdPicture::kPictureCount &&
+           cell.loaded == g_pictures[cell.picture];
+}
+
 // Marks the lit cells in g_lit; false when one of them needs blending.
 bool CollectLitCells()
 {
@@ -170,14 +181,11 @@ bool CollectLitCells()
     for (int line = 0; line < CLcdPicture::kLines; ++line)
         for (int column = 0; column < CLcdPicture::kColumns; ++column) {
             const tLcdCell& cell = g_cells[line][column];
-            const bool lit = cell.enabled && cell.on && cell.loaded && !cell.loaded->isNull();
+            const bool lit = cell.enabled && cell.on && cell.loaded;
             g_lit[line][column] = lit;
             if (!lit)
                 continue;
-            const int index = cell.picture;
-            const bool shared = index >= 0 && index < CLcdPicture::kPictureCount &&
-                                cell.loaded == g_pictures[index];
-            if (shared ? g_opaque[index].isNull() : !IsOpaque(*cell.loaded))
+            if (UsesSharedPicture(cell) ? g_views[cell.picture].blend : !IsOpaque(*cell.loaded))
                 allOpaque = false;
         }
     return allOpaque;
@@ -189,17 +197,33 @@ QImage CopyCanvas()
     QImage canvas = BlankCanvas();
     uchar* bits = canvas.bits();
     const qsizetype stride = canvas.bytesPerLine();
+
+    // The dot lines, the bulk of the work: a 4 x 4 dot is four 16-byte rows.
+    const QImage& dot = g_views[CLcdPicture::kDotPicture].pixels;
+    const bool plainDots = dot.width() == 4 && dot.height() == 4;
+    const uchar* dotRows[4] = {};
+    if (plainDots)
+        for (int row = 0; row < 4; ++row)
+            dotRows[row] = dot.constScanLine(row);
+
     for (int line = 0; line < CLcdPicture::kLines; ++line)
         for (int column = 0; column < CLcdPicture::kColumns; ++column) {
             if (!g_lit[line][column])
                 continue;
             const tLcdCell& cell = g_cells[line][column];
-            const int index = cell.picture;
-            if (index >= 0 && index < CLcdPicture::kPictureCount &&
-                cell.loaded == g_pictures[index])
-                CopyPicture(bits, stride, g_opaque[index], cell.x, cell.y);
-            else
-                CopyPicture(bits, stride, OpaqueForm(*cell.loaded), cell.x, cell.y);
+            if (!UsesSharedPicture(cell)) {
+                CopyPicture(bits, stride, ViewOf(*cell.loaded).pixels, cell.x, cell.y);
+                continue;
+            }
+            if (plainDots && cell.picture == CLcdPicture::kDotPicture && cell.x >= 0 &&
+                cell.y >= 0 && cell.x + 4 <= CLcdPicture::kCanvasWidth &&
+                cell.y + 4 <= CLcdPicture::kCanvasHeight) {
+                uchar* dst = bits + cell.y * stride + cell.x * 4;
+                for (int row = 0; row < 4; ++row, dst += stride)
+                    std::memcpy(dst, dotRows[row], 16);
+                continue;
+            }
+            CopyPicture(bits, stride, g_views[cell.picture].pixels, cell.x, cell.y);
         }
     return canvas;
 }
@@ -257,7 +281,7 @@ void CLcdPicture::LoadPictures()
     for (int index = 0; index < kPictureCount; ++index) {
         g_pictures[index] = new QImage;
         g_pictures[index]->load(QString::fromLatin1(kPicturePaths[index]));
-        g_opaque[index] = OpaqueForm(*g_pictures[index]);
+        g_views[index] = ViewOf(*g_pictures[index]);
     }
     for (auto& line : g_cells)
         for (tLcdCell& cell : line) {
@@ -275,7 +299,7 @@ void CLcdPicture::InstallPicture(int index, const QImage& picture)
     if (!g_pictures[index])
         g_pictures[index] = new QImage;
     *g_pictures[index] = picture;
-    g_opaque[index] = OpaqueForm(picture);
+    g_views[index] = ViewOf(picture);
     for (auto& line : g_cells)
         for (tLcdCell& cell : line)
             if (cell.enabled && cell.picture == index)
@@ -291,7 +315,7 @@ void CLcdPicture::ReleasePictures()
     for (int index = 0; index < kPictureCount; ++index) {
         delete g_pictures[index];
         g_pictures[index] = nullptr;
-        g_opaque[index] = QImage();
+        g_views[index] = tPictureView();
     }
     DropLastFrame();
 }

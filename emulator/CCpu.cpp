@@ -1,0 +1,1023 @@
+#include "CCpu.h"
+
+#include "HostClock.h"
+
+#include <Krt2480Isa.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+using krt2480::Op;
+
+namespace {
+
+// The decoder's classification of every first word, made once from the
+// shared instruction table so that the hot loop decodes with one lookup.
+struct DecodeTable
+{
+    std::array<Op, 0x10000> op;
+    std::array<uint8_t, size_t(Op::Count)> cycles;
+
+    DecodeTable()
+    {
+        for (uint32_t w = 0; w < 0x10000; ++w)
+            op[w] = krt2480::Classify(uint16_t(w));
+        for (size_t i = 0; i < size_t(Op::Count); ++i)
+            cycles[i] = krt2480::Info(Op(i)).cycles;
+    }
+};
+
+const DecodeTable& Decoder()
+{
+    static const DecodeTable table;
+    return table;
+}
+
+// Interrupt vectors.
+constexpr int32_t kPortAVector = 2;
+constexpr int32_t kTimerVector = 8;
+
+// STATUS masks of the flag groups the instructions copy from the ALU.
+constexpr int32_t kSixFlags = 0x3F;                              // C DC Z OV SLE SGE
+constexpr int32_t kCarryZeroOverflow = 1 << 0 | 1 << 2 | 1 << 3; // C Z OV
+constexpr int32_t kCarryDigitZero = 1 << 0 | 1 << 1 | 1 << 2;    // C DC Z
+
+// PTRCON bits.
+constexpr int32_t kFsr0PE = 0, kFsr1PE = 1, kLcdPE = 2, kFsr2PE = 3;
+constexpr int32_t kFsr0Up = 4, kFsr1Up = 5, kLcdUp = 6, kFsr2Up = 7;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and configuration
+// ---------------------------------------------------------------------------
+
+CCpu::CCpu()
+{
+    Decoder();
+    // The timers are attached from the start so that nothing can reach an
+    // unattached one; Initialize attaches them again, which clears them.
+    timer0.Bind(systemClock, registers);
+    timer1.Bind(systemClock, registers);
+    timer2.Bind(systemClock, registers);
+    RefreshHostClock();
+}
+
+void CCpu::RefreshHostClock()
+{
+    counterFrequency = HostClock::Frequency();
+    if (counterFrequency <= 0)
+        counterFrequency = 1;
+    // elapsed us = counts x 1e6 / frequency >= 30  <=>  counts >= ceil(30 x frequency / 1e6)
+    tickThreshold = (int64_t(kPeripheralTickMicroseconds) * counterFrequency + 999999) / 1000000;
+    clockCheckInterval = HostClock::IsVirtual() ? 1 : kHostClockCheckInterval;
+    clockCheckCountdown = 1;
+}
+
+void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName name,
+                      int32_t driveFlag, int32_t option1, int32_t option2)
+{
+    if (family == kNoBodyFamily)
+        return;
+
+    commonRamSize = 0;
+    bodyFamily = family;
+    portOption1 = option1;
+    portOption2 = option2;
+    bodyName = name;
+    sfrCount = 0;
+
+    subBody = SubBodyOf(name);
+    if (subBody == 0)
+        sfrCount = 0x40;
+    krt2480Body = bodyFamily == kBodyFamilyKrt && subBody == 0;
+    if (krt2480Body) {
+        commonRamSize = kCommonRamCells;
+        std::fill(std::begin(commonRam), std::end(commonRam), 0);
+    }
+
+    registers.Initialize(this, bodyFamily, bodyName);
+    if (driveFlag != 0)
+        registers.SetExternalDrive(1);
+
+    bankCount = banks;
+    bodyParam = param;
+
+    repeatCount = 0;
+    SetRunState(RunMain);
+    std::fill(std::begin(programMemory), std::end(programMemory), uint16_t(0));
+
+    cycleCount = 1;
+    cyclePhase = 1;
+
+    keyStatus.Initialize(&registers, bodyFamily, bodyName, driveFlag, portOption1, portOption2);
+
+    RefreshHostClock();
+    tickReference = HostClock::Counter();
+
+    timer0.Bind(systemClock, registers);
+    timer1.Bind(systemClock, registers);
+    timer2.Bind(systemClock, registers);
+}
+
+void CCpu::LoadProgram(const uint16_t* words, int32_t start, int32_t count)
+{
+    if (!words || count <= 0)
+        return;
+    const int64_t first = start & kProgramAddressMask;
+    const int64_t end = std::min<int64_t>(int64_t(start) + count, kProgramWords);
+    // Never more words than were given, whatever the unmasked start was.
+    const int64_t n = std::min<int64_t>(end - first, count);
+    if (n <= 0)
+        return;
+    std::memcpy(programMemory + first, words, size_t(n) * sizeof(uint16_t));
+}
+
+int32_t CCpu::WriteDataRam(const int32_t* cells, int32_t bank, int32_t offset, int32_t count)
+{
+    const int32_t base = (bank & 0xFF) * kBankSize + (offset & 0x7F);
+    for (int32_t i = 0; cells && i < count; ++i) {
+        if ((offset & 0x7F) + i > 255)
+            break;
+        if (base + i >= kBankedCells)
+            break;
+        bankedRam[base + i] = cells[i];
+    }
+    return count;
+}
+
+int32_t CCpu::ReadDataRam(int32_t* cells, int32_t bank, int32_t offset, int32_t count) const
+{
+    const int32_t base = (bank & 0xFF) * kBankSize + (offset & 0x7F);
+    for (int32_t i = 0; cells && i < count; ++i) {
+        if ((offset & 0x7F) + i > 255)
+            break;
+        if (base + i >= kBankedCells)
+            break;
+        cells[i] = bankedRam[base + i];
+    }
+    return count;
+}
+
+void CCpu::SaveCommonRam(uint8_t* bytes, int32_t* countOut) const
+{
+    for (int32_t i = 0; bytes && i < commonRamSize; ++i)
+        bytes[i] = uint8_t(commonRam[i] & 0xFF);
+    if (countOut)
+        *countOut = commonRamSize;
+}
+
+void CCpu::RestoreCommonRam(const uint8_t* bytes, int32_t* countOut)
+{
+    for (int32_t i = 0; bytes && i < commonRamSize; ++i)
+        commonRam[i] = bytes[i];
+    if (countOut)
+        *countOut = commonRamSize;
+}
+
+// ---------------------------------------------------------------------------
+// The machine-cycle engine
+// ---------------------------------------------------------------------------
+
+int32_t CCpu::Drive()
+{
+    if (PeripheralTickDue())
+        TickPeripherals();
+    systemClock.Step();
+    switch (GetRunState()) {
+    case RunMain: return systemClock.GetMainTick() ? StartInstructionCycle() : NothingCompleted;
+    case RunSub: return systemClock.GetSubTick() ? StartInstructionCycle() : NothingCompleted;
+    case Sleeping:
+    case Idle: return Completed;
+    default: return NothingCompleted;
+    }
+}
+
+int32_t CCpu::StartInstructionCycle()
+{
+    if (cyclePhase == 1) {
+        if (ExecuteInstruction() == 1)
+            return UnknownInstruction;
+        DoStrobeOutput();
+    }
+    if (++cyclePhase <= cycleCount)
+        return NothingCompleted;
+    totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
+    cyclePhase = 1;
+    return Completed;
+}
+
+bool CCpu::PeripheralTickDue()
+{
+    if (--clockCheckCountdown > 0)
+        return false;
+    clockCheckCountdown = clockCheckInterval;
+    const int64_t now = HostClock::Counter();
+    lastCounterReading = now;
+    if (tickReference == 0 || now == 0)
+        return false;
+    if (now - tickReference < tickThreshold)
+        return false;
+    tickReference = now;
+    return true;
+}
+
+int32_t CCpu::TickPeripherals()
+{
+    switch (GetRunState()) {
+    case RunMain:
+    case RunSub:
+        if (timer0.IsCounting()) {
+            timer0.Count();
+            if (timer0.GetOverflow()) {
+                registers.SetRawBit(Reg::INTFLAG, 0, 1);
+                if (!registers.GetTMR0IE())
+                    timer0.TakeOverflow();
+            }
+        }
+        if (timer1.IsCounting()) {
+            timer1.Count();
+            if (timer1.GetOverflow()) {
+                registers.SetRawBit(Reg::INTFLAG, 1, 1);
+                if (!registers.GetTMR1IE())
+                    timer1.TakeOverflow();
+            }
+        }
+        if (timer2.IsCounting()) {
+            timer2.Count();
+            if (timer2.GetOverflow()) {
+                registers.SetRawBit(Reg::INTFLAG, 2, 1);
+                if (!registers.GetTMR2IE())
+                    timer2.TakeOverflow();
+            }
+        }
+        return 0;
+    case Sleeping: return 2;
+    case Idle:
+        keyStatus.EvaluateKeys();
+        if (timer1.IsCounting())
+            timer1.Count();
+        if (WakeupFromPorta())
+            ResumeFromWakeup();
+        if (registers.GetT1WKEN() && timer1.GetOverflow()) {
+            ResumeFromWakeup();
+            registers.SetRawBit(Reg::INTFLAG, 1, 1);
+            if (!registers.GetTMR1IE())
+                timer1.TakeOverflow();
+        }
+        return 2;
+    default: return 0;
+    }
+}
+
+int32_t CCpu::ApplyClockSelect()
+{
+    const int32_t ms0 = registers.GetMS0();
+    if (ms0 == 0 && GetRunState() == RunMain)
+        SetRunState(RunSub);
+    if (ms0 == 1 && GetRunState() == RunSub)
+        SetRunState(RunMain);
+    return ms0;
+}
+
+// ---------------------------------------------------------------------------
+// Stack
+// ---------------------------------------------------------------------------
+
+void CCpu::SetRegisterInBank(int32_t bank, int32_t address, int32_t value)
+{
+    const int32_t saved = registers.GetBSR0();
+    registers.SetBSR0(bank);
+    SetRegister(address, value);
+    registers.SetBSR0(saved);
+}
+
+// The stack's 256 cells start at bank bankCount - 1. A push stores the low
+// byte above the high part and moves STKPTR down by 2; the cell of the high
+// part keeps the whole value shifted right by 8, so bit 16 of an address
+// survives.
+void CCpu::Push(int32_t value)
+{
+    const int32_t s = registers.GetSTKPTR();
+    const int32_t a = (s - 1) & 0xFF;
+    const int32_t linear = (bankCount - 1) * kBankSize + a;
+    const int32_t bank = linear >> 7;
+    SetRegisterInBank(bank, 0x80 + (linear & 0x7F), value & 0xFF);
+    bankedRam[StackIndex(a - 1)] = value >> 8;
+    registers.SetSTKPTR(a - 1);
+}
+
+int32_t CCpu::Pop()
+{
+    const int32_t s = registers.GetSTKPTR();
+    const uint32_t high = uint32_t(bankedRam[StackIndex(s)]);
+    const uint32_t low = uint32_t(bankedRam[StackIndex(s + 1)]) & 0xFF;
+    registers.SetSTKPTR(s + 2);
+    return int32_t(high * 256 + low);
+}
+
+// ---------------------------------------------------------------------------
+// Data address space
+// ---------------------------------------------------------------------------
+
+int32_t CCpu::StepBank(int32_t pointer, int32_t bank) const
+{
+    if (pointer == 0xFF)
+        return bank + 1 < bankCount ? bank + 1 : 0;
+    return bank - 1 >= 0 ? bank - 1 : bankCount - 1;
+}
+
+void CCpu::StepFsr0()
+{
+    const int32_t ptrcon = registers.GetRegister(Reg::PTRCON);
+    if (!((ptrcon >> kFsr0PE) & 1))
+        return;
+    const int32_t fsr = registers.GetRegister(Reg::FSR0);
+    registers.SetFSR0(((ptrcon >> kFsr0Up) & 1) ? (fsr + 1) & 0xFF : (fsr - 1) & 0xFF);
+}
+
+// FSR1/FSR2 walk 0x80..0xFF and carry into their bank register at the ends.
+void CCpu::StepLinearPointer(int32_t fsr, int32_t bsr, int32_t enableBit, int32_t upBit)
+{
+    const int32_t ptrcon = registers.GetRegister(Reg::PTRCON);
+    if (!((ptrcon >> enableBit) & 1))
+        return;
+    const int32_t p = registers.GetRegister(fsr);
+    if ((ptrcon >> upBit) & 1) {
+        if (p == 0xFF) {
+            registers.SetRegister(bsr, StepBank(0xFF, registers.GetRegister(bsr)));
+            registers.SetRegister(fsr, 0x80);
+        } else {
+            registers.SetRegister(fsr, p + 1);
+        }
+    } else {
+        if (p == 0x80) {
+            registers.SetRegister(bsr, StepBank(0x80, registers.GetRegister(bsr)));
+            registers.SetRegister(fsr, 0xFF);
+        } else {
+            registers.SetRegister(fsr, p - 1);
+        }
+    }
+}
+
+void CCpu::StepLcdColumn()
+{
+    const int32_t ptrcon = registers.GetRegister(Reg::PTRCON);
+    if (!((ptrcon >> kLcdPE) & 1))
+        return;
+    const int32_t column = registers.GetRegister(Reg::LCDCOL);
+    registers.SetRegister(Reg::LCDCOL,
+                          ((ptrcon >> kLcdUp) & 1) ? (column + 1) & 0xFF : (column - 1) & 0xFF);
+}
+
+int32_t CCpu::ReadTarget(int32_t target, int32_t bank) const
+{
+    if (target < 0x40)
+        return registers.GetRegister(target);
+    if (target < 0x80)
+        return commonRam[target - 0x40] & 0xFF;
+    return bankedRam[BankedIndex(bank, target)] & 0xFF;
+}
+
+void CCpu::WriteTarget(int32_t target, int32_t bank, int32_t v)
+{
+    if (target < 0x40)
+        registers.SetRegister(target, v);
+    else if (target < 0x80)
+        commonRam[target - 0x40] = v;
+    else
+        bankedRam[BankedIndex(bank, target)] = v;
+}
+
+int32_t CCpu::ReadWithSideEffect(int32_t a)
+{
+    switch (a) {
+    case Reg::INDF0: {
+        const int32_t target = registers.GetRegister(Reg::FSR0);
+        const int32_t bank = registers.GetBSR0();
+        StepFsr0();
+        return ReadTarget(target, bank);
+    }
+    case Reg::INDF1: {
+        const int32_t target = registers.GetRegister(Reg::FSR1);
+        const int32_t bank = registers.GetBSR1();
+        StepLinearPointer(Reg::FSR1, Reg::BSR1, kFsr1PE, kFsr1Up);
+        return ReadTarget(target, bank);
+    }
+    case Reg::INDF2: {
+        const int32_t target = registers.GetRegister(Reg::FSR2);
+        const int32_t bank = registers.GetBSR2();
+        StepLinearPointer(Reg::FSR2, Reg::BSR2, kFsr2PE, kFsr2Up);
+        return ReadTarget(target, bank);
+    }
+    case Reg::LCDDATA: {
+        const int32_t value = PeekData(Reg::LCDDATA);
+        StepLcdColumn();
+        return value;
+    }
+    default: return registers.GetRegister(a);
+    }
+}
+
+int32_t CCpu::PeekData(int32_t address) const
+{
+    const int32_t a = address & 0xFF;
+    switch (a) {
+    case Reg::INDF0: return ReadTarget(registers.GetRegister(Reg::FSR0), registers.GetBSR0());
+    case Reg::INDF1: return ReadTarget(registers.GetRegister(Reg::FSR1), registers.GetBSR1());
+    case Reg::INDF2: return ReadTarget(registers.GetRegister(Reg::FSR2), registers.GetBSR2());
+    case Reg::LCDDATA:
+        return lcdRam.Read(registers.GetRegister(Reg::LCDPAGE) & 3,
+                           registers.GetRegister(Reg::LCDCOL)) &
+               0xFF;
+    default: return ReadTarget(a, registers.GetBSR0());
+    }
+}
+
+void CCpu::WriteWithSideEffect(int32_t a, int32_t v)
+{
+    switch (a) {
+    case Reg::INDF0: {
+        const int32_t target = registers.GetRegister(Reg::FSR0);
+        const int32_t bank = registers.GetBSR0();
+        StepFsr0();
+        WriteTarget(target, bank, v);
+        return;
+    }
+    case Reg::INDF1: {
+        const int32_t target = registers.GetRegister(Reg::FSR1);
+        const int32_t bank = registers.GetBSR1();
+        StepLinearPointer(Reg::FSR1, Reg::BSR1, kFsr1PE, kFsr1Up);
+        WriteTarget(target, bank, v);
+        return;
+    }
+    case Reg::INDF2: {
+        const int32_t target = registers.GetRegister(Reg::FSR2);
+        const int32_t bank = registers.GetBSR2();
+        StepLinearPointer(Reg::FSR2, Reg::BSR2, kFsr2PE, kFsr2Up);
+        WriteTarget(target, bank, v);
+        return;
+    }
+    case Reg::LCDDATA:
+        registers.SetRegister(Reg::LCDDATA, v);
+        lcdRam.Write(registers.GetRegister(Reg::LCDPAGE) & 3, registers.GetRegister(Reg::LCDCOL),
+                     v);
+        StepLcdColumn();
+        return;
+    case Reg::LCDCON:
+        // Switching the display off releases the key strobe lines at once.
+        if (!registers.GetSFRBANK() && !(v & 0x20)) {
+            registers.SetRegister(Reg::STBL, 0);
+            registers.SetRegister(Reg::STBH, 0);
+        }
+        registers.SetRegister(Reg::LCDCON, v);
+        return;
+    case Reg::PAPU: {
+        const int32_t keycon = registers.GetRegister(Reg::KEYCON);
+        registers.SetRegister(Reg::PAPU, v);
+        if (registers.GetSFRBANK())
+            return;
+        if (registers.GetRegister(Reg::PAXIE) != 0) {
+            // Lines already low stay low, and their interrupt enables drop.
+            for (int32_t i = 0; i < 8; ++i) {
+                if (registers.GetRegisterBit(Reg::PORTA, i) == 0) {
+                    registers.SetRegisterBit(Reg::PORTA, i, 0);
+                    registers.SetRegisterBit(Reg::PAXIE, i, 0);
+                }
+            }
+        } else if ((keycon >> 6) & 1) {
+            registers.SetRegister(Reg::PORTA, 0xFF);
+            registers.SetRegister(Reg::PAXIE, 0xFF);
+        }
+        return;
+    }
+    default: registers.SetRegister(a, v); return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Carries into the high byte of register pairs
+// ---------------------------------------------------------------------------
+
+// FSR1/FSR2 with bit 0 of their bank register read as one 8-bit linear value.
+int32_t CCpu::ReadLinear(int32_t r)
+{
+    const int32_t v = ReadModify(r);
+    if (r == Reg::FSR1)
+        return (v & 0x7F) | (registers.GetBSR1() & 1) << 7;
+    if (r == Reg::FSR2)
+        return (v & 0x7F) | (registers.GetBSR2() & 1) << 7;
+    return v;
+}
+
+void CCpu::AddCarryToHighByte(int32_t address)
+{
+    const int32_t carry = alu.C, result = alu.result;
+    switch (address) {
+    case Reg::TABPTRL:
+        if (carry)
+            SetRegister(Reg::TABPTRM, alu.Add(registers.GetTABPTRM(), 1, 0));
+        return;
+    case Reg::PCL:
+        if (carry)
+            SetRegister(Reg::PCM, alu.Add(registers.GetRegister(Reg::PCM), 1, 0));
+        return;
+    case Reg::FSR1:
+        registers.SetRegisterBit(Reg::BSR1, 0, (result >> 7) & 1);
+        if (carry)
+            SetRegister(Reg::BSR1, alu.Add(registers.GetBSR1(), 2, 0));
+        return;
+    case Reg::FSR2:
+        registers.SetRegisterBit(Reg::BSR2, 0, (result >> 7) & 1);
+        if (carry)
+            SetRegister(Reg::BSR2, alu.Add(registers.GetBSR2(), 2, 0));
+        return;
+    default: return;
+    }
+}
+
+void CCpu::SubBorrowFromHighByte(int32_t address)
+{
+    const int32_t noBorrow = alu.C, result = alu.result;
+    switch (address) {
+    case Reg::TABPTRL:
+        if (!noBorrow)
+            SetRegister(Reg::TABPTRM, alu.Subtract(registers.GetTABPTRM(), 1, 0));
+        return;
+    case Reg::PCL:
+        if (!noBorrow)
+            SetRegister(Reg::PCM, alu.Subtract(registers.GetRegister(Reg::PCM), 1, 0));
+        return;
+    case Reg::FSR1:
+        registers.SetRegisterBit(Reg::BSR1, 0, (result >> 7) & 1);
+        if (!noBorrow)
+            SetRegister(Reg::BSR1, alu.Subtract(registers.GetBSR1(), 2, 0));
+        return;
+    case Reg::FSR2:
+        registers.SetRegisterBit(Reg::BSR2, 0, (result >> 7) & 1);
+        if (!noBorrow)
+            SetRegister(Reg::BSR2, alu.Subtract(registers.GetBSR2(), 2, 0));
+        return;
+    default: return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Interrupts, sleep and the key strobe
+// ---------------------------------------------------------------------------
+
+void CCpu::EnterInterrupt(int32_t vector)
+{
+    Push(registers.GetPC());
+    registers.SetPC(vector);
+    registers.SetGLINTD(0);
+}
+
+// Before every fetch. Port-A requests are levels: every enabled line at 0
+// enters vector 2, every timer with its interrupt enabled and an overflow
+// pending enters vector 8; entries made in one check nest.
+void CCpu::CheckInterrupts()
+{
+    if (registers.GetGLINTD() != 1 || repeatTarget != 0)
+        return;
+    const int32_t portEnable = registers.GetBitSCAN() ? 1 : registers.GetKE();
+    if (portEnable) {
+        // Entering an interrupt touches neither PAXIE nor PORTA.
+        const int32_t requests =
+            registers.GetRawRegister(Reg::PAXIE) & ~registers.GetRawRegister(Reg::PORTA) & 0xFF;
+        for (int32_t i = 0; requests && i < 8; ++i) {
+            if ((requests >> i) & 1) {
+                registers.SetRawBit(Reg::PAIF, i, 1);
+                EnterInterrupt(kPortAVector);
+            }
+        }
+    }
+    if (registers.GetTMR0IE() && timer0.TakeOverflow()) {
+        registers.SetTMRXI(0, 1);
+        EnterInterrupt(kTimerVector);
+    }
+    if (registers.GetTMR1IE() && timer1.TakeOverflow()) {
+        registers.SetTMRXI(1, 1);
+        EnterInterrupt(kTimerVector);
+    }
+    if (registers.GetTMR2IE() && timer2.TakeOverflow()) {
+        registers.SetTMRXI(2, 1);
+        EnterInterrupt(kTimerVector);
+    }
+}
+
+int32_t CCpu::WakeupFromPorta() const
+{
+    if (!IsKrt2480())
+        return 0;
+    if (!registers.GetBitSCAN()) {
+        for (int32_t j = 0; j < 8; ++j)
+            if (registers.GetRegisterBit(Reg::PAPU, j) && registers.GetPAWAKEBit(j) &&
+                !registers.GetPORTABit(j))
+                return 1;
+        return 0;
+    }
+    if (!registers.GetMS1())
+        return 0;
+    for (int32_t j = 0; j < 8; ++j)
+        if (registers.GetPAWAKEBit(j) && !registers.GetPORTABit(j))
+            return 1;
+    return 0;
+}
+
+void CCpu::DoStrobeOutput()
+{
+    if (!IsKrt2480())
+        return;
+    if (!registers.GetBitLCDON()) {
+        registers.SetRegister(Reg::STBL, 0);
+        registers.SetRegister(Reg::STBH, 0);
+        return;
+    }
+    if (registers.GetBitSCAN() || !registers.GetKE() || registers.GetBitST() != 1)
+        return;
+    if (registers.GetALL()) {
+        registers.SetRegister(Reg::STBL, 0);
+        registers.SetRegister(Reg::STBH, 0);
+        return;
+    }
+    // Exactly the selected strobe line low.
+    const int32_t lines = ~(1 << registers.GetSTB3_0()) & 0xFFFF;
+    registers.SetRegister(Reg::STBL, lines & 0xFF);
+    registers.SetRegister(Reg::STBH, lines >> 8);
+}
+
+// SLEEP: MS1 selects the idle state (timer 1 and the keys keep running) or
+// the sleep state, which the worker thread enters after a 10 ms pause.
+void CCpu::EnterLowPower()
+{
+    if (registers.GetMS1()) {
+        SetRunState(Idle);
+        return;
+    }
+    HostClock::SleepMs(10);
+    SetRunState(Sleeping);
+}
+
+// ---------------------------------------------------------------------------
+// Program flow helpers
+// ---------------------------------------------------------------------------
+
+// Two-word conditional jumps: the target lies in the 64K-word half of the
+// instruction's successor.
+void CCpu::ConditionalJump(uint16_t w2, bool taken)
+{
+    if (taken)
+        registers.SetPC((registers.GetPC() & 0x10000) | w2);
+}
+
+// A byte of program memory as data: the low byte of a word for an even byte
+// address, the high byte for an odd one.
+void CCpu::TableRead(int32_t r, int32_t address)
+{
+    const uint16_t word = ReadProgramWord(int32_t((uint32_t(address) & 0xFFFFFF) >> 1));
+    WriteData(r, (address & 1) ? word >> 8 : word & 0xFF);
+}
+
+// ---------------------------------------------------------------------------
+// The executor
+// ---------------------------------------------------------------------------
+
+int32_t CCpu::ExecuteInstruction()
+{
+    if (!IsKrt2480())
+        return 0;
+
+    CheckInterrupts();
+
+    const int32_t pc = registers.GetPC();
+    const uint16_t w = ReadProgramWord(pc);
+    const uint16_t w2 = ReadProgramWord(pc + 1);
+    const DecodeTable& decoder = Decoder();
+    const Op op = decoder.op[w];
+    if (op == Op::Unknown)
+        return 1;
+    cycleCount = decoder.cycles[size_t(op)];
+
+    const int32_t r = krt2480::FieldR(w); // also k
+    const int32_t k = r;
+    auto bit = [w] { return 1 << krt2480::FieldB(w); };
+
+    switch (op) {
+    // --- Special words and returns ---------------------------------------
+    case Op::NOP: AdvancePC(1); break;
+    case Op::WDTRST:
+        AdvancePC(1);
+        registers.SetTOFlag(1);
+        registers.SetPDFlag(1);
+        break;
+    case Op::SLEEP:
+        AdvancePC(1);
+        EnterLowPower();
+        break;
+    case Op::RET: registers.SetPC(Pop()); break;
+    case Op::RETI:
+        registers.SetPC(Pop());
+        registers.SetGLINTD(1);
+        break;
+
+    // --- Long and paged transfers ----------------------------------------
+    case Op::LJMP: registers.SetPC(krt2480::FieldHi(w) << 16 | w2); break;
+    case Op::LCALL:
+        Push(pc + 2);
+        registers.SetPC(krt2480::FieldHi(w) << 16 | w2);
+        break;
+    case Op::TCALL:
+        Push(pc + 1);
+        registers.SetPC(krt2480::FieldAbs(w));
+        break;
+    case Op::JMP: registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w))); break;
+    case Op::CALL:
+        Push(pc + 1);
+        registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w)));
+        break;
+
+    // --- Nibble moves and exchanges (r is written before ACC) ------------
+    case Op::RRD: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (Acc() & 0x0F) << 4 | v >> 4);
+        SetAcc((Acc() & 0xF0) | (v & 0x0F));
+        break;
+    }
+    case Op::RLD: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (v & 0x0F) << 4 | (Acc() & 0x0F));
+        SetAcc((Acc() & 0xF0) | v >> 4);
+        break;
+    }
+    case Op::XCHL: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
+        SetAcc((Acc() & 0xF0) | (v & 0x0F));
+        break;
+    }
+    case Op::XCHH: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
+        SetAcc((Acc() & 0xF0) | v >> 4);
+        break;
+    }
+    case Op::XCH: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, Acc());
+        SetAcc(v);
+        break;
+    }
+    case Op::MOVLN_R_A: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
+        break;
+    }
+    case Op::MOVHN_R_A: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
+        break;
+    }
+    case Op::MOVLN_A_R:
+        AdvancePC(1);
+        SetAcc(ReadData(r) & 0x0F);
+        break;
+    case Op::MOVHN_A_R:
+        AdvancePC(1);
+        SetAcc(ReadData(r) >> 4);
+        break;
+
+    // --- Logic -----------------------------------------------------------
+    // clang-format off
+    case Op::OR_A_R:  { AdvancePC(1); const int32_t v = ReadData(r) | Acc(); SetAcc(v); SetZero(v); break; }
+    case Op::AND_A_R: { AdvancePC(1); const int32_t v = ReadData(r) & Acc(); SetAcc(v); SetZero(v); break; }
+    case Op::XOR_A_R: { AdvancePC(1); const int32_t v = ReadData(r) ^ Acc(); SetAcc(v); SetZero(v); break; }
+    case Op::CPL_A_R: { AdvancePC(1); const int32_t v = ~ReadData(r) & 0xFF; SetAcc(v); SetZero(v); break; }
+    case Op::OR_R_A:  { AdvancePC(1); const int32_t v = ReadModify(r) | Acc(); WriteData(r, v); SetZero(v); break; }
+    case Op::AND_R_A: { AdvancePC(1); const int32_t v = ReadModify(r) & Acc(); WriteData(r, v); SetZero(v); break; }
+    case Op::XOR_R_A: { AdvancePC(1); const int32_t v = ReadModify(r) ^ Acc(); WriteData(r, v); SetZero(v); break; }
+    case Op::CPL_R:   { AdvancePC(1); const int32_t v = ~ReadModify(r) & 0xFF; WriteData(r, v); SetZero(v); break; }
+    case Op::OR_A_K:  { AdvancePC(1); const int32_t v = Acc() | k; SetAcc(v); SetZero(v); break; }
+    case Op::AND_A_K: { AdvancePC(1); const int32_t v = Acc() & k; SetAcc(v); SetZero(v); break; }
+    case Op::XOR_A_K: { AdvancePC(1); const int32_t v = Acc() ^ k; SetAcc(v); SetZero(v); break; }
+    // clang-format on
+
+    // --- Rotates and shifts through C -------------------------------------
+    case Op::RRC_A_R: {
+        AdvancePC(1);
+        const int32_t v = ReadData(r);
+        SetAcc(Carry() << 7 | v >> 1);
+        SetCarry(v & 1);
+        break;
+    }
+    case Op::RRC_R: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, Carry() << 7 | v >> 1);
+        SetCarry(v & 1);
+        break;
+    }
+    case Op::RLC_A_R: {
+        AdvancePC(1);
+        const int32_t v = ReadData(r);
+        SetAcc((v << 1 | Carry()) & 0xFF);
+        SetCarry(v >> 7);
+        break;
+    }
+    case Op::RLC_R: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (v << 1 | Carry()) & 0xFF);
+        SetCarry(v >> 7);
+        break;
+    }
+    case Op::SHRC_A_R:
+        AdvancePC(1);
+        SetAcc(Carry() << 7 | ReadData(r) >> 1);
+        break;
+    case Op::SHLC_A_R:
+        AdvancePC(1);
+        SetAcc((ReadData(r) << 1 | Carry()) & 0xFF);
+        break;
+    case Op::SWAP_A_R: {
+        AdvancePC(1);
+        const int32_t v = ReadData(r);
+        SetAcc((v & 0x0F) << 4 | v >> 4);
+        break;
+    }
+    case Op::SWAP_R: {
+        AdvancePC(1);
+        const int32_t v = ReadModify(r);
+        WriteData(r, (v & 0x0F) << 4 | v >> 4);
+        break;
+    }
+
+    // --- Binary arithmetic: result to ACC ---------------------------------
+    // clang-format off
+    case Op::ADD_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, 0));             SetFlags(kSixFlags); break; }
+    case Op::ADDC_A_R: { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, Carry()));       SetFlags(kSixFlags); break; }
+    case Op::SUB_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 0));        SetFlags(kSixFlags); break; }
+    case Op::SUBB_A_R: { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 1 - Carry())); SetFlags(kSixFlags); break; }
+    case Op::INC_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Add(1, v, 0));                 SetFlags(kCarryZeroOverflow); break; }
+    case Op::DEC_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, 1, 0));            SetFlags(kCarryZeroOverflow); break; }
+    case Op::ADD_A_K:  { AdvancePC(1); SetAcc(alu.Add(Acc(), k, 0));                 SetFlags(kSixFlags); break; }
+    case Op::ADDC_A_K: { AdvancePC(1); SetAcc(alu.Add(Acc(), k, Carry()));           SetFlags(kSixFlags); break; }
+    case Op::SUB_A_K:  { AdvancePC(1); SetAcc(alu.Subtract(k, Acc(), 0));            SetFlags(kSixFlags); break; }
+    case Op::SUBB_A_K: { AdvancePC(1); SetAcc(alu.Subtract(k, Acc(), 1 - Carry()));  SetFlags(kSixFlags); break; }
+    // clang-format on
+
+    // --- Binary arithmetic: result to r, carried into the high byte -------
+    // clang-format off
+    case Op::ADD_R_A:  { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), 0));                 SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
+    case Op::ADDC_R_A: { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), Carry()));           SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
+    case Op::INC_R:    { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Add(1, v, 0));                     SetFlags(kCarryZeroOverflow); AddCarryToHighByte(r); break; }
+    case Op::SUB_R_A:  { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 0));            SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
+    case Op::SUBB_R_A: { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 1 - Carry()));  SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
+    case Op::DEC_R:    { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, 1, 0));                SetFlags(kCarryZeroOverflow); SubBorrowFromHighByte(r); break; }
+    // clang-format on
+
+    // --- Decimal arithmetic -------------------------------------------------
+    // clang-format off
+    case Op::DADDC_A_R: { AdvancePC(1); const int32_t v = ReadData(r);   SetAcc(alu.DecimalAdd(Acc(), v, Carry()));            SetFlags(kCarryDigitZero); break; }
+    case Op::DADDC_R_A: { AdvancePC(1); const int32_t v = ReadModify(r); WriteData(r, alu.DecimalAdd(v, Acc(), Carry()));      SetFlags(kCarryDigitZero); break; }
+    case Op::DSUBB_A_R: { AdvancePC(1); const int32_t v = ReadData(r);   SetAcc(alu.DecimalSubtract(v, Acc(), 1 - Carry()));   SetFlags(kCarryDigitZero); break; }
+    case Op::DSUBB_R_A: { AdvancePC(1); const int32_t v = ReadModify(r); WriteData(r, alu.DecimalSubtract(v, Acc(), 1 - Carry())); SetFlags(kCarryDigitZero); break; }
+    // clang-format on
+
+    // --- Moves ----------------------------------------------------------------
+    case Op::MOV_A_R: {
+        AdvancePC(1);
+        const int32_t v = ReadData(r);
+        SetAcc(v);
+        SetZero(v);
+        break;
+    }
+    case Op::MOV_R_A:
+        AdvancePC(1);
+        WriteData(r, Acc());
+        break;
+    case Op::MOV_A_K:
+        AdvancePC(1);
+        SetAcc(k);
+        break;
+    case Op::CLR_R:
+        AdvancePC(1);
+        WriteData(r, 0);
+        SetZero(0);
+        break;
+    case Op::TST_R:
+        AdvancePC(1);
+        SetZero(ReadData(r));
+        break;
+    case Op::MOV_TABPTRL_K:
+        AdvancePC(1);
+        registers.SetTABPTRL(k);
+        break;
+    case Op::MOV_TABPTRM_K:
+        AdvancePC(1);
+        registers.SetTABPTRM(k);
+        break;
+    case Op::MOV_TABPTRH_K:
+        AdvancePC(1);
+        registers.SetTABPTRH(k);
+        break;
+    case Op::MOV_BSR0_K:
+        AdvancePC(1);
+        registers.SetBSR0(k);
+        break;
+    case Op::MOV_T_R: {
+        AdvancePC(1);
+        const int32_t v = ReadData(r);
+        WriteData(krt2480::FieldT(w), v);
+        break;
+    }
+    case Op::MOV_R_T: {
+        AdvancePC(1);
+        const int32_t v = ReadData(krt2480::FieldT(w));
+        WriteData(r, v);
+        break;
+    }
+
+    // --- Bits -----------------------------------------------------------------
+    case Op::BCLR:
+        AdvancePC(1);
+        WriteData(r, ReadModify(r) & ~bit() & 0xFF);
+        break;
+    case Op::BSET:
+        AdvancePC(1);
+        WriteData(r, ReadModify(r) | bit());
+        break;
+    case Op::BTGL:
+        AdvancePC(1);
+        WriteData(r, ReadModify(r) ^ bit());
+        break;
+
+    // --- Two-word conditional jumps -------------------------------------------
+    // clang-format off
+    case Op::JGE_A_K: AdvancePC(2); ConditionalJump(w2, Acc() >= k); break;
+    case Op::JLE_A_K: AdvancePC(2); ConditionalJump(w2, Acc() <= k); break;
+    case Op::JEQ_A_K: AdvancePC(2); ConditionalJump(w2, Acc() == k); break;
+    case Op::JGE_A_R: { AdvancePC(2); const int32_t v = ReadData(r); ConditionalJump(w2, Acc() >= v); break; }
+    case Op::JLE_A_R: { AdvancePC(2); const int32_t v = ReadData(r); ConditionalJump(w2, Acc() <= v); break; }
+    case Op::JEQ_A_R: { AdvancePC(2); const int32_t v = ReadData(r); ConditionalJump(w2, Acc() == v); break; }
+    case Op::JBC:     AdvancePC(2); ConditionalJump(w2, !(ReadData(r) & bit())); break;
+    case Op::JBS:     AdvancePC(2); ConditionalJump(w2, (ReadData(r) & bit()) != 0); break;
+    // clang-format on
+    case Op::DJNZ_A_R:
+        AdvancePC(2);
+        SetAcc((ReadData(r) - 1) & 0xFF);
+        ConditionalJump(w2, Acc() != 0);
+        break;
+    case Op::DJNZ_R: {
+        AdvancePC(2);
+        const int32_t target = (registers.GetPC() & 0x10000) | w2;
+        const int32_t v = ReadLinear(r);
+        const int32_t result = alu.Subtract(v, 1, 0);
+        WriteData(r, result);
+        if (result != 0)
+            registers.SetPC(target);
+        SubBorrowFromHighByte(r);
+        break;
+    }
+
+    // --- REPEAT and table reads -------------------------------------------------
+    case Op::REPEAT_R: {
+        AdvancePC(1);
+        const int32_t n = ReadData(r);
+        repeatCount = n != 0 ? n - 1 : 255;
+        repeatTarget = registers.GetPC();
+        break;
+    }
+    case Op::TBLRD:
+        AdvancePC(1);
+        TableRead(r, TablePointer());
+        break;
+    case Op::TBLRD_INC:
+    case Op::TBLRD_DEC: {
+        AdvancePC(1);
+        const int32_t a = TablePointer();
+        TableRead(r, a);
+        const int32_t next = (a + (op == Op::TBLRD_INC ? 1 : -1)) & 0xFFFFFF;
+        registers.SetTABPTRH(next >> 16);
+        registers.SetTABPTRM(next >> 8);
+        registers.SetTABPTRL(next);
+        break;
+    }
+    case Op::TBLRDA:
+        AdvancePC(1);
+        TableRead(r, (TablePointer() + Acc()) & 0xFFFFFF);
+        break;
+
+    case Op::Unknown:
+    case Op::Count: return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,289 @@
+// The emulated KRT2480 microcontroller.
+//
+// One CCpu owns everything of the chip: program memory, common and banked
+// data RAM (the banked RAM also holds the hardware stack), the arithmetic
+// unit, the register file, display RAM, the key status, the system clock and
+// the three timers. The run loop calls Drive() in a tight loop; each call
+// makes one peripheral-tick check, one clock step and, while the clock's tick
+// allows, one machine cycle of the current instruction.
+//
+// Only the body KRT2480 (family 3, sub-body 0) executes. For any other body
+// name the CPU is configured but executes nothing.
+//
+// Host time comes from HostClock: the counter frequency and the clock kind are
+// read at construction and at every Initialize (or RefreshHostClock()).
+#pragma once
+
+#include "BodyName.h"
+#include "CAlu.h"
+#include "CKeyStatus.h"
+#include "CLCDRam.h"
+#include "CSFRRam.h"
+#include "CSystemClock.h"
+#include "CTimer0.h"
+#include "CTimer1.h"
+#include "CTimer2.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CCpu
+{
+public:
+    static constexpr int32_t kProgramWords = 0x40000;
+    static constexpr int32_t kProgramAddressMask = 0x3FFFF;
+    static constexpr int32_t kBankSize = 128;
+    static constexpr int32_t kBankedCells = 256 * kBankSize;
+    static constexpr int32_t kCommonRamCells = 64;
+    // Timers and idle checks advance at most once per this many microseconds.
+    static constexpr int32_t kPeripheralTickMicroseconds = 30;
+    // With the host's clock the counter is read on every this many drive
+    // steps only: a reading costs several times an emulated instruction, and
+    // at full speed this many steps take well under a microsecond, so a tick
+    // is seen a fraction of a microsecond late at most and is never lost or
+    // doubled. The virtual clock is cheap to read and is read at every step.
+    static constexpr int32_t kHostClockCheckInterval = 16;
+
+    enum RunState : int32_t { RunMain = 1, RunSub = 2, Sleeping = 3, Idle = 4 };
+    // Results of Drive() and StartInstructionCycle().
+    enum DriveResult : int32_t { NothingCompleted = 0, UnknownInstruction = 1, Completed = 2 };
+
+    CCpu();
+    virtual ~CCpu() = default;
+
+    CCpu(const CCpu&) = delete;
+    CCpu& operator=(const CCpu&) = delete;
+
+    // --- Configuration ------------------------------------------------------
+
+    // Configures the body and resets the CPU state; family 255 changes
+    // nothing. The machine calls it with 64, 4, 3, "KRT2480", 0, 0, 0.
+    void Initialize(int32_t bankCount, int32_t bodyParam, int32_t bodyFamily, BodyName name,
+                    int32_t driveFlag, int32_t portOption1, int32_t portOption2);
+    // Copies up to count words to program memory from word address start
+    // (masked), stopping at the end of program memory.
+    void LoadProgram(const uint16_t* words, int32_t start, int32_t count);
+    uint16_t ReadProgramWord(int32_t address) const
+    {
+        return programMemory[address & kProgramAddressMask];
+    }
+    // Copies of banked RAM for the RAM save and restore: count cells from
+    // (bank & 0xFF) x 128 + (offset & 0x7F) on, as far as the offset
+    // (offset & 0x7F) + i stays within 255 and the cell within banked RAM.
+    // Return count.
+    int32_t WriteDataRam(const int32_t* cells, int32_t bank, int32_t offset, int32_t count);
+    int32_t ReadDataRam(int32_t* cells, int32_t bank, int32_t offset, int32_t count) const;
+    // Common RAM as bytes; count out is commonRamSize.
+    void SaveCommonRam(uint8_t* bytes, int32_t* countOut) const;
+    void RestoreCommonRam(const uint8_t* bytes, int32_t* countOut);
+    // Re-reads the host clock's frequency and kind (see HostClock.h).
+    void RefreshHostClock();
+
+    // --- Running ------------------------------------------------------------
+
+    // One drive step: peripheral tick when due, clock step, and one machine
+    // cycle if the run state's tick is set. Returns a DriveResult; run
+    // states 3 and 4 return Completed.
+    int32_t Drive();
+    // One machine cycle of the current instruction.
+    int32_t StartInstructionCycle();
+    // The interrupt check, then fetch and execute one instruction; sets
+    // cycleCount. Returns 1 for an unknown word (nothing changed), else 0.
+    int32_t ExecuteInstruction();
+    // True at most once per 30 microseconds of host time.
+    bool PeripheralTickDue();
+    // Timers (run states 1, 2) or the idle state's key, timer-1 and wake-up
+    // checks (run state 4).
+    int32_t TickPeripherals();
+    // Follows MS0 between run states 1 and 2; returns MS0.
+    int32_t ApplyClockSelect();
+    // The normal way an instruction moves past itself; honours REPEAT.
+    void AdvancePC(int32_t n)
+    {
+        if (repeatCount != 0) {
+            --repeatCount;
+            registers.SetPC(repeatTarget);
+            return;
+        }
+        repeatTarget = 0;
+        registers.IncrementPC(n);
+    }
+
+    int32_t GetRunState() const { return runState.load(std::memory_order_relaxed); }
+    void SetRunState(int32_t state) { runState.store(state, std::memory_order_relaxed); }
+
+    // --- Stack, interrupts, strobe ------------------------------------------
+
+    void Push(int32_t value);
+    int32_t Pop();
+    void EnterInterrupt(int32_t vector);
+    // 1 if a port-A line wakes the CPU; changes nothing.
+    int32_t WakeupFromPorta() const;
+    // Refreshes the key strobe lines STBL/STBH after an instruction.
+    void DoStrobeOutput();
+
+    // --- Data address space -------------------------------------------------
+
+    // Read with side effects (pointer post-modify, LCD column step).
+    int32_t GetRegister(int32_t address) { return IsKrt2480() ? ReadData(address) : 0; }
+    void SetRegister(int32_t address, int32_t value)
+    {
+        if (IsKrt2480())
+            WriteData(address, value);
+    }
+    // The same read without any pointer or column step.
+    int32_t GetSFRegister(int32_t address) const { return IsKrt2480() ? PeekData(address) : 0; }
+    void SetRegisterInBank(int32_t bank, int32_t address, int32_t value);
+    int32_t StepBank(int32_t pointer, int32_t bank) const;
+    void AddCarryToHighByte(int32_t address);
+    void SubBorrowFromHighByte(int32_t address);
+
+    // --- Parts and state ----------------------------------------------------
+
+    CSFRRam& Registers() { return registers; }
+    const CSFRRam& Registers() const { return registers; }
+    CLCDRam& LCDRam() { return lcdRam; }
+    const CLCDRam& LCDRam() const { return lcdRam; }
+    CKeyStatus& KeyStatus() { return keyStatus; }
+    CAlu& Alu() { return alu; }
+    CSystemClock& SystemClock() { return systemClock; }
+    CTimer0& Timer0() { return timer0; }
+    CTimer1& Timer1() { return timer1; }
+    CTimer2& Timer2() { return timer2; }
+
+    int32_t GetBankCount() const { return bankCount; }
+    int32_t GetBodyParam() const { return bodyParam; }
+    int32_t GetBodyFamily() const { return bodyFamily; }
+    int32_t GetSubBody() const { return subBody; }
+    const BodyName& GetBodyName() const { return bodyName; }
+    int32_t GetSfrCount() const { return sfrCount; }
+    int32_t GetCommonRamSize() const { return commonRamSize; }
+    int32_t GetPortOption1() const { return portOption1; }
+    int32_t GetPortOption2() const { return portOption2; }
+    int32_t GetCyclePhase() const { return cyclePhase; }
+    int32_t GetCycleCount() const { return cycleCount; }
+    int32_t GetRepeatCount() const { return repeatCount; }
+    int32_t GetRepeatTarget() const { return repeatTarget; }
+    int32_t GetTotalCycles() const { return totalCycles; }
+    void SetTotalCycles(int32_t cycles) { totalCycles = cycles; }
+    int64_t GetTickReference() const { return tickReference; }
+    int64_t GetLastCounterReading() const { return lastCounterReading; }
+    // A stack cell: c = -1..256 around the stack area at bank bankCount - 1.
+    int32_t GetStackCell(int32_t c) const { return bankedRam[StackIndex(c)]; }
+
+private:
+    bool IsKrt2480() const { return krt2480Body; }
+
+    // Data address space without the body check (the executor's path).
+    int32_t ReadData(int32_t address)
+    {
+        const int32_t a = address & 0xFF;
+        if (a >= 0x80)
+            return bankedRam[BankedIndex(registers.GetBSR0(), a)] & 0xFF;
+        if (a >= 0x40)
+            return commonRam[a - 0x40] & 0xFF;
+        if ((kSideEffectReads >> a) & 1)
+            return ReadWithSideEffect(a);
+        return registers.GetRegister(a);
+    }
+    int32_t PeekData(int32_t address) const;
+    void WriteData(int32_t address, int32_t value)
+    {
+        const int32_t a = address & 0xFF, v = value & 0xFF;
+        if (a >= 0x80) {
+            bankedRam[BankedIndex(registers.GetBSR0(), a)] = v;
+            return;
+        }
+        if (a >= 0x40) {
+            commonRam[a - 0x40] = v;
+            return;
+        }
+        if ((kSideEffectWrites >> a) & 1) {
+            WriteWithSideEffect(a, v);
+            return;
+        }
+        registers.SetRegister(a, v);
+    }
+    int32_t ReadWithSideEffect(int32_t a);
+    void WriteWithSideEffect(int32_t a, int32_t v);
+    // The cell an indirect register reaches (a target below 0x40 is the
+    // register itself: no second indirection).
+    int32_t ReadTarget(int32_t target, int32_t bank) const;
+    void WriteTarget(int32_t target, int32_t bank, int32_t v);
+    void StepFsr0();
+    void StepLinearPointer(int32_t fsr, int32_t bsr, int32_t enableBit, int32_t upBit);
+    void StepLcdColumn();
+
+    static int32_t BankedIndex(int32_t bank, int32_t address)
+    {
+        return (bank * kBankSize + address - 0x80) & (kBankedCells - 1);
+    }
+    int32_t StackIndex(int32_t c) const
+    {
+        return ((bankCount - 1) * kBankSize + c) & (kBankedCells - 1);
+    }
+
+    // Operand reads of the instruction set.
+    int32_t ReadModify(int32_t r) { return r < sfrCount ? PeekData(r) : ReadData(r); }
+    int32_t ReadLinear(int32_t r);
+
+    void CheckInterrupts();
+    void EnterLowPower();
+    void ConditionalJump(uint16_t w2, bool taken);
+    void TableRead(int32_t r, int32_t address);
+    void SetFlags(int32_t mask) { registers.SetStatusFlags(mask, alu.StatusBits()); }
+    void SetZero(int32_t value) { registers.SetStatusFlags(1 << StatusBit::Z, value ? 0 : 4); }
+    void SetCarry(int32_t c) { registers.SetStatusFlags(1, c & 1); }
+    int32_t Carry() const { return registers.GetCFlag(); }
+    int32_t Acc() const { return registers.GetACC(); }
+    void SetAcc(int32_t v) { registers.SetACC(v); }
+    int32_t TablePointer() const
+    {
+        return registers.GetTABPTRH() << 16 | registers.GetTABPTRM() << 8 | registers.GetTABPTRL();
+    }
+    void ResumeFromWakeup() { SetRunState(registers.GetMS0() ? RunMain : RunSub); }
+
+    // Data addresses 0x00..0x3F with side effects: the indirect registers
+    // and LCDDATA on both reads and writes, LCDCON and PAPU on writes.
+    static constexpr uint64_t kSideEffectReads =
+        (uint64_t(1) << Reg::INDF0) | (uint64_t(1) << Reg::INDF1) | (uint64_t(1) << Reg::LCDDATA) |
+        (uint64_t(1) << Reg::INDF2);
+    static constexpr uint64_t kSideEffectWrites =
+        kSideEffectReads | (uint64_t(1) << Reg::LCDCON) | (uint64_t(1) << Reg::PAPU);
+
+    int32_t commonRam[kCommonRamCells] = {};
+    int32_t bankedRam[kBankedCells] = {};
+    uint16_t programMemory[kProgramWords] = {};
+    int32_t cyclePhase = 1;
+    int32_t cycleCount = 1;
+    int32_t repeatCount = 0;
+    int32_t repeatTarget = 0;
+    uint8_t sfrCount = 0;
+    CAlu alu;
+    std::atomic<int32_t> runState{0};
+    int32_t bodyFamily = kNoBodyFamily;
+    int32_t commonRamSize = 0;
+    BodyName bodyName;
+    int32_t subBody = kUnknownSubBody;
+    int32_t bankCount = 0;
+    int32_t bodyParam = 0;
+    CKeyStatus keyStatus;
+    CTimer0 timer0;
+    CTimer1 timer1;
+    CTimer2 timer2;
+    CSFRRam registers;
+    CLCDRam lcdRam;
+    int32_t totalCycles = 0;
+    int32_t portOption1 = 0;
+    int32_t portOption2 = 0;
+    CSystemClock systemClock;
+
+    // Host time of the peripheral tick.
+    int64_t tickReference = 0;
+    int64_t lastCounterReading = 0;
+    int64_t counterFrequency = 0;
+    int64_t tickThreshold = 0; // counter counts in 30 microseconds, rounded up
+    int32_t clockCheckInterval = 1;
+    int32_t clockCheckCountdown = 1;
+    bool krt2480Body = false;
+};

@@ -1,0 +1,310 @@
+// The register file of the KRT2480: 68 special function registers, of which
+// 0x00..0x3F are also data addresses and 0x40..0x43 exist only inside the
+// machine (0x42 and 0x43 carry the key strobe lines). Registers 0x25..0x3F
+// have a second, alternate storage selected by SYSCON's SFRBANK bit.
+//
+// Writes go through SetRegister, which applies each register's write rule:
+// bank registers are bounded, FSR1/FSR2 keep bit 7, a 0-to-1 write of a timer
+// enable starts the timer, and the five ports recompute their pins from
+// direction, pull-up and the program's output latch. The raw operations
+// bypass the rules.
+//
+// The GUI thread reads registers (MS1 for the display) while the worker
+// thread runs the machine, so every cell is a relaxed atomic.
+#pragma once
+
+#include "BodyName.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CCpu;
+
+// Register numbers.
+namespace Reg {
+constexpr int32_t INDF0 = 0x00;
+constexpr int32_t FSR0 = 0x01;
+constexpr int32_t BSR0 = 0x02;
+constexpr int32_t INDF1 = 0x03;
+constexpr int32_t FSR1 = 0x04;
+constexpr int32_t BSR1 = 0x05;
+constexpr int32_t STKPTR = 0x06;
+constexpr int32_t PCL = 0x07;
+constexpr int32_t PCM = 0x08;
+constexpr int32_t PCH = 0x09;
+constexpr int32_t ACC = 0x0A;
+constexpr int32_t TABPTRL = 0x0B;
+constexpr int32_t TABPTRM = 0x0C;
+constexpr int32_t TABPTRH = 0x0D;
+constexpr int32_t LCDDATA = 0x0E;
+constexpr int32_t STATUS = 0x0F;
+constexpr int32_t INDF2 = 0x10;
+constexpr int32_t FSR2 = 0x11;
+constexpr int32_t BSR2 = 0x12;
+constexpr int32_t SYSCON = 0x20;
+constexpr int32_t PTRCON = 0x21;
+constexpr int32_t LCDCOL = 0x22;
+constexpr int32_t LCDPAGE = 0x23;
+constexpr int32_t INTFLAG = 0x24;
+constexpr int32_t T0CON = 0x25;
+constexpr int32_t TRL0L = 0x26;
+constexpr int32_t TRL0H = 0x27;
+constexpr int32_t T1CON = 0x2A;
+constexpr int32_t TRL1 = 0x2B;
+constexpr int32_t MWTCON = 0x2C;
+constexpr int32_t TRL2 = 0x2D;
+constexpr int32_t LCDCON = 0x2E;
+constexpr int32_t KEYCON = 0x30;
+constexpr int32_t PORTA = 0x31;
+constexpr int32_t PAPU = 0x32;
+constexpr int32_t PADC = 0x33;
+constexpr int32_t PAWAKE = 0x34;
+constexpr int32_t PAXIE = 0x35;
+constexpr int32_t PAIF = 0x36;
+constexpr int32_t PORTB = 0x37;
+constexpr int32_t PBPU = 0x38;
+constexpr int32_t PBDC = 0x39;
+constexpr int32_t PORTC = 0x3A;
+constexpr int32_t PCPU = 0x3B;
+constexpr int32_t PCDC = 0x3C;
+constexpr int32_t PORTD = 0x3D;
+constexpr int32_t PORTE = 0x3E;
+constexpr int32_t PDECON = 0x3F;
+constexpr int32_t STBL = 0x42;
+constexpr int32_t STBH = 0x43;
+} // namespace Reg
+
+// STATUS bits.
+namespace StatusBit {
+constexpr int32_t C = 0;
+constexpr int32_t DC = 1;
+constexpr int32_t Z = 2;
+constexpr int32_t OV = 3;
+constexpr int32_t SLE = 4;
+constexpr int32_t SGE = 5;
+constexpr int32_t PD = 6;
+constexpr int32_t TO = 7;
+} // namespace StatusBit
+
+class CSFRRam
+{
+public:
+    static constexpr int32_t kRegisterCount = 0x44;
+    static constexpr int32_t kAlternateFirst = 0x25;
+    static constexpr int32_t kAlternateCount = 0x3F - 0x25 + 1;
+
+    CSFRRam();
+    virtual ~CSFRRam() = default;
+
+    CSFRRam(const CSFRRam&) = delete;
+    CSFRRam& operator=(const CSFRRam&) = delete;
+
+    // Binds the owning CPU and sets up the registers of the body.
+    void Initialize(CCpu* cpu, int32_t family, const BodyName& name);
+
+    // --- Generic access ------------------------------------------------------
+
+    // The register as the program sees it (alternate storage of 0x25..0x3F
+    // while SFRBANK is 1).
+    int32_t GetRegister(int32_t reg) const
+    {
+        const uint32_t r = uint32_t(reg) & 0xFF;
+        if (r - kAlternateFirst < uint32_t(kAlternateCount) && SfrBankSelected())
+            return Load(alternateRegs[r - kAlternateFirst]);
+        return Load(cells[r]);
+    }
+    // Writes with the register's rule; register numbers 0x44 and above are
+    // ignored.
+    void SetRegister(int32_t reg, int32_t value)
+    {
+        if (uint32_t(reg) >= uint32_t(kRegisterCount))
+            return;
+        const int32_t v = value & 0xFF;
+        if (IsPlainRegister(reg)) {
+            Store(cells[reg], v);
+            return;
+        }
+        SetRegisterByRule(reg, v);
+    }
+    int32_t GetRegisterBit(int32_t reg, int32_t bit) const
+    {
+        return (GetRegister(reg) >> (bit & 7)) & 1;
+    }
+    void SetRegisterBit(int32_t reg, int32_t bit, int32_t level);
+
+    // Primary storage, without SFRBANK selection and without rules.
+    int32_t GetRawRegister(int32_t reg) const { return Load(cells[uint32_t(reg) & 0xFF]); }
+    int32_t GetRawBit(int32_t reg, int32_t bit) const
+    {
+        return (GetRawRegister(reg) >> (bit & 7)) & 1;
+    }
+    void SetRawBit(int32_t reg, int32_t bit, int32_t level)
+    {
+        if (uint32_t(reg) >= uint32_t(kRegisterCount))
+            return;
+        const int32_t mask = 1 << (bit & 7);
+        Store(cells[reg], (Load(cells[reg]) & ~mask) | ((level & 1) ? mask : 0));
+    }
+
+    // --- Program counter: PCL, PCM and bit 0 of PCH -------------------------
+
+    int32_t GetPC() const
+    {
+        return (Load(cells[Reg::PCH]) & 1) << 16 | Load(cells[Reg::PCM]) << 8 |
+               Load(cells[Reg::PCL]);
+    }
+    // The three registers have no write rule, so they are stored directly.
+    void SetPC(int32_t pc)
+    {
+        Store(cells[Reg::PCL], pc & 0xFF);
+        Store(cells[Reg::PCM], (pc >> 8) & 0xFF);
+        Store(cells[Reg::PCH], (pc >> 16) & 1);
+    }
+    void IncrementPC(int32_t n) { SetPC((GetPC() + n) & 0x1FFFF); }
+
+    // 1 while the key status drives port lines from outside.
+    void SetExternalDrive(int32_t flag) { externalDrive = flag; }
+    int32_t GetExternalDrive() const { return externalDrive; }
+
+    // The program's last PORTx write (index 0..4 for ports A..E).
+    int32_t GetOutputLatch(int32_t port) const
+    {
+        return uint32_t(port) < 5 ? outputLatch[port] : 0;
+    }
+
+    int32_t GetFamily() const { return family; }
+    int32_t GetSubBody() const { return subBody; }
+    const BodyName& GetBodyName() const { return bodyName; }
+
+    // --- Named read accessors (view: through SFRBANK; primary: raw) ---------
+
+    int32_t GetSTKPTR() const { return GetRegister(Reg::STKPTR); }
+    int32_t GetACC() const { return GetRegister(Reg::ACC); }
+    int32_t GetBSR0() const { return GetRegister(Reg::BSR0); }
+    int32_t GetBSR1() const { return GetRegister(Reg::BSR1); }
+    int32_t GetBSR2() const { return GetRegister(Reg::BSR2); }
+    int32_t GetTABPTRH() const { return GetRegister(Reg::TABPTRH); }
+    int32_t GetTABPTRM() const { return GetRegister(Reg::TABPTRM); }
+    int32_t GetTABPTRL() const { return GetRegister(Reg::TABPTRL); }
+    int32_t GetCFlag() const { return GetRegister(Reg::STATUS) & 1; }
+    int32_t GetCFlagPrime() const { return ~GetRegister(Reg::STATUS) & 1; }
+    int32_t GetMS0() const { return GetRegister(Reg::SYSCON) & 1; }
+    int32_t GetMS1() const { return (GetRegister(Reg::SYSCON) >> 1) & 1; }
+    int32_t GetGLINTD() const { return (GetRegister(Reg::SYSCON) >> 2) & 1; }
+    int32_t GetSFRBANK() const { return (GetRegister(Reg::SYSCON) >> 7) & 1; }
+    int32_t GetFSR0PE() const { return GetRegister(Reg::PTRCON) & 1; }
+    int32_t GetFSR1PE() const { return (GetRegister(Reg::PTRCON) >> 1) & 1; }
+    int32_t GetLCDPE() const { return (GetRegister(Reg::PTRCON) >> 2) & 1; }
+    int32_t GetFSR2PE() const { return (GetRegister(Reg::PTRCON) >> 3) & 1; }
+    int32_t GetFSR0_ID() const { return (GetRegister(Reg::PTRCON) >> 4) & 1; }
+    int32_t GetFSR1_ID() const { return (GetRegister(Reg::PTRCON) >> 5) & 1; }
+    int32_t GetLCD_ID() const { return (GetRegister(Reg::PTRCON) >> 6) & 1; }
+    int32_t GetFSR2_ID() const { return (GetRegister(Reg::PTRCON) >> 7) & 1; }
+    int32_t GetSTB3_0() const { return GetRegister(Reg::KEYCON) & 0x0F; }
+    int32_t GetALL() const { return (GetRegister(Reg::KEYCON) >> 4) & 1; }
+    int32_t GetBitST() const { return (GetRegister(Reg::KEYCON) >> 5) & 1; }
+    int32_t GetBitSCAN() const { return GetRawBit(Reg::KEYCON, 6); }
+    int32_t GetKE() const { return GetRawBit(Reg::KEYCON, 7); }
+    int32_t GetBitLCDON() const { return GetRawBit(Reg::LCDCON, 5); }
+    int32_t GetT0PSR() const { return GetRawRegister(Reg::T0CON) & 3; }
+    int32_t GetT0CS() const { return GetRawBit(Reg::T0CON, 2); }
+    int32_t GetT0EN() const { return GetRawBit(Reg::T0CON, 3); }
+    int32_t GetTMR0IE() const { return GetRawBit(Reg::T0CON, 4); }
+    int32_t GetT1PSR() const { return GetRawRegister(Reg::T1CON) & 3; }
+    int32_t GetT1EN() const { return GetRawBit(Reg::T1CON, 3); }
+    int32_t GetTMR1IE() const { return GetRawBit(Reg::T1CON, 4); }
+    int32_t GetT1WKEN() const { return GetRawBit(Reg::T1CON, 7); }
+    int32_t GetMWTCON() const { return GetRawRegister(Reg::MWTCON); }
+    int32_t GetT2PSR() const { return GetRawRegister(Reg::MWTCON) & 3; }
+    int32_t GetT2EN() const { return GetRawBit(Reg::MWTCON, 3); }
+    int32_t GetTMR2IE() const { return GetRawBit(Reg::MWTCON, 4); }
+    int32_t GetTRL0L() const { return GetRawRegister(Reg::TRL0L); }
+    int32_t GetTRL0H() const { return GetRawRegister(Reg::TRL0H); }
+    int32_t GetTRL1() const { return GetRawRegister(Reg::TRL1); }
+    int32_t GetTRL2() const { return GetRawRegister(Reg::TRL2); }
+    int32_t GetPORTABit(int32_t n) const { return GetRawBit(Reg::PORTA, n); }
+    int32_t GetPAWAKEBit(int32_t n) const { return GetRawBit(Reg::PAWAKE, n); }
+    int32_t GetPAXIE(int32_t n) const { return GetRawBit(Reg::PAXIE, n); }
+    // The LCD controller's view of its bus: control lines on PORTD, data on
+    // PORTE (driven back without the port rule).
+    int32_t GetPORTDBit(int32_t n) const { return GetRawBit(Reg::PORTD, n); }
+    int32_t GetPORTE() const { return GetRegister(Reg::PORTE); }
+    void SetPORTE(int32_t value) { Store(cells[Reg::PORTE], value & 0xFF); }
+
+    // --- Named write accessors (all through SetRegister) --------------------
+
+    void SetCFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::C, x); }
+    void SetDCFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::DC, x); }
+    void SetZFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::Z, x); }
+    void SetOVFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::OV, x); }
+    void SetSLEFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::SLE, x); }
+    void SetSGEFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::SGE, x); }
+    void SetPDFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::PD, x); }
+    void SetTOFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::TO, x); }
+    void SetGLINTD(int32_t x) { SetFlag(Reg::SYSCON, 2, x); }
+    void SetACC(int32_t v) { SetRegister(Reg::ACC, v); }
+    void SetBSR0(int32_t v) { SetRegister(Reg::BSR0, v); }
+    void SetBSR1(int32_t v) { SetRegister(Reg::BSR1, v); }
+    void SetBSR2(int32_t v) { SetRegister(Reg::BSR2, v); }
+    void SetFSR0(int32_t v) { SetRegister(Reg::FSR0, v); }
+    void SetFSR1(int32_t v) { SetRegister(Reg::FSR1, v); }
+    void SetFSR2(int32_t v) { SetRegister(Reg::FSR2, v); }
+    void SetSTKPTR(int32_t v) { SetRegister(Reg::STKPTR, v); }
+    void SetTABPTRH(int32_t v) { SetRegister(Reg::TABPTRH, v); }
+    void SetTABPTRM(int32_t v) { SetRegister(Reg::TABPTRM, v); }
+    void SetTABPTRL(int32_t v) { SetRegister(Reg::TABPTRL, v); }
+    void SetTMRXI(int32_t n, int32_t x)
+    {
+        const int32_t mask = 1 << (n & 7);
+        const int32_t old = GetRegister(Reg::INTFLAG);
+        SetRegister(Reg::INTFLAG, ((x & 1) ? old | mask : old & ~mask) & 0xFF);
+    }
+
+    // Replaces the six arithmetic flags of STATUS at once (bits in STATUS
+    // order, only those in mask change); STATUS has no write rule, so this is
+    // the same as setting each flag in turn.
+    void SetStatusFlags(int32_t mask, int32_t bits)
+    {
+        SetRegister(Reg::STATUS, (GetRegister(Reg::STATUS) & ~mask) | (bits & mask));
+    }
+
+private:
+    static int32_t Load(const std::atomic<int32_t>& cell)
+    {
+        return cell.load(std::memory_order_relaxed);
+    }
+    static void Store(std::atomic<int32_t>& cell, int32_t v)
+    {
+        cell.store(v, std::memory_order_relaxed);
+    }
+    bool SfrBankSelected() const { return Load(cells[Reg::SYSCON]) & 0x80; }
+
+    // Registers that simply store what is written: below 0x25 (no alternate
+    // storage) except the bank and pointer registers, and 0x40..0x43.
+    static constexpr uint64_t kRuleRegisters =
+        (uint64_t(1) << Reg::BSR0) | (uint64_t(1) << Reg::FSR1) | (uint64_t(1) << Reg::BSR1) |
+        (uint64_t(1) << Reg::FSR2) | (uint64_t(1) << Reg::BSR2) | (~uint64_t(0) << kAlternateFirst);
+    static bool IsPlainRegister(int32_t reg)
+    {
+        return reg >= 0x40 || !((kRuleRegisters >> reg) & 1);
+    }
+
+    void SetRegisterByRule(int32_t reg, int32_t v);
+    void StorePort(int32_t reg, int32_t v);
+    void SetFlag(int32_t reg, int32_t bit, int32_t x)
+    {
+        SetRegister(reg, GetRegister(reg) & ~(1 << bit));
+        SetRegister(reg, GetRegister(reg) | ((x & 1) << bit));
+    }
+
+    // Primary storage. Only 0x00..0x43 are registers; the rest of the 256
+    // cells are never written, so any 8-bit register number reads in bounds.
+    std::atomic<int32_t> cells[256];
+    std::atomic<int32_t> alternateRegs[kAlternateCount];
+    CCpu* cpu = nullptr;
+    int32_t externalDrive = 0;
+    int32_t outputLatch[5] = {}; // A, B, C, D, E
+    int32_t family = kNoBodyFamily;
+    BodyName bodyName;
+    int32_t subBody = kUnknownSubBody;
+};

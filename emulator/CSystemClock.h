@@ -1,0 +1,44 @@
+// The system clock: the main tick that gates execution in the main-clock run
+// state and the sub tick that gates the sub-clock run state and the timers.
+// It is stepped once per drive step of the CPU.
+#pragma once
+
+#include <cstdint>
+
+class CSystemClock
+{
+public:
+    CSystemClock() = default;
+    virtual ~CSystemClock() = default;
+
+    void Step()
+    {
+        if (mode == 1) {
+            ++mainCount;
+            mainTick = 0;
+            if (mainCount == 2) {
+                mainCount = divider != 0 ? divider : 1;
+                mainTick = 1;
+            }
+        }
+        if (mode == 1 || mode == 2) {
+            ++subCount;
+            subTick = 0;
+            if (subCount == 1) {
+                subCount = 0;
+                subTick = 1;
+            }
+        }
+    }
+
+    int32_t GetMainTick() const { return mainTick; }
+    int32_t GetSubTick() const { return subTick; }
+
+private:
+    int32_t divider = 1;
+    int32_t mainTick = 0;
+    int32_t subTick = 0;
+    int32_t mainCount = 0;
+    int32_t subCount = 0;
+    int32_t mode = 1;
+};
