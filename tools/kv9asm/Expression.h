@@ -1,0 +1,31 @@
+// Constant expressions of the assembler: numbers, characters, symbols, $ and
+// the C operators + - * / % << >> & | ^ ~ with C precedence, on 64-bit values.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace kv9asm {
+
+enum class Lookup {
+    Found,     // *value holds the symbol's value
+    Undefined, // no value (yet)
+    Failed,    // not usable: *message says why, or is empty when that was reported before
+};
+
+// Gives the value of a symbol named in an expression.
+using Resolver = std::function<Lookup(const QString& name, qint64* value, QString* message)>;
+
+struct EvalResult
+{
+    enum Status { Ok, Undefined, Error } status = Ok;
+    qint64 value = 0;
+    QString message;   // for Error (empty when the fault was reported elsewhere)
+    QString undefined; // for Undefined: the first symbol without a value
+};
+
+// Evaluates all of `text`; `here` is the value of $.
+EvalResult Evaluate(const QString& text, qint64 here, const Resolver& resolve);
+
+} // namespace kv9asm
