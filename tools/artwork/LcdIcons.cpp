@@ -55,9 +55,10 @@ void DrawTriangle(QPainter& painter, QPointF a, QPointF b, QPointF c)
 void DrawAngleSign(QPainter& painter, int width)
 {
     painter.setPen(QPen(Qt::black, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const qreal bottom = kBandTop + kBandHeight - 1.6;
+    // The stroke stands on the shared baseline like the letters do.
+    const qreal bottom = kBaseline - 1.4;
     const QPointF corner(2.5, bottom);
-    const QPointF points[3] = {QPointF(width - 3.0, 2.8), corner, QPointF(width - 1.8, bottom)};
+    const QPointF points[3] = {QPointF(width - 3.0, 2.8), corner, QPointF(width - 2.5, bottom)};
     painter.drawPolyline(points, 3);
 }
 
@@ -104,13 +105,14 @@ QImage DrawLcdPicture(int index)
     case 6: FillWord(painter, 1, w - 1, QStringLiteral("M"), false, Qt::black); break;
     case 7: FillWord(painter, 1, w - 1, QStringLiteral("STO"), true, Qt::black); break;
     case 8: {
-        // The recall mark is too low for the shared band: it fills its picture.
+        // The recall mark is too low for the shared band: it fills its
+        // picture but for a clear frame of white.
         QPainterPath path;
         path.addText(0, 0, LegendFont(100, true, true), QStringLiteral("RCL"));
         const QRectF bounds = path.boundingRect();
         QTransform transform;
-        transform.translate(0.5, 0.5);
-        transform.scale((w - 1.0) / bounds.width(), (info.height - 1.0) / bounds.height());
+        transform.translate(1, 0.5);
+        transform.scale((w - 2.0) / bounds.width(), (info.height - 1.6) / bounds.height());
         transform.translate(-bounds.left(), -bounds.top());
         painter.fillPath(transform.map(path), Qt::black);
         break;
