@@ -508,7 +508,8 @@ private:
     }
 
     // Body text of one expansion: parameters replaced by the arguments, local labels (@name)
-    // made unique to the expansion.
+    // made unique to the expansion. Expansion 0 leaves the local labels as written, for the
+    // listing.
     static QString Substitute(const QString& text, const Macro& macro, const QStringList& args,
                               int expansion)
     {
@@ -540,7 +541,9 @@ private:
                 const QString name = text.mid(pos, end - pos);
                 pos = end;
                 if (name.startsWith(QLatin1Char('@'))) {
-                    out += name + QLatin1Char('@') + QString::number(expansion);
+                    out += name;
+                    if (expansion)
+                        out += QLatin1Char('@') + QString::number(expansion);
                     continue;
                 }
                 int p = int(macro.params.size()) - 1;
@@ -582,7 +585,7 @@ private:
         for (const Line& body : macro.body) {
             Line e = body;
             e.text = Substitute(body.text, macro, args, expansion);
-            e.shown = e.text;
+            e.shown = Substitute(body.text, macro, args, 0);
             e.macroDepth = depth + 1;
             e.context = context;
             Feed(std::move(e), includeDepth);
