@@ -5,7 +5,9 @@
 // holds its three sizes.
 
 #include "FaceplateKeys.h"
+#include "IcoFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -329,4 +331,57 @@ TEST(WindowIcon, IsCopiedBesideTheProgramWithThreeSizes)
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (QList<int>{16, 32, 48}));
+}
+
+namespace {
+
+// A picture whose every pixel differs, with a transparent diagonal band.
+QImage Pattern(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y,
+                           qRgba(x * 255 / size, y * 255 / size, (x + y) % 256,
+                                 std::abs(x - y) < 3 ? 0 : 255));
+    return image;
+}
+
+} // namespace
+
+TEST(IcoWriter, PicturesReadBackPixelForPixel)
+{
+    // 20 and 33 pixels make mask rows that need padding; 256 is stored as 0.
+    const QVector<QImage> pictures = {Pattern(20), Pattern(33), Pattern(256)};
+    QByteArray data = kv9art::EncodeIco(pictures);
+    ASSERT_FALSE(data.isEmpty());
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "ico");
+    ASSERT_EQ(reader.imageCount(), pictures.size());
+    for (int i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(pictures[i].width());
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage read = reader.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(read.size(), pictures[i].size());
+        int wrong = 0;
+        for (int y = 0; y < read.height(); ++y) {
+            for (int x = 0; x < read.width(); ++x) {
+                const QRgb want = pictures[i].pixel(x, y);
+                const QRgb got = read.pixel(x, y);
+                wrong += qAlpha(want) != qAlpha(got) || (qAlpha(want) != 0 && want != got);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(IcoWriter, RefusesPicturesTheFormatCannotHold)
+{
+    EXPECT_TRUE(kv9art::EncodeIco({}).isEmpty());
+    EXPECT_TRUE(kv9art::EncodeIco({Pattern(16), Pattern(257)}).isEmpty());
+    EXPECT_TRUE(kv9art::EncodeIco({QImage()}).isEmpty());
+    QString error;
+    EXPECT_FALSE(
+        kv9art::WriteIcoFile(QStringLiteral("/nonexistent-folder/x.ico"), {Pattern(16)}, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
