@@ -21,7 +21,7 @@
 
 namespace {
 
-struct PictureSpec
+struct PictureEntry
 {
     const char* name;
     int width;
@@ -29,7 +29,7 @@ struct PictureSpec
 };
 
 // The LCD picture table, as the LCD composition loads it.
-const PictureSpec kPictures[] = {
+const PictureEntry kPictures[] = {
     {"CMPLX.bmp", 15, 24}, {"ANGLE.bmp", 21, 21}, {"LEFT.bmp", 24, 21}, {"Pixel.bmp", 4, 4},
     {"SHIFT.bmp", 18, 27}, {"ALPHA.bmp", 21, 27}, {"M.BMP", 27, 27},    {"STO.BMP", 30, 30},
     {"RCL.BMP", 16, 9},    {"ENG.bmp", 18, 21},   {"DEG.bmp", 17, 22},  {"RAD.bmp", 17, 22},
@@ -132,7 +132,7 @@ QImage* Faceplate::image = nullptr;
 TEST(LcdPictures, TheIconFolderHoldsExactlyTheNineteenPictures)
 {
     QStringList expected;
-    for (const PictureSpec& picture : kPictures)
+    for (const PictureEntry& picture : kPictures)
         expected << QString::fromLatin1(picture.name);
     QStringList present = QDir(QStringLiteral(":/Images/Images/icon")).entryList(QDir::Files);
     expected.sort();
@@ -142,24 +142,24 @@ TEST(LcdPictures, TheIconFolderHoldsExactlyTheNineteenPictures)
 
 TEST(LcdPictures, EveryPictureIsAnUncompressed24BitBitmapOfItsSize)
 {
-    for (const PictureSpec& spec : kPictures) {
-        SCOPED_TRACE(spec.name);
-        QFile file(IconPath(spec.name));
+    for (const PictureEntry& entry : kPictures) {
+        SCOPED_TRACE(entry.name);
+        QFile file(IconPath(entry.name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray data = file.readAll();
         ASSERT_GE(data.size(), 54);
         EXPECT_EQ(data.left(2), QByteArray("BM"));
         EXPECT_EQ(Le32(data, 14), 40u) << "bitmap info header";
-        EXPECT_EQ(qint32(Le32(data, 18)), spec.width);
-        EXPECT_EQ(std::abs(qint32(Le32(data, 22))), spec.height);
+        EXPECT_EQ(qint32(Le32(data, 18)), entry.width);
+        EXPECT_EQ(std::abs(qint32(Le32(data, 22))), entry.height);
         EXPECT_EQ(Le16(data, 28), 24) << "bits per pixel";
         EXPECT_EQ(Le32(data, 30), 0u) << "compression";
-        const int rowBytes = (spec.width * 3 + 3) / 4 * 4;
-        EXPECT_GE(data.size(), int(Le32(data, 10)) + rowBytes * spec.height);
+        const int rowBytes = (entry.width * 3 + 3) / 4 * 4;
+        EXPECT_GE(data.size(), int(Le32(data, 10)) + rowBytes * entry.height);
 
         const QImage image = QImage::fromData(data);
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.size(), QSize(spec.width, spec.height));
+        EXPECT_EQ(image.size(), QSize(entry.width, entry.height));
         EXPECT_FALSE(image.hasAlphaChannel());
     }
 }
@@ -175,11 +175,11 @@ TEST(LcdPictures, TheDotIsASolidBlackSquare)
 
 TEST(LcdPictures, TheIconsAreDarkGreyDrawingsOnWhite)
 {
-    for (const PictureSpec& spec : kPictures) {
-        if (QByteArray(spec.name) == "Pixel.bmp")
+    for (const PictureEntry& entry : kPictures) {
+        if (QByteArray(entry.name) == "Pixel.bmp")
             continue;
-        SCOPED_TRACE(spec.name);
-        const QImage image = QImage(IconPath(spec.name)).convertToFormat(QImage::Format_RGB32);
+        SCOPED_TRACE(entry.name);
+        const QImage image = QImage(IconPath(entry.name)).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(image.isNull());
         int white = 0, dark = 0;
         for (int y = 0; y < image.height(); ++y) {
