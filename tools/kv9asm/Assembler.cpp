@@ -242,6 +242,8 @@ struct Line
     QString context; // "in macro X called at f:l" for expanded lines
     int stmt = -1;   // statement that this line placed
     qint64 address = -1;
+    Head head; // the reader's parse of `text`, handed on to pass one
+    bool parsed = false;
 };
 
 enum class Kind { Instruction, Dw, Db, Ascii, Asciz, Fill, Reserve };
@@ -402,9 +404,9 @@ private:
             return;
         }
 
-        const Head head = ParseHead(line.text);
+        Head head = ParseHead(line.text);
         if (!head.error.isEmpty() || head.assign || head.word.isEmpty()) {
-            lines_.push_back(std::move(line)); // the first pass reports what is wrong
+            Pass(std::move(line), std::move(head)); // the first pass reports what is wrong
             return;
         }
         if (head.word == QLatin1String(".macro")) {
@@ -427,6 +429,14 @@ private:
                 return;
             }
         }
+        Pass(std::move(line), std::move(head));
+    }
+
+    // Hands a statement line on to the passes.
+    void Pass(Line line, Head head)
+    {
+        line.head = std::move(head);
+        line.parsed = true;
         lines_.push_back(std::move(line));
     }
 
@@ -751,9 +761,11 @@ private:
     void PassOne()
     {
         for (int li = 0; li < int(lines_.size()); ++li) {
-            if (lines_[li].text.isEmpty())
+            Line& line = lines_[li];
+            if (line.text.isEmpty())
                 continue;
-            const Head head = ParseHead(lines_[li].text);
+            const Head head = line.parsed ? std::move(line.head) : ParseHead(line.text);
+            line.parsed = false;
             if (!head.error.isEmpty()) {
                 Error(li, head.error);
                 continue;
@@ -1272,56 +1284,76 @@ private:
 
     // --- listing ---------------------------------------------------------------------------
 
-    static QString WordText(const std::vector<uint16_t>& words, size_t from, size_t n)
+    static void AppendHex(QString& out, quint64 value, int digits)
     {
-        QStringList parts;
-        for (size_t i = from; i < from + n && i < words.size(); ++i)
-            parts << QString::number(words[i], 16).toUpper().rightJustified(4, QLatin1Char('0'));
-        return parts.join(QLatin1Char(' '));
+        static const char kDigits[] = "0123456789ABCDEF";
+        char buf[16];
+        int n = 0;
+        do {
+            buf[n++] = kDigits[value & 15];
+            value >>= 4;
+        } while (value);
+        for (int i = n; i < digits; ++i)
+            out += QLatin1Char('0');
+        while (n)
+            out += QLatin1Char(buf[--n]);
+    }
+
+    static void PadTo(QString& out, int column)
+    {
+        while (out.size() < column)
+            out += QLatin1Char(' ');
+    }
+
+    // One listing row: address, up to three words, line number with the macro mark, source text.
+    static void Row(QString& out, qint64 address, const uint16_t* words, size_t count,
+                    const Line* line, const QString& suffix = {})
+    {
+        const int start = out.size();
+        if (address >= 0)
+            AppendHex(out, quint64(address), 5);
+        PadTo(out, start + 7);
+        for (size_t i = 0; i < count; ++i) {
+            if (i)
+                out += QLatin1Char(' ');
+            AppendHex(out, words[i], 4);
+        }
+        out += suffix;
+        if (line) {
+            const QString number = QString::number(line->number);
+            PadTo(out, start + 28 - number.size());
+            out += number;
+            out += line->macroDepth ? QLatin1Char('+') : QLatin1Char(' ');
+            out += QLatin1Char(' ');
+            out += line->shown;
+        }
+        while (out.size() > start && out.endsWith(QLatin1Char(' ')))
+            out.chop(1);
+        out += QLatin1Char('\n');
     }
 
     QString Listing() const
     {
         QString out;
-        out.reserve(int(lines_.size()) * 48);
-        QString file;
-        auto row = [&out](const QString& address, const QString& words, const QString& number,
-                          const QString& text) {
-            out += address.leftJustified(5) + QStringLiteral("  ") + words.leftJustified(14) +
-                   QStringLiteral("  ") + number + text;
-            while (out.endsWith(QLatin1Char(' ')))
-                out.chop(1);
-            out += QLatin1Char('\n');
-        };
+        out.reserve(int(lines_.size()) * 64);
+        const QString* file = nullptr;
         for (const Line& l : lines_) {
-            if (l.file != file) {
-                file = l.file;
-                out += QStringLiteral("; ") + file + QLatin1Char('\n');
+            if (!file || l.file != *file) {
+                file = &l.file;
+                out += QStringLiteral("; ") + l.file + QLatin1Char('\n');
             }
-            const QString number = QString::number(l.number).rightJustified(5) +
-                                   (l.macroDepth ? QLatin1Char('+') : QLatin1Char(' ')) +
-                                   QLatin1Char(' ');
             const Statement* s = l.stmt >= 0 ? &statements_[size_t(l.stmt)] : nullptr;
-            const QString address =
-                l.address >= 0
-                    ? QString::number(l.address, 16).toUpper().rightJustified(5, QLatin1Char('0'))
-                    : QString();
             if (!s || s->words.empty()) {
-                row(address, QString(), number, l.shown);
-                continue;
+                Row(out, l.address, nullptr, 0, &l);
+            } else if (s->kind == Kind::Fill) {
+                Row(out, l.address, s->words.data(), 1, &l, QStringLiteral(" x%1").arg(s->size));
+            } else {
+                const size_t n = s->words.size();
+                Row(out, l.address, s->words.data(), std::min<size_t>(n, 3), &l);
+                for (size_t i = 3; i < n; i += 3)
+                    Row(out, s->address + qint64(i), s->words.data() + i,
+                        std::min<size_t>(n - i, 3), nullptr);
             }
-            if (s->kind == Kind::Fill) {
-                const QString words =
-                    WordText(s->words, 0, 1) + QStringLiteral(" x%1").arg(s->size);
-                row(address, words, number, l.shown);
-                continue;
-            }
-            row(address, WordText(s->words, 0, 3), number, l.shown);
-            for (size_t i = 3; i < s->words.size(); i += 3)
-                row(QString::number(s->address + qint64(i), 16)
-                        .toUpper()
-                        .rightJustified(5, QLatin1Char('0')),
-                    WordText(s->words, i, 3), QString(), QString());
         }
         return out;
     }

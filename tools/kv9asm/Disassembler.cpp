@@ -2,6 +2,8 @@
 
 #include "Krt2480Isa.h"
 
+#include <array>
+
 namespace kv9asm {
 
 using krt2480::Form;
@@ -11,19 +13,47 @@ using krt2480::Op;
 namespace {
 
 // Upper-case hex digits, at least `digits` of them.
-QString Digits(uint32_t value, int digits)
+void AppendDigits(QString& out, uint32_t value, int digits)
 {
-    return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+    static const char kDigits[] = "0123456789ABCDEF";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = kDigits[value & 15];
+        value >>= 4;
+    } while (value);
+    for (int i = n; i < digits; ++i)
+        out += QLatin1Char('0');
+    while (n)
+        out += QLatin1Char(buf[--n]);
 }
 
-QString Hex(uint32_t value, int digits)
+void AppendHex(QString& out, uint32_t value, int digits)
 {
-    return QStringLiteral("0x") + Digits(value, digits);
+    out += QLatin1String("0x");
+    AppendDigits(out, value, digits);
 }
 
 QString DataWord(uint16_t w)
 {
-    return QStringLiteral(".dw ") + Hex(w, 4);
+    QString text = QStringLiteral(".dw ");
+    AppendHex(text, w, 4);
+    return text;
+}
+
+// The operand patterns of every instruction ("A", "r", "#k", "TABPTRL", ...), split once.
+const std::array<QStringList, size_t(Op::Count)>& Patterns()
+{
+    static const std::array<QStringList, size_t(Op::Count)> patterns = [] {
+        std::array<QStringList, size_t(Op::Count)> all;
+        for (size_t i = 1; i < all.size(); ++i) {
+            const QString text = QString::fromLatin1(krt2480::Info(Op(i)).operands);
+            if (!text.isEmpty())
+                all[i] = text.split(QLatin1Char(','));
+        }
+        return all;
+    }();
+    return patterns;
 }
 
 // Jump or call target of the instruction `info` at `addr`, from the word and the second word.
@@ -40,23 +70,24 @@ uint32_t TargetOf(const InsnInfo& info, uint32_t addr, uint16_t w, uint16_t w2)
     }
 }
 
-// Text of one operand of the pattern ("r", "#k", "A", "TABPTRL", ...).
-QString OperandText(const QString& pattern, const InsnInfo& info, uint32_t addr, uint16_t w,
-                    uint16_t w2)
+// One operand of the pattern, in the syntax the assembler reads back.
+void AppendOperand(QString& out, const QString& pattern, const InsnInfo& info, uint32_t addr,
+                   uint16_t w, uint16_t w2)
 {
-    if (pattern == QLatin1String("r"))
-        return Hex(uint32_t(krt2480::FieldR(w)), 2);
-    if (pattern == QLatin1String("#k"))
-        return QLatin1Char('#') + Hex(uint32_t(krt2480::FieldK(w)), 2);
-    if (pattern == QLatin1String("b"))
-        return QString::number(krt2480::FieldB(w));
-    if (pattern == QLatin1String("t"))
-        return Hex(uint32_t(krt2480::FieldT(w)), 2);
-    if (pattern == QLatin1String("target")) {
-        const int digits = info.form == Form::Abs ? 3 : 5;
-        return Hex(TargetOf(info, addr, w, w2), digits);
+    if (pattern == QLatin1String("r")) {
+        AppendHex(out, uint32_t(krt2480::FieldR(w)), 2);
+    } else if (pattern == QLatin1String("#k")) {
+        out += QLatin1Char('#');
+        AppendHex(out, uint32_t(krt2480::FieldK(w)), 2);
+    } else if (pattern == QLatin1String("b")) {
+        out += QLatin1Char(char('0' + krt2480::FieldB(w)));
+    } else if (pattern == QLatin1String("t")) {
+        AppendHex(out, uint32_t(krt2480::FieldT(w)), 2);
+    } else if (pattern == QLatin1String("target")) {
+        AppendHex(out, TargetOf(info, addr, w, w2), info.form == Form::Abs ? 3 : 5);
+    } else {
+        out += pattern; // "A", "+", "-" and the register keywords print as they are written
     }
-    return pattern; // "A", "+", "-" and the register keywords print as they are written
 }
 
 } // namespace
@@ -74,19 +105,14 @@ QString DisassembleInstruction(uint32_t addr, uint16_t w, uint16_t w2, int* leng
         *length = info.words;
 
     QString text = QString::fromLatin1(info.mnemonic);
-    // MOV r,t with r below 0x20 reads back as MOV t,r; the explicit form keeps the word.
+    // MOV r,t with r below 0x20 would read back as MOV t,r; the explicit form keeps the word.
     if (op == Op::MOV_R_T && krt2480::FieldR(w) < 0x20)
-        text += QStringLiteral(".RT");
+        text += QLatin1String(".RT");
 
-    const QString operands = QString::fromLatin1(info.operands);
-    if (operands.isEmpty())
-        return text;
-    const QStringList patterns = operands.split(QLatin1Char(','));
-    text += QLatin1Char(' ');
+    const QStringList& patterns = Patterns()[size_t(op)];
     for (int i = 0; i < patterns.size(); ++i) {
-        if (i)
-            text += QLatin1Char(',');
-        text += OperandText(patterns[i], info, addr, w, w2);
+        text += i ? QLatin1Char(',') : QLatin1Char(' ');
+        AppendOperand(text, patterns[i], info, addr, w, w2);
     }
     return text;
 }
@@ -111,7 +137,7 @@ std::vector<DisassembledLine> DisassembleImage(const std::vector<uint16_t>& word
         }
         if (line.length == 1)
             line.words[1] = 0;
-        addr += line.length;
+        addr += uint64_t(line.length);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -119,11 +145,19 @@ std::vector<DisassembledLine> DisassembleImage(const std::vector<uint16_t>& word
 
 QString FormatLine(const DisassembledLine& line)
 {
-    QString words = Digits(line.words[0], 4);
-    if (line.length == 2)
-        words += QLatin1Char(' ') + Digits(line.words[1], 4);
-    return Digits(line.address, 5) + QStringLiteral(": ") + words.leftJustified(9) +
-           QStringLiteral("  ") + line.text;
+    QString out;
+    out.reserve(kTextColumn + line.text.size());
+    AppendDigits(out, line.address, 5);
+    out += QLatin1String(": ");
+    AppendDigits(out, line.words[0], 4);
+    if (line.length == 2) {
+        out += QLatin1Char(' ');
+        AppendDigits(out, line.words[1], 4);
+    }
+    while (out.size() < kTextColumn)
+        out += QLatin1Char(' ');
+    out += line.text;
+    return out;
 }
 
 } // namespace kv9asm
