@@ -1,0 +1,87 @@
+// A stand-in for the emulator controller: no machine, a display of whatever
+// the tests switch on in the LCD cell table, and a record of the calls the
+// window makes.
+#include "CEmuCpu.h"
+
+#include "CLcdPicture.h"
+#include "FakeEmuCpu.h"
+#include "ImageButton.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+namespace fake {
+tControllerLog& Log()
+{
+    static tControllerLog log;
+    return log;
+}
+} // namespace fake
+
+CEmuCpu::CEmuCpu()
+{
+    ++fake::Log().constructed;
+    LoadImage();
+}
+
+CEmuCpu::~CEmuCpu()
+{
+    ++fake::Log().destroyed;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<MainWindow*>(widget)) {
+            fake::Log().timersAtDestruction = window->findChildren<QTimer*>().size();
+            fake::Log().buttonsAtDestruction = window->findChildren<ImageButton*>().size();
+        }
+    Close();
+    CLcdPicture::ReleasePictures();
+}
+
+void CEmuCpu::LoadROMCode() {}
+void CEmuCpu::SVFreeRun() {}
+int CEmuCpu::InitialStatus()
+{
+    return 1;
+}
+int CEmuCpu::DownLoadInfoToICE()
+{
+    return 1;
+}
+void CEmuCpu::Close() {}
+
+void CEmuCpu::ProcessBtnKey(int keyCode)
+{
+    fake::Log().keys.push_back(keyCode);
+}
+
+void CEmuCpu::LoadImage()
+{
+    BuildDotTable();
+    BuildIconRow();
+    CLcdPicture::LoadPictures();
+}
+void CEmuCpu::BuildDotTable()
+{
+    CLcdPicture::BuildDotTable();
+}
+void CEmuCpu::BuildIconRow()
+{
+    CLcdPicture::BuildIconRow();
+}
+void CEmuCpu::DecodeLCDRam() {}
+
+void CEmuCpu::PaintLCD(QLabel* label, double ratio)
+{
+    ++fake::Log().paints;
+    const QImage picture = ComposeLCD(ratio);
+    fake::Log().lastPicture = picture.size();
+    if (label)
+        label->setPixmap(QPixmap::fromImage(picture));
+}
+
+QImage CEmuCpu::ComposeLCD(double ratio)
+{
+    DecodeLCDRam();
+    return CLcdPicture::Compose(ratio);
+}

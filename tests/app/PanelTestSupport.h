@@ -1,0 +1,22 @@
+// The application object and the debug log for the window tests.
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+
+namespace paneltest {
+
+// Creates the one QApplication of the test program (offscreen) on first use.
+void EnsureApplication();
+
+// Collects the debug lines written while it exists.
+class DebugLog
+{
+public:
+    DebugLog();
+    ~DebugLog();
+    const QStringList& Lines() const;
+    void Clear();
+};
+
+} // namespace paneltest
