@@ -121,9 +121,11 @@ TEST(AsmErrors, SyntaxFaults)
         {".macro M x\nNOP\n", 1, ".macro M has no .endm"},
         {".endm", 1, ".endm without .macro"},
         {".macro NOP\n.endm", 1, "'NOP' is an instruction"},
-        {".macro M a\n.endm\nM", 3, "macro M takes 1 argument(s), got 0"},
-        {".macro M\nM\n.endm\nM", 2, "nests deeper than"},
+        {".macro M p\n.endm\nM", 3, "macro M takes 1 argument(s), got 0"},
+        {".macro M\nN\n.endm\n.macro N\nM\n.endm\nM", 5, "macro M calls itself"},
         {".macro M\n.macro N\n.endm", 2, "a macro cannot be defined inside .macro M"},
+        {".macro M x, a\n.endm", 1, "A is the accumulator keyword and cannot name a macro"},
+        {".macro M x, x\n.endm", 1, "macro parameter 'x' appears twice"},
         {".include nofile", 1, ".include needs a file name in double quotes"},
         {".include \"/nonexistent/file.asm\"", 1, "cannot read \"/nonexistent/file.asm\""},
     };
@@ -193,4 +195,18 @@ TEST(AsmErrors, ImageSizeMustHoldTheProgramAndBeEven)
     r = kv9asm::AssembleSource(QStringLiteral("NOP\nNOP"), QStringLiteral("p.asm"), options);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.errors.value(0).contains(QLatin1String("needs 4 bytes"))) << r.errors.value(0);
+}
+
+TEST(AsmErrors, MacroExpansionIsBounded)
+{
+    // Each level calls the next twice: 2^20 expansions would follow without a bound.
+    QString source;
+    for (int i = 0; i < 20; ++i)
+        source += QStringLiteral(".macro M%1\nM%2\nM%2\n.endm\n").arg(i).arg(i + 1);
+    source += QStringLiteral(".macro M20\nNOP\n.endm\nM0\n");
+    const AssemblyResult r = kv9asm::AssembleSource(source);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errors.size(), 1) << r.errors.mid(0, 3).join(QLatin1Char('\n'));
+    EXPECT_TRUE(r.errors[0].contains(QLatin1String("more than 100000 macro expansions")))
+        << r.errors[0];
 }

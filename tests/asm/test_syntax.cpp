@@ -243,3 +243,20 @@ TEST(AsmSyntax, SymbolTableTextReassembles)
     const AssemblyResult again = AssembleOk(table + QStringLiteral(".dw NEG, here"));
     EXPECT_EQ(again.words, (std::vector<uint16_t>{0xFFFD, 0x1234}));
 }
+
+TEST(AsmSyntax, TheReadmeExampleAssembles)
+{
+    QFile readme(QStringLiteral(KV9_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int section = text.indexOf(QLatin1String("\n## Assembler"));
+    ASSERT_GE(section, 0);
+    const int start = text.indexOf(QLatin1String("```asm\n"), section);
+    ASSERT_GE(start, 0);
+    const int end = text.indexOf(QLatin1String("```"), start + 7);
+    const AssemblyResult r = AssembleOk(text.mid(start + 7, end - start - 7));
+    ASSERT_GE(r.words.size(), 0x21u);
+    EXPECT_EQ(r.words[0], 0x0020); // LJMP main
+    EXPECT_EQ(r.words[1], 0x0020);
+    EXPECT_EQ(r.words[0x20], 0x2440); // CLR COUNT
+}

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxMacroDepth = 32;
+constexpr int kMaxExpansions = 100000; // bounds the blow-up of macros that call others twice
 constexpr qint64 kImageBytes = kImageWords * 2;
 
 QString Hex(qint64 value, int digits = 2)
@@ -425,7 +426,9 @@ private:
         if (!head.word.startsWith(QLatin1Char('.'))) {
             const auto it = macros_.constFind(head.word.toUpper());
             if (it != macros_.constEnd()) {
-                Expand(*it, std::move(line), head, includeDepth);
+                // A copy: the expansion may define further macros (through .include).
+                const Macro macro = *it;
+                Expand(macro, std::move(line), head, includeDepth);
                 return;
             }
         }
@@ -474,6 +477,10 @@ private:
                 continue;
             if (IdentEnd(param, 0) != param.size() || param.startsWith(QLatin1Char('@'))) {
                 Error(li, QStringLiteral("macro parameter '%1' is not a name").arg(param));
+                ok = false;
+            } else if (IsAccumulatorKeyword(param)) {
+                Error(li, QStringLiteral("A is the accumulator keyword and cannot name a macro "
+                                         "parameter"));
                 ok = false;
             } else if (macro.params.contains(param, Qt::CaseInsensitive)) {
                 Error(li, QStringLiteral("macro parameter '%1' appears twice").arg(param));
@@ -573,11 +580,21 @@ private:
         const QString callContext = line.context;
         const int depth = line.macroDepth;
         const int li = Keep(std::move(line), head.labels);
+        const QString key = macro.name.toUpper();
+        if (std::find(active_.begin(), active_.end(), key) != active_.end()) {
+            Error(li, QStringLiteral("macro %1 calls itself").arg(macro.name));
+            return;
+        }
         if (depth >= kMaxMacroDepth) {
-            Error(li, QStringLiteral("macro %1 nests deeper than %2 expansions (does it call "
-                                     "itself?)")
+            Error(li, QStringLiteral("macro %1 nests deeper than %2 expansions")
                           .arg(macro.name)
                           .arg(kMaxMacroDepth));
+            return;
+        }
+        if (expansions_ >= kMaxExpansions) {
+            if (expansions_++ == kMaxExpansions)
+                Error(li, QStringLiteral("more than %1 macro expansions; stopping here")
+                              .arg(kMaxExpansions));
             return;
         }
         const QStringList args = SplitOperands(head.rest);
@@ -592,6 +609,7 @@ private:
         QString context = QStringLiteral("in macro %1 called at %2").arg(macro.name, Where(li));
         if (!callContext.isEmpty())
             context += QStringLiteral(", ") + callContext;
+        active_.push_back(key);
         for (const Line& body : macro.body) {
             Line e = body;
             e.text = Substitute(body.text, macro, args, expansion);
@@ -600,6 +618,7 @@ private:
             e.context = context;
             Feed(std::move(e), includeDepth);
         }
+        active_.pop_back();
     }
 
     // --- symbols -------------------------------------------------------------------------
@@ -1011,7 +1030,7 @@ private:
         };
 
         int op = s.candidates[0];
-        if (s.candidates.size() > 1) {
+        if (s.candidates.contains(int(Op::MOV_T_R)) && s.candidates.contains(int(Op::MOV_R_T))) {
             // MOV X,Y between two addresses: MOV t,r when X is a short address, else MOV r,t.
             evaluate(0);
             evaluate(1);
@@ -1368,6 +1387,7 @@ private:
     Macro macro_; // the macro being defined
     bool defining_ = false;
     int expansions_ = 0;
+    std::vector<QString> active_; // macros being expanded, outermost first
 
     qint64 loc_ = 0;
     QHash<QString, Symbol> symbols_; // by upper-case name
