@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -388,7 +389,8 @@ private:
                 const int li = Keep(std::move(line), {});
                 if (!head.labels.isEmpty())
                     Error(li, QStringLiteral("a label cannot stand on an .endm line"));
-                macros_.insert(macro_.name.toUpper(), std::move(macro_));
+                const QString key = macro_.name.toUpper();
+                macros_.insert(key, std::make_shared<const Macro>(std::move(macro_)));
                 macro_ = Macro();
                 defining_ = false;
                 return;
@@ -426,9 +428,9 @@ private:
         if (!head.word.startsWith(QLatin1Char('.'))) {
             const auto it = macros_.constFind(head.word.toUpper());
             if (it != macros_.constEnd()) {
-                // A copy: the expansion may define further macros (through .include).
-                const Macro macro = *it;
-                Expand(macro, std::move(line), head, includeDepth);
+                // Held apart from the table: the expansion may define further macros.
+                const std::shared_ptr<const Macro> macro = *it;
+                Expand(*macro, std::move(line), head, includeDepth);
                 return;
             }
         }
@@ -465,7 +467,7 @@ private:
         } else if (macros_.contains(name.toUpper())) {
             Error(li, QStringLiteral("macro %1 is already defined at %2")
                           .arg(name)
-                          .arg(Where(macros_.value(name.toUpper()).line)));
+                          .arg(Where(macros_.value(name.toUpper())->line)));
             ok = false;
         }
         // Parameters, separated by commas or spaces.
@@ -1383,7 +1385,7 @@ private:
     std::vector<std::pair<int, QString>> errors_; // (line index, text)
 
     std::vector<Line> lines_;
-    QHash<QString, Macro> macros_;
+    QHash<QString, std::shared_ptr<const Macro>> macros_;
     Macro macro_; // the macro being defined
     bool defining_ = false;
     int expansions_ = 0;
