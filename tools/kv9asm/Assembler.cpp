@@ -389,8 +389,10 @@ private:
                 const int li = Keep(std::move(line), {});
                 if (!head.labels.isEmpty())
                     Error(li, QStringLiteral("a label cannot stand on an .endm line"));
-                const QString key = macro_.name.toUpper();
-                macros_.insert(key, std::make_shared<const Macro>(std::move(macro_)));
+                if (!macro_.name.startsWith(QLatin1Char('@'))) { // '@': a faulty definition
+                    const QString key = macro_.name.toUpper();
+                    macros_.insert(key, std::make_shared<const Macro>(std::move(macro_)));
+                }
                 macro_ = Macro();
                 defining_ = false;
                 return;
