@@ -78,6 +78,22 @@ void BM_FrameChanged(benchmark::State& state, double ratio)
     CLcdPicture::ReleasePictures();
 }
 
+// Every dot line changed since the previous frame: all on, then every
+// second line, alternately.
+void BM_FrameRedrawn(benchmark::State& state, double ratio)
+{
+    SetUpDisplay();
+    const tPage full = FullPage();
+    tPage alternate;
+    alternate.fill(0x55);
+    bool toggle = false;
+    for (auto _ : state) {
+        Decode((toggle = !toggle) ? alternate : full);
+        benchmark::DoNotOptimize(CLcdPicture::Compose(ratio));
+    }
+    CLcdPicture::ReleasePictures();
+}
+
 // The plain way: every lit cell drawn with the painter, then scaled.
 void BM_FramePainter(benchmark::State& state, double ratio)
 {
@@ -104,6 +120,8 @@ BENCHMARK_CAPTURE(BM_FrameUnchanged, ratio_1, 1.0)->Unit(benchmark::kMicrosecond
 BENCHMARK_CAPTURE(BM_FrameUnchanged, start_ratio, kStartRatio)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameChanged, ratio_1, 1.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameChanged, start_ratio, kStartRatio)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameRedrawn, ratio_1, 1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameRedrawn, start_ratio, kStartRatio)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePainter, ratio_1, 1.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FramePainter, start_ratio, kStartRatio)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Canvas)->Unit(benchmark::kMicrosecond);
