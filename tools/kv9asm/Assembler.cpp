@@ -1307,21 +1307,6 @@ private:
 
     // --- listing ---------------------------------------------------------------------------
 
-    static void AppendHex(QString& out, quint64 value, int digits)
-    {
-        static const char kDigits[] = "0123456789ABCDEF";
-        char buf[16];
-        int n = 0;
-        do {
-            buf[n++] = kDigits[value & 15];
-            value >>= 4;
-        } while (value);
-        for (int i = n; i < digits; ++i)
-            out += QLatin1Char('0');
-        while (n)
-            out += QLatin1Char(buf[--n]);
-    }
-
     static void PadTo(QString& out, int column)
     {
         while (out.size() < column)
@@ -1334,12 +1319,12 @@ private:
     {
         const int start = out.size();
         if (address >= 0)
-            AppendHex(out, quint64(address), 5);
+            AppendHexDigits(out, quint64(address), 5);
         PadTo(out, start + 7);
         for (size_t i = 0; i < count; ++i) {
             if (i)
                 out += QLatin1Char(' ');
-            AppendHex(out, words[i], 4);
+            AppendHexDigits(out, words[i], 4);
         }
         out += suffix;
         if (line) {

@@ -1,6 +1,7 @@
 #include "Disassembler.h"
 
 #include "Krt2480Isa.h"
+#include "Syntax.h"
 
 #include <array>
 
@@ -12,26 +13,10 @@ using krt2480::Op;
 
 namespace {
 
-// Upper-case hex digits, at least `digits` of them.
-void AppendDigits(QString& out, uint32_t value, int digits)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    char buf[8];
-    int n = 0;
-    do {
-        buf[n++] = kDigits[value & 15];
-        value >>= 4;
-    } while (value);
-    for (int i = n; i < digits; ++i)
-        out += QLatin1Char('0');
-    while (n)
-        out += QLatin1Char(buf[--n]);
-}
-
 void AppendHex(QString& out, uint32_t value, int digits)
 {
     out += QLatin1String("0x");
-    AppendDigits(out, value, digits);
+    AppendHexDigits(out, value, digits);
 }
 
 QString DataWord(uint16_t w)
@@ -147,12 +132,12 @@ QString FormatLine(const DisassembledLine& line)
 {
     QString out;
     out.reserve(kTextColumn + line.text.size());
-    AppendDigits(out, line.address, 5);
+    AppendHexDigits(out, line.address, 5);
     out += QLatin1String(": ");
-    AppendDigits(out, line.words[0], 4);
+    AppendHexDigits(out, line.words[0], 4);
     if (line.length == 2) {
         out += QLatin1Char(' ');
-        AppendDigits(out, line.words[1], 4);
+        AppendHexDigits(out, line.words[1], 4);
     }
     while (out.size() < kTextColumn)
         out += QLatin1Char(' ');

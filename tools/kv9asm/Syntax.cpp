@@ -144,4 +144,19 @@ bool DecodeString(const QString& text, QByteArray* bytes, QString* error)
     return true;
 }
 
+void AppendHexDigits(QString& out, quint64 value, int digits)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = kDigits[value & 15];
+        value >>= 4;
+    } while (value);
+    for (int i = n; i < digits; ++i)
+        out += QLatin1Char('0');
+    while (n)
+        out += QLatin1Char(buf[--n]);
+}
+
 } // namespace kv9asm

@@ -54,4 +54,8 @@ inline bool IsAccumulatorKeyword(const QString& name)
     return name.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
 }
 
+// Appends `value` in upper-case hex with at least `digits` digits (listings and
+// disassembly print many of these, so this avoids temporary strings).
+void AppendHexDigits(QString& out, quint64 value, int digits);
+
 } // namespace kv9asm
