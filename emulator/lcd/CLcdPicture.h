@@ -9,7 +9,9 @@
 //
 // There is one LCD per process, so the cell table and the picture table are
 // process-wide. Everything here runs on one thread (the GUI thread of the
-// front panel, or the runner's main thread).
+// front panel, or the runner's main thread). Display RAM changes only the on
+// fields; the geometry and the pictures change only through the functions
+// below (a remembered frame is reused while they stay the same).
 #pragma once
 
 #include <cstdint>
