@@ -102,6 +102,28 @@ void FilterRow(const uint32_t* row, const tTaps& columns, uint32_t* red, uint32_
     }
 }
 
+// The vertical pass's products, the bulk of its work: 32-bit multiplies,
+// which the baseline x86-64 instruction set lacks in vector form, so the
+// loops also come in an AVX2 variant chosen at load time where the
+// toolchain can do that.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define KV9_VECTOR_VARIANTS __attribute__((target_clones("avx2", "default")))
+#else
+#define KV9_VECTOR_VARIANTS
+#endif
+
+KV9_VECTOR_VARIANTS void Weigh(uint32_t* sums, const uint32_t* planes, uint32_t w, int count)
+{
+    for (int i = 0; i < count; ++i)
+        sums[i] = w * planes[i];
+}
+
+KV9_VECTOR_VARIANTS void AddWeighed(uint32_t* sums, const uint32_t* planes, uint32_t w, int count)
+{
+    for (int i = 0; i < count; ++i)
+        sums[i] += w * planes[i];
+}
+
 // Filtered rows, one slot of three channel planes per distinct source row;
 // the buffers are kept from frame to frame.
 struct tRowCache
@@ -168,11 +190,9 @@ QImage Filter(const QImage& image, const QSize& size, const tPlan& plan)
             const uint32_t w = groupWeight[group];
             const uint32_t* planes = cache.planes.data() + size_t(groupSlot[group]) * 3 * plane;
             if (group == 0)
-                for (int i = 0; i < count3; ++i)
-                    sums[i] = w * planes[i];
+                Weigh(sums, planes, w, count3);
             else
-                for (int i = 0; i < count3; ++i)
-                    sums[i] += w * planes[i];
+                AddWeighed(sums, planes, w, count3);
         }
         if (groups == 0)
             std::memset(sums, 0, 3 * plane * sizeof(uint32_t));
