@@ -13,26 +13,44 @@ using krt2480::Op;
 namespace {
 
 // The decoder's classification of every first word, made once from the
-// shared instruction table so that the hot loop decodes with one lookup.
+// shared instruction table so that the hot loop decodes with one lookup,
+// with each instruction's cycles and how far it advances the program counter
+// (0 for the transfers, which set it themselves).
 struct DecodeTable
 {
     std::array<Op, 0x10000> op;
     std::array<uint8_t, size_t(Op::Count)> cycles;
+    std::array<uint8_t, size_t(Op::Count)> advance;
 
     DecodeTable()
     {
         for (uint32_t w = 0; w < 0x10000; ++w)
             op[w] = krt2480::Classify(uint16_t(w));
-        for (size_t i = 0; i < size_t(Op::Count); ++i)
-            cycles[i] = krt2480::Info(Op(i)).cycles;
+        for (size_t i = 0; i < size_t(Op::Count); ++i) {
+            const krt2480::InsnInfo& info = krt2480::Info(Op(i));
+            cycles[i] = info.cycles;
+            advance[i] = SetsProgramCounter(Op(i)) ? 0 : info.words;
+        }
+    }
+
+    static bool SetsProgramCounter(Op op)
+    {
+        switch (op) {
+        case Op::LJMP:
+        case Op::LCALL:
+        case Op::TCALL:
+        case Op::JMP:
+        case Op::CALL:
+        case Op::RET:
+        case Op::RETI: return true;
+        default: return false;
+        }
     }
 };
 
-const DecodeTable& Decoder()
-{
-    static const DecodeTable table;
-    return table;
-}
+// Built before main: the instruction table it reads is a compile-time
+// constant.
+const DecodeTable kDecoder;
 
 // Interrupt vectors.
 constexpr int32_t kPortAVector = 2;
@@ -55,7 +73,6 @@ constexpr int32_t kFsr0Up = 4, kFsr1Up = 5, kLcdUp = 6, kFsr2Up = 7;
 
 CCpu::CCpu()
 {
-    Decoder();
     // The timers are attached from the start so that nothing can reach an
     // unattached one; Initialize attaches them again, which clears them.
     timer0.Bind(systemClock, registers);
@@ -102,6 +119,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
         registers.SetExternalDrive(1);
 
     bankCount = banks;
+    registers.SetBankCount(bankCount);
     bodyParam = param;
 
     repeatCount = 0;
@@ -186,8 +204,8 @@ int32_t CCpu::Drive()
         TickPeripherals();
     systemClock.Step();
     switch (GetRunState()) {
-    case RunMain: return systemClock.GetMainTick() ? StartInstructionCycle() : NothingCompleted;
-    case RunSub: return systemClock.GetSubTick() ? StartInstructionCycle() : NothingCompleted;
+    case RunMain: return systemClock.GetMainTick() ? RunMachineCycle() : NothingCompleted;
+    case RunSub: return systemClock.GetSubTick() ? RunMachineCycle() : NothingCompleted;
     case Sleeping:
     case Idle: return Completed;
     default: return NothingCompleted;
@@ -196,22 +214,21 @@ int32_t CCpu::Drive()
 
 int32_t CCpu::StartInstructionCycle()
 {
-    if (cyclePhase == 1) {
-        if (ExecuteInstruction() == 1)
-            return UnknownInstruction;
-        DoStrobeOutput();
-    }
-    if (++cyclePhase <= cycleCount)
-        return NothingCompleted;
-    totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
-    cyclePhase = 1;
-    return Completed;
+    return RunMachineCycle();
 }
 
-bool CCpu::PeripheralTickDue()
+int32_t CCpu::ExecuteInstruction()
 {
-    if (--clockCheckCountdown > 0)
-        return false;
+    return Execute();
+}
+
+void CCpu::DoStrobeOutput()
+{
+    StrobeOutput();
+}
+
+bool CCpu::ReadTickClock()
+{
     clockCheckCountdown = clockCheckInterval;
     const int64_t now = HostClock::Counter();
     lastCounterReading = now;
@@ -626,7 +643,7 @@ int32_t CCpu::WakeupFromPorta() const
     return 0;
 }
 
-void CCpu::DoStrobeOutput()
+inline void CCpu::StrobeOutput()
 {
     if (!IsKrt2480())
         return;
@@ -684,21 +701,41 @@ void CCpu::TableRead(int32_t r, int32_t address)
 // The executor
 // ---------------------------------------------------------------------------
 
-int32_t CCpu::ExecuteInstruction()
+// One machine cycle: the first cycle of an instruction executes it, the
+// last one completes it.
+inline int32_t CCpu::RunMachineCycle()
+{
+    if (cyclePhase == 1) {
+        if (Execute() == 1)
+            return UnknownInstruction;
+        StrobeOutput();
+    }
+    if (++cyclePhase <= cycleCount)
+        return NothingCompleted;
+    totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
+    cyclePhase = 1;
+    return Completed;
+}
+
+inline int32_t CCpu::Execute()
 {
     if (!IsKrt2480())
         return 0;
 
-    CheckInterrupts();
+    if (registers.GetGLINTD() == 1 && repeatTarget == 0)
+        CheckInterrupts();
 
     const int32_t pc = registers.GetPC();
     const uint16_t w = ReadProgramWord(pc);
     const uint16_t w2 = ReadProgramWord(pc + 1);
-    const DecodeTable& decoder = Decoder();
-    const Op op = decoder.op[w];
+    const Op op = kDecoder.op[w];
     if (op == Op::Unknown)
         return 1;
-    cycleCount = decoder.cycles[size_t(op)];
+    cycleCount = kDecoder.cycles[size_t(op)];
+    // Every instruction but the transfers first moves past itself, before
+    // any operand is read.
+    if (const int32_t words = kDecoder.advance[size_t(op)])
+        AdvancePCFrom(pc, words);
 
     const int32_t r = krt2480::FieldR(w); // also k
     const int32_t k = r;
@@ -706,16 +743,12 @@ int32_t CCpu::ExecuteInstruction()
 
     switch (op) {
     // --- Special words and returns ---------------------------------------
-    case Op::NOP: AdvancePC(1); break;
+    case Op::NOP: break;
     case Op::WDTRST:
-        AdvancePC(1);
         registers.SetTOFlag(1);
         registers.SetPDFlag(1);
         break;
-    case Op::SLEEP:
-        AdvancePC(1);
-        EnterLowPower();
-        break;
+    case Op::SLEEP: EnterLowPower(); break;
     case Op::RET: registers.SetPC(Pop()); break;
     case Op::RETI:
         registers.SetPC(Pop());
@@ -740,121 +773,96 @@ int32_t CCpu::ExecuteInstruction()
 
     // --- Nibble moves and exchanges (r is written before ACC) ------------
     case Op::RRD: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (Acc() & 0x0F) << 4 | v >> 4);
         SetAcc((Acc() & 0xF0) | (v & 0x0F));
         break;
     }
     case Op::RLD: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (v & 0x0F) << 4 | (Acc() & 0x0F));
         SetAcc((Acc() & 0xF0) | v >> 4);
         break;
     }
     case Op::XCHL: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
         SetAcc((Acc() & 0xF0) | (v & 0x0F));
         break;
     }
     case Op::XCHH: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
         SetAcc((Acc() & 0xF0) | v >> 4);
         break;
     }
     case Op::XCH: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, Acc());
         SetAcc(v);
         break;
     }
     case Op::MOVLN_R_A: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
         break;
     }
     case Op::MOVHN_R_A: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
         break;
     }
-    case Op::MOVLN_A_R:
-        AdvancePC(1);
-        SetAcc(ReadData(r) & 0x0F);
-        break;
-    case Op::MOVHN_A_R:
-        AdvancePC(1);
-        SetAcc(ReadData(r) >> 4);
-        break;
+    case Op::MOVLN_A_R: SetAcc(ReadData(r) & 0x0F); break;
+    case Op::MOVHN_A_R: SetAcc(ReadData(r) >> 4); break;
 
     // --- Logic -----------------------------------------------------------
     // clang-format off
-    case Op::OR_A_R:  { AdvancePC(1); const int32_t v = ReadData(r) | Acc(); SetAcc(v); SetZero(v); break; }
-    case Op::AND_A_R: { AdvancePC(1); const int32_t v = ReadData(r) & Acc(); SetAcc(v); SetZero(v); break; }
-    case Op::XOR_A_R: { AdvancePC(1); const int32_t v = ReadData(r) ^ Acc(); SetAcc(v); SetZero(v); break; }
-    case Op::CPL_A_R: { AdvancePC(1); const int32_t v = ~ReadData(r) & 0xFF; SetAcc(v); SetZero(v); break; }
-    case Op::OR_R_A:  { AdvancePC(1); const int32_t v = ReadModify(r) | Acc(); WriteData(r, v); SetZero(v); break; }
-    case Op::AND_R_A: { AdvancePC(1); const int32_t v = ReadModify(r) & Acc(); WriteData(r, v); SetZero(v); break; }
-    case Op::XOR_R_A: { AdvancePC(1); const int32_t v = ReadModify(r) ^ Acc(); WriteData(r, v); SetZero(v); break; }
-    case Op::CPL_R:   { AdvancePC(1); const int32_t v = ~ReadModify(r) & 0xFF; WriteData(r, v); SetZero(v); break; }
-    case Op::OR_A_K:  { AdvancePC(1); const int32_t v = Acc() | k; SetAcc(v); SetZero(v); break; }
-    case Op::AND_A_K: { AdvancePC(1); const int32_t v = Acc() & k; SetAcc(v); SetZero(v); break; }
-    case Op::XOR_A_K: { AdvancePC(1); const int32_t v = Acc() ^ k; SetAcc(v); SetZero(v); break; }
+    case Op::OR_A_R:  { const int32_t v = ReadData(r) | Acc(); SetAcc(v); SetZero(v); break; }
+    case Op::AND_A_R: { const int32_t v = ReadData(r) & Acc(); SetAcc(v); SetZero(v); break; }
+    case Op::XOR_A_R: { const int32_t v = ReadData(r) ^ Acc(); SetAcc(v); SetZero(v); break; }
+    case Op::CPL_A_R: { const int32_t v = ~ReadData(r) & 0xFF; SetAcc(v); SetZero(v); break; }
+    case Op::OR_R_A:  { const int32_t v = ReadModify(r) | Acc(); WriteData(r, v); SetZero(v); break; }
+    case Op::AND_R_A: { const int32_t v = ReadModify(r) & Acc(); WriteData(r, v); SetZero(v); break; }
+    case Op::XOR_R_A: { const int32_t v = ReadModify(r) ^ Acc(); WriteData(r, v); SetZero(v); break; }
+    case Op::CPL_R:   { const int32_t v = ~ReadModify(r) & 0xFF; WriteData(r, v); SetZero(v); break; }
+    case Op::OR_A_K:  { const int32_t v = Acc() | k; SetAcc(v); SetZero(v); break; }
+    case Op::AND_A_K: { const int32_t v = Acc() & k; SetAcc(v); SetZero(v); break; }
+    case Op::XOR_A_K: { const int32_t v = Acc() ^ k; SetAcc(v); SetZero(v); break; }
     // clang-format on
 
     // --- Rotates and shifts through C -------------------------------------
     case Op::RRC_A_R: {
-        AdvancePC(1);
         const int32_t v = ReadData(r);
         SetAcc(Carry() << 7 | v >> 1);
         SetCarry(v & 1);
         break;
     }
     case Op::RRC_R: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, Carry() << 7 | v >> 1);
         SetCarry(v & 1);
         break;
     }
     case Op::RLC_A_R: {
-        AdvancePC(1);
         const int32_t v = ReadData(r);
         SetAcc((v << 1 | Carry()) & 0xFF);
         SetCarry(v >> 7);
         break;
     }
     case Op::RLC_R: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (v << 1 | Carry()) & 0xFF);
         SetCarry(v >> 7);
         break;
     }
-    case Op::SHRC_A_R:
-        AdvancePC(1);
-        SetAcc(Carry() << 7 | ReadData(r) >> 1);
-        break;
-    case Op::SHLC_A_R:
-        AdvancePC(1);
-        SetAcc((ReadData(r) << 1 | Carry()) & 0xFF);
-        break;
+    case Op::SHRC_A_R: SetAcc(Carry() << 7 | ReadData(r) >> 1); break;
+    case Op::SHLC_A_R: SetAcc((ReadData(r) << 1 | Carry()) & 0xFF); break;
     case Op::SWAP_A_R: {
-        AdvancePC(1);
         const int32_t v = ReadData(r);
         SetAcc((v & 0x0F) << 4 | v >> 4);
         break;
     }
     case Op::SWAP_R: {
-        AdvancePC(1);
         const int32_t v = ReadModify(r);
         WriteData(r, (v & 0x0F) << 4 | v >> 4);
         break;
@@ -862,122 +870,86 @@ int32_t CCpu::ExecuteInstruction()
 
     // --- Binary arithmetic: result to ACC ---------------------------------
     // clang-format off
-    case Op::ADD_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, 0));             SetFlags(kSixFlags); break; }
-    case Op::ADDC_A_R: { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, Carry()));       SetFlags(kSixFlags); break; }
-    case Op::SUB_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 0));        SetFlags(kSixFlags); break; }
-    case Op::SUBB_A_R: { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 1 - Carry())); SetFlags(kSixFlags); break; }
-    case Op::INC_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Add(1, v, 0));                 SetFlags(kCarryZeroOverflow); break; }
-    case Op::DEC_A_R:  { AdvancePC(1); const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, 1, 0));            SetFlags(kCarryZeroOverflow); break; }
-    case Op::ADD_A_K:  { AdvancePC(1); SetAcc(alu.Add(Acc(), k, 0));                 SetFlags(kSixFlags); break; }
-    case Op::ADDC_A_K: { AdvancePC(1); SetAcc(alu.Add(Acc(), k, Carry()));           SetFlags(kSixFlags); break; }
-    case Op::SUB_A_K:  { AdvancePC(1); SetAcc(alu.Subtract(k, Acc(), 0));            SetFlags(kSixFlags); break; }
-    case Op::SUBB_A_K: { AdvancePC(1); SetAcc(alu.Subtract(k, Acc(), 1 - Carry()));  SetFlags(kSixFlags); break; }
+    case Op::ADD_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, 0));             SetFlags(kSixFlags); break; }
+    case Op::ADDC_A_R: { const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, Carry()));       SetFlags(kSixFlags); break; }
+    case Op::SUB_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 0));        SetFlags(kSixFlags); break; }
+    case Op::SUBB_A_R: { const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 1 - Carry())); SetFlags(kSixFlags); break; }
+    case Op::INC_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Add(1, v, 0));                 SetFlags(kCarryZeroOverflow); break; }
+    case Op::DEC_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, 1, 0));            SetFlags(kCarryZeroOverflow); break; }
+    case Op::ADD_A_K:  { SetAcc(alu.Add(Acc(), k, 0));                 SetFlags(kSixFlags); break; }
+    case Op::ADDC_A_K: { SetAcc(alu.Add(Acc(), k, Carry()));           SetFlags(kSixFlags); break; }
+    case Op::SUB_A_K:  { SetAcc(alu.Subtract(k, Acc(), 0));            SetFlags(kSixFlags); break; }
+    case Op::SUBB_A_K: { SetAcc(alu.Subtract(k, Acc(), 1 - Carry()));  SetFlags(kSixFlags); break; }
     // clang-format on
 
     // --- Binary arithmetic: result to r, carried into the high byte -------
     // clang-format off
-    case Op::ADD_R_A:  { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), 0));                 SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
-    case Op::ADDC_R_A: { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), Carry()));           SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
-    case Op::INC_R:    { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Add(1, v, 0));                     SetFlags(kCarryZeroOverflow); AddCarryToHighByte(r); break; }
-    case Op::SUB_R_A:  { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 0));            SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
-    case Op::SUBB_R_A: { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 1 - Carry()));  SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
-    case Op::DEC_R:    { AdvancePC(1); const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, 1, 0));                SetFlags(kCarryZeroOverflow); SubBorrowFromHighByte(r); break; }
+    case Op::ADD_R_A:  { const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), 0));                 SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
+    case Op::ADDC_R_A: { const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), Carry()));           SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
+    case Op::INC_R:    { const int32_t v = ReadLinear(r); WriteData(r, alu.Add(1, v, 0));                     SetFlags(kCarryZeroOverflow); AddCarryToHighByte(r); break; }
+    case Op::SUB_R_A:  { const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 0));            SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
+    case Op::SUBB_R_A: { const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 1 - Carry()));  SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
+    case Op::DEC_R:    { const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, 1, 0));                SetFlags(kCarryZeroOverflow); SubBorrowFromHighByte(r); break; }
     // clang-format on
 
     // --- Decimal arithmetic -------------------------------------------------
     // clang-format off
-    case Op::DADDC_A_R: { AdvancePC(1); const int32_t v = ReadData(r);   SetAcc(alu.DecimalAdd(Acc(), v, Carry()));            SetFlags(kCarryDigitZero); break; }
-    case Op::DADDC_R_A: { AdvancePC(1); const int32_t v = ReadModify(r); WriteData(r, alu.DecimalAdd(v, Acc(), Carry()));      SetFlags(kCarryDigitZero); break; }
-    case Op::DSUBB_A_R: { AdvancePC(1); const int32_t v = ReadData(r);   SetAcc(alu.DecimalSubtract(v, Acc(), 1 - Carry()));   SetFlags(kCarryDigitZero); break; }
-    case Op::DSUBB_R_A: { AdvancePC(1); const int32_t v = ReadModify(r); WriteData(r, alu.DecimalSubtract(v, Acc(), 1 - Carry())); SetFlags(kCarryDigitZero); break; }
+    case Op::DADDC_A_R: { const int32_t v = ReadData(r);   SetAcc(alu.DecimalAdd(Acc(), v, Carry()));            SetFlags(kCarryDigitZero); break; }
+    case Op::DADDC_R_A: { const int32_t v = ReadModify(r); WriteData(r, alu.DecimalAdd(v, Acc(), Carry()));      SetFlags(kCarryDigitZero); break; }
+    case Op::DSUBB_A_R: { const int32_t v = ReadData(r);   SetAcc(alu.DecimalSubtract(v, Acc(), 1 - Carry()));   SetFlags(kCarryDigitZero); break; }
+    case Op::DSUBB_R_A: { const int32_t v = ReadModify(r); WriteData(r, alu.DecimalSubtract(v, Acc(), 1 - Carry())); SetFlags(kCarryDigitZero); break; }
     // clang-format on
 
     // --- Moves ----------------------------------------------------------------
     case Op::MOV_A_R: {
-        AdvancePC(1);
         const int32_t v = ReadData(r);
         SetAcc(v);
         SetZero(v);
         break;
     }
-    case Op::MOV_R_A:
-        AdvancePC(1);
-        WriteData(r, Acc());
-        break;
-    case Op::MOV_A_K:
-        AdvancePC(1);
-        SetAcc(k);
-        break;
+    case Op::MOV_R_A: WriteData(r, Acc()); break;
+    case Op::MOV_A_K: SetAcc(k); break;
     case Op::CLR_R:
-        AdvancePC(1);
         WriteData(r, 0);
         SetZero(0);
         break;
-    case Op::TST_R:
-        AdvancePC(1);
-        SetZero(ReadData(r));
-        break;
-    case Op::MOV_TABPTRL_K:
-        AdvancePC(1);
-        registers.SetTABPTRL(k);
-        break;
-    case Op::MOV_TABPTRM_K:
-        AdvancePC(1);
-        registers.SetTABPTRM(k);
-        break;
-    case Op::MOV_TABPTRH_K:
-        AdvancePC(1);
-        registers.SetTABPTRH(k);
-        break;
-    case Op::MOV_BSR0_K:
-        AdvancePC(1);
-        registers.SetBSR0(k);
-        break;
+    case Op::TST_R: SetZero(ReadData(r)); break;
+    case Op::MOV_TABPTRL_K: registers.SetTABPTRL(k); break;
+    case Op::MOV_TABPTRM_K: registers.SetTABPTRM(k); break;
+    case Op::MOV_TABPTRH_K: registers.SetTABPTRH(k); break;
+    case Op::MOV_BSR0_K: registers.SetBSR0(k); break;
     case Op::MOV_T_R: {
-        AdvancePC(1);
         const int32_t v = ReadData(r);
         WriteData(krt2480::FieldT(w), v);
         break;
     }
     case Op::MOV_R_T: {
-        AdvancePC(1);
         const int32_t v = ReadData(krt2480::FieldT(w));
         WriteData(r, v);
         break;
     }
 
     // --- Bits -----------------------------------------------------------------
-    case Op::BCLR:
-        AdvancePC(1);
-        WriteData(r, ReadModify(r) & ~bit() & 0xFF);
-        break;
-    case Op::BSET:
-        AdvancePC(1);
-        WriteData(r, ReadModify(r) | bit());
-        break;
-    case Op::BTGL:
-        AdvancePC(1);
-        WriteData(r, ReadModify(r) ^ bit());
-        break;
+    case Op::BCLR: WriteData(r, ReadModify(r) & ~bit() & 0xFF); break;
+    case Op::BSET: WriteData(r, ReadModify(r) | bit()); break;
+    case Op::BTGL: WriteData(r, ReadModify(r) ^ bit()); break;
 
     // --- Two-word conditional jumps -------------------------------------------
     // clang-format off
-    case Op::JGE_A_K: AdvancePC(2); ConditionalJump(w2, Acc() >= k); break;
-    case Op::JLE_A_K: AdvancePC(2); ConditionalJump(w2, Acc() <= k); break;
-    case Op::JEQ_A_K: AdvancePC(2); ConditionalJump(w2, Acc() == k); break;
-    case Op::JGE_A_R: { AdvancePC(2); const int32_t v = ReadData(r); ConditionalJump(w2, Acc() >= v); break; }
-    case Op::JLE_A_R: { AdvancePC(2); const int32_t v = ReadData(r); ConditionalJump(w2, Acc() <= v); break; }
-    case Op::JEQ_A_R: { AdvancePC(2); const int32_t v = ReadData(r); ConditionalJump(w2, Acc() == v); break; }
-    case Op::JBC:     AdvancePC(2); ConditionalJump(w2, !(ReadData(r) & bit())); break;
-    case Op::JBS:     AdvancePC(2); ConditionalJump(w2, (ReadData(r) & bit()) != 0); break;
+    case Op::JGE_A_K: ConditionalJump(w2, Acc() >= k); break;
+    case Op::JLE_A_K: ConditionalJump(w2, Acc() <= k); break;
+    case Op::JEQ_A_K: ConditionalJump(w2, Acc() == k); break;
+    case Op::JGE_A_R: { const int32_t v = ReadData(r); ConditionalJump(w2, Acc() >= v); break; }
+    case Op::JLE_A_R: { const int32_t v = ReadData(r); ConditionalJump(w2, Acc() <= v); break; }
+    case Op::JEQ_A_R: { const int32_t v = ReadData(r); ConditionalJump(w2, Acc() == v); break; }
+    case Op::JBC:     ConditionalJump(w2, !(ReadData(r) & bit())); break;
+    case Op::JBS:     ConditionalJump(w2, (ReadData(r) & bit()) != 0); break;
     // clang-format on
     case Op::DJNZ_A_R:
-        AdvancePC(2);
         SetAcc((ReadData(r) - 1) & 0xFF);
         ConditionalJump(w2, Acc() != 0);
         break;
     case Op::DJNZ_R: {
-        AdvancePC(2);
         const int32_t target = (registers.GetPC() & 0x10000) | w2;
         const int32_t v = ReadLinear(r);
         const int32_t result = alu.Subtract(v, 1, 0);
@@ -990,19 +962,14 @@ int32_t CCpu::ExecuteInstruction()
 
     // --- REPEAT and table reads -------------------------------------------------
     case Op::REPEAT_R: {
-        AdvancePC(1);
         const int32_t n = ReadData(r);
         repeatCount = n != 0 ? n - 1 : 255;
         repeatTarget = registers.GetPC();
         break;
     }
-    case Op::TBLRD:
-        AdvancePC(1);
-        TableRead(r, TablePointer());
-        break;
+    case Op::TBLRD: TableRead(r, TablePointer()); break;
     case Op::TBLRD_INC:
     case Op::TBLRD_DEC: {
-        AdvancePC(1);
         const int32_t a = TablePointer();
         TableRead(r, a);
         const int32_t next = (a + (op == Op::TBLRD_INC ? 1 : -1)) & 0xFFFFFF;
@@ -1011,10 +978,7 @@ int32_t CCpu::ExecuteInstruction()
         registers.SetTABPTRL(next);
         break;
     }
-    case Op::TBLRDA:
-        AdvancePC(1);
-        TableRead(r, (TablePointer() + Acc()) & 0xFFFFFF);
-        break;
+    case Op::TBLRDA: TableRead(r, (TablePointer() + Acc()) & 0xFFFFFF); break;
 
     case Op::Unknown:
     case Op::Count: return 1;

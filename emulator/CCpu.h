@@ -38,11 +38,11 @@ public:
     // Timers and idle checks advance at most once per this many microseconds.
     static constexpr int32_t kPeripheralTickMicroseconds = 30;
     // With the host's clock the counter is read on every this many drive
-    // steps only: a reading costs several times an emulated instruction, and
-    // at full speed this many steps take well under a microsecond, so a tick
-    // is seen a fraction of a microsecond late at most and is never lost or
+    // steps only: a reading costs more than an emulated instruction. A due
+    // tick is then seen at most this many steps late (about a microsecond at
+    // full speed, against the 30 microsecond period), and is never lost or
     // doubled. The virtual clock is cheap to read and is read at every step.
-    static constexpr int32_t kHostClockCheckInterval = 16;
+    static constexpr int32_t kHostClockCheckInterval = 32;
 
     enum RunState : int32_t { RunMain = 1, RunSub = 2, Sleeping = 3, Idle = 4 };
     // Results of Drive() and StartInstructionCycle().
@@ -91,23 +91,19 @@ public:
     // cycleCount. Returns 1 for an unknown word (nothing changed), else 0.
     int32_t ExecuteInstruction();
     // True at most once per 30 microseconds of host time.
-    bool PeripheralTickDue();
+    bool PeripheralTickDue()
+    {
+        if (--clockCheckCountdown > 0)
+            return false;
+        return ReadTickClock();
+    }
     // Timers (run states 1, 2) or the idle state's key, timer-1 and wake-up
     // checks (run state 4).
     int32_t TickPeripherals();
     // Follows MS0 between run states 1 and 2; returns MS0.
     int32_t ApplyClockSelect();
     // The normal way an instruction moves past itself; honours REPEAT.
-    void AdvancePC(int32_t n)
-    {
-        if (repeatCount != 0) {
-            --repeatCount;
-            registers.SetPC(repeatTarget);
-            return;
-        }
-        repeatTarget = 0;
-        registers.IncrementPC(n);
-    }
+    void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
     int32_t GetRunState() const { return runState.load(std::memory_order_relaxed); }
     void SetRunState(int32_t state) { runState.store(state, std::memory_order_relaxed); }
@@ -173,6 +169,23 @@ public:
 
 private:
     bool IsKrt2480() const { return krt2480Body; }
+
+    // The executor's own path: the same operations, inlined into Drive().
+    inline int32_t RunMachineCycle();
+    inline int32_t Execute();
+    inline void StrobeOutput();
+    bool ReadTickClock();
+    // AdvancePC with the program counter already known.
+    void AdvancePCFrom(int32_t pc, int32_t n)
+    {
+        if (repeatCount != 0) {
+            --repeatCount;
+            registers.SetPC(repeatTarget);
+            return;
+        }
+        repeatTarget = 0;
+        registers.SetPC((pc + n) & 0x1FFFF);
+    }
 
     // Data address space without the body check (the executor's path).
     int32_t ReadData(int32_t address)
@@ -251,9 +264,6 @@ private:
     static constexpr uint64_t kSideEffectWrites =
         kSideEffectReads | (uint64_t(1) << Reg::LCDCON) | (uint64_t(1) << Reg::PAPU);
 
-    int32_t commonRam[kCommonRamCells] = {};
-    int32_t bankedRam[kBankedCells] = {};
-    uint16_t programMemory[kProgramWords] = {};
     int32_t cyclePhase = 1;
     int32_t cycleCount = 1;
     int32_t repeatCount = 0;
@@ -286,4 +296,10 @@ private:
     int32_t clockCheckInterval = 1;
     int32_t clockCheckCountdown = 1;
     bool krt2480Body = false;
+
+    // The memories come last, away from the small state that the engine
+    // touches at every step.
+    int32_t commonRam[kCommonRamCells] = {};
+    int32_t bankedRam[kBankedCells] = {};
+    uint16_t programMemory[kProgramWords] = {};
 };

@@ -39,6 +39,7 @@ void CSFRRam::Initialize(CCpu* owner, int32_t bodyFamily, const BodyName& name)
         Store(cell, 0);
     for (auto& cell : alternateRegs)
         Store(cell, 0);
+    Store(programCounter, 0);
     family = bodyFamily;
     bodyName = name;
     subBody = SubBodyOf(name);
@@ -74,19 +75,9 @@ void CSFRRam::SetRegisterBit(int32_t reg, int32_t bit, int32_t level)
 
 void CSFRRam::SetRegisterByRule(int32_t reg, int32_t v)
 {
+    // Registers 0x25..0x3F: a 0-to-1 write of a timer enable starts the
+    // timer, with the reload and prescaler as they are before this write.
     switch (reg) {
-    case Reg::BSR0:
-    case Reg::BSR1:
-    case Reg::BSR2: {
-        // Banks run 0..bankCount: the stack's upper half lives in bank
-        // bankCount itself, so that value is kept.
-        const int32_t bankCount = cpu ? cpu->GetBankCount() : 64;
-        if (v > bankCount)
-            v &= bankCount - 1;
-        break;
-    }
-    case Reg::FSR1:
-    case Reg::FSR2: v |= 0x80; break;
     case Reg::T0CON:
         if (cpu && !(Load(cells[Reg::T0CON]) & 0x08) && (v & 0x08))
             cpu->Timer0().Start();

@@ -119,12 +119,32 @@ public:
     {
         if (uint32_t(reg) >= uint32_t(kRegisterCount))
             return;
-        const int32_t v = value & 0xFF;
-        if (IsPlainRegister(reg)) {
-            Store(cells[reg], v);
+        int32_t v = value & 0xFF;
+        switch (reg) {
+        case Reg::BSR0:
+        case Reg::BSR1:
+        case Reg::BSR2:
+            // Banks run 0..bankCount: the stack's upper half lives in bank
+            // bankCount itself, so that value is kept.
+            if (v > bankCount)
+                v &= bankCount - 1;
+            Store(cells[reg], v & 0xFF);
             return;
+        case Reg::FSR1:
+        case Reg::FSR2: Store(cells[reg], v | 0x80); return;
+        case Reg::PCL:
+        case Reg::PCM:
+        case Reg::PCH:
+            Store(cells[reg], v);
+            CombineProgramCounter();
+            return;
+        default:
+            if (IsPlainRegister(reg)) {
+                Store(cells[reg], v);
+                return;
+            }
+            SetRegisterByRule(reg, v);
         }
-        SetRegisterByRule(reg, v);
     }
     int32_t GetRegisterBit(int32_t reg, int32_t bit) const
     {
@@ -144,23 +164,29 @@ public:
             return;
         const int32_t mask = 1 << (bit & 7);
         Store(cells[reg], (Load(cells[reg]) & ~mask) | ((level & 1) ? mask : 0));
+        if (reg >= Reg::PCL && reg <= Reg::PCH)
+            CombineProgramCounter();
     }
 
     // --- Program counter: PCL, PCM and bit 0 of PCH -------------------------
 
-    int32_t GetPC() const
-    {
-        return (Load(cells[Reg::PCH]) & 1) << 16 | Load(cells[Reg::PCM]) << 8 |
-               Load(cells[Reg::PCL]);
-    }
+    // The fetch reads the program counter at every instruction, so its
+    // 17-bit value is also kept combined; every write of the three registers
+    // updates it.
+    int32_t GetPC() const { return Load(programCounter); }
     // The three registers have no write rule, so they are stored directly.
     void SetPC(int32_t pc)
     {
         Store(cells[Reg::PCL], pc & 0xFF);
         Store(cells[Reg::PCM], (pc >> 8) & 0xFF);
         Store(cells[Reg::PCH], (pc >> 16) & 1);
+        Store(programCounter, pc & 0x1FFFF);
     }
     void IncrementPC(int32_t n) { SetPC((GetPC() + n) & 0x1FFFF); }
+
+    // The owning CPU's number of data RAM banks, which bounds the bank
+    // registers (the CPU sets it when it is configured).
+    void SetBankCount(int32_t banks) { bankCount = banks; }
 
     // 1 while the key status drives port lines from outside.
     void SetExternalDrive(int32_t flag) { externalDrive = flag; }
@@ -278,16 +304,16 @@ private:
         cell.store(v, std::memory_order_relaxed);
     }
     bool SfrBankSelected() const { return Load(cells[Reg::SYSCON]) & 0x80; }
-
-    // Registers that simply store what is written: below 0x25 (no alternate
-    // storage) except the bank and pointer registers, and 0x40..0x43.
-    static constexpr uint64_t kRuleRegisters =
-        (uint64_t(1) << Reg::BSR0) | (uint64_t(1) << Reg::FSR1) | (uint64_t(1) << Reg::BSR1) |
-        (uint64_t(1) << Reg::FSR2) | (uint64_t(1) << Reg::BSR2) | (~uint64_t(0) << kAlternateFirst);
-    static bool IsPlainRegister(int32_t reg)
+    void CombineProgramCounter()
     {
-        return reg >= 0x40 || !((kRuleRegisters >> reg) & 1);
+        Store(programCounter, (Load(cells[Reg::PCH]) & 1) << 16 | Load(cells[Reg::PCM]) << 8 |
+                                  Load(cells[Reg::PCL]));
     }
+
+    // Apart from the bank and pointer registers, the registers that simply
+    // store what is written are those below 0x25 (no alternate storage) and
+    // 0x40..0x43.
+    static bool IsPlainRegister(int32_t reg) { return reg < kAlternateFirst || reg >= 0x40; }
 
     void SetRegisterByRule(int32_t reg, int32_t v);
     void StorePort(int32_t reg, int32_t v);
@@ -301,10 +327,12 @@ private:
     // cells are never written, so any 8-bit register number reads in bounds.
     std::atomic<int32_t> cells[256];
     std::atomic<int32_t> alternateRegs[kAlternateCount];
+    std::atomic<int32_t> programCounter{0}; // PCL, PCM and PCH bit 0 combined
     CCpu* cpu = nullptr;
     int32_t externalDrive = 0;
     int32_t outputLatch[5] = {}; // A, B, C, D, E
     int32_t family = kNoBodyFamily;
     BodyName bodyName;
     int32_t subBody = kUnknownSubBody;
+    int32_t bankCount = 64;
 };
