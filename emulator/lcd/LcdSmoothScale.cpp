@@ -59,24 +59,26 @@ tTaps FootprintTaps(int source, int target)
     return taps;
 }
 
+using tSizes = std::pair<std::pair<int, int>, std::pair<int, int>>;
+
 struct tPlan
 {
+    tSizes sizes{{0, 0}, {0, 0}};
     tTaps columns;
     tTaps rows;
-    int checked = 0; // 0 not yet, 1 matches QImage::scaled, -1 differs
 };
 
-tPlan& PlanFor(const QSize& from, const QSize& to)
+// The taps of the size pair in use; a new pair (the window was resized)
+// replaces them, which takes microseconds.
+const tPlan& PlanFor(const QSize& from, const QSize& to)
 {
-    static std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, tPlan> plans;
-    const auto key = std::make_pair(std::make_pair(from.width(), from.height()),
-                                    std::make_pair(to.width(), to.height()));
-    auto found = plans.find(key);
-    if (found != plans.end())
-        return found->second;
-    tPlan& plan = plans[key];
-    plan.columns = FootprintTaps(from.width(), to.width());
-    plan.rows = FootprintTaps(from.height(), to.height());
+    static tPlan plan;
+    const tSizes sizes{{from.width(), from.height()}, {to.width(), to.height()}};
+    if (plan.sizes != sizes || plan.columns.first.empty()) {
+        plan.sizes = sizes;
+        plan.columns = FootprintTaps(from.width(), to.width());
+        plan.rows = FootprintTaps(from.height(), to.height());
+    }
     return plan;
 }
 
@@ -246,17 +248,20 @@ QImage SmoothScaleDown(const QImage& image, const QSize& size)
 {
     if (!Applicable(image, size))
         return QImage();
-    tPlan& plan = PlanFor(image.size(), size);
-    if (plan.checked == 0) {
+    // Whether the filter gives Qt's pixels, found once per size pair.
+    static std::map<tSizes, bool> matchesQt;
+    const tSizes sizes{{image.width(), image.height()}, {size.width(), size.height()}};
+    auto verdict = matchesQt.find(sizes);
+    if (verdict == matchesQt.end()) {
         const QImage& probe = Probe(image.size());
-        const QImage mine = Filter(probe, size, plan);
+        const QImage mine = Filter(probe, size, PlanFor(image.size(), size));
         const QImage qt = probe.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGB32);
-        plan.checked = (!mine.isNull() && mine == qt) ? 1 : -1;
+        verdict = matchesQt.emplace(sizes, !mine.isNull() && mine == qt).first;
     }
-    if (plan.checked < 0)
+    if (!verdict->second)
         return QImage();
-    return Filter(image, size, plan);
+    return Filter(image, size, PlanFor(image.size(), size));
 }
 
 } // namespace lcdscale
