@@ -311,6 +311,34 @@ TEST_F(ProgramFlow, ArithmeticOnPclCarriesIntoPcm)
     EXPECT_EQ(PC(), 0x02F1); // 0x301 - 0x10
 }
 
+// Writing the program counter's registers is a jump: to PCL within the
+// 256-word block, to PCM and PCH anywhere.
+TEST_F(ProgramFlow, WritingTheProgramCounterRegistersJumps)
+{
+    ASSERT_TRUE(Load(".org 0x0100\n"
+                     "    MOV A,#0x40\n"
+                     "    MOV PCL,A\n"
+                     ".org 0x0140\n"
+                     "    MOV A,#0x23\n"
+                     "    MOV PCM,A\n"
+                     ".org 0x2342\n"
+                     "    BSET PCH,0\n"
+                     ".org 0x12343\n"
+                     "there: JMP there\n"));
+    Regs().SetPC(0x0100);
+    Run(2);
+    EXPECT_EQ(PC(), 0x0140);
+    Run(2);
+    EXPECT_EQ(PC(), 0x2342);
+    Step();
+    EXPECT_EQ(PC(), 0x12343);
+    EXPECT_EQ(Reg(Reg::PCH), 0x01);
+    Regs().SetRawBit(Reg::PCH, 0, 0);
+    EXPECT_EQ(PC(), 0x02343);
+    Regs().SetRegisterBit(Reg::PCL, 7, 1);
+    EXPECT_EQ(PC(), 0x023C3);
+}
+
 TEST_F(ProgramFlow, TableReadsWalkA24BitBytePointer)
 {
     ASSERT_TRUE(Load("    TBLRD 0x40,+\n"
