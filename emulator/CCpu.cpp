@@ -88,7 +88,9 @@ void CCpu::RefreshHostClock()
         counterFrequency = 1;
     // elapsed us = counts x 1e6 / frequency >= 30  <=>  counts >= ceil(30 x frequency / 1e6)
     tickThreshold = (int64_t(kPeripheralTickMicroseconds) * counterFrequency + 999999) / 1000000;
-    clockCheckInterval = HostClock::IsVirtual() ? 1 : kHostClockCheckInterval;
+    clockCheckSpacing = int64_t(kClockCheckMicroseconds) * counterFrequency / 1000000;
+    hostPaced = !HostClock::IsVirtual();
+    clockCheckInterval = 1;
     clockCheckCountdown = 1;
 }
 
@@ -229,8 +231,16 @@ void CCpu::DoStrobeOutput()
 
 bool CCpu::ReadTickClock()
 {
-    clockCheckCountdown = clockCheckInterval;
     const int64_t now = HostClock::Counter();
+    if (hostPaced) {
+        // Keep the readings about clockCheckSpacing apart.
+        const int64_t sinceLast = now - lastCounterReading;
+        if (sinceLast > clockCheckSpacing && clockCheckInterval > 1)
+            clockCheckInterval /= 2;
+        else if (sinceLast < clockCheckSpacing / 4 && clockCheckInterval < kMaxClockCheckInterval)
+            clockCheckInterval *= 2;
+    }
+    clockCheckCountdown = clockCheckInterval;
     lastCounterReading = now;
     if (tickReference == 0 || now == 0)
         return false;

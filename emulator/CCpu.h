@@ -37,12 +37,14 @@ public:
     static constexpr int32_t kCommonRamCells = 64;
     // Timers and idle checks advance at most once per this many microseconds.
     static constexpr int32_t kPeripheralTickMicroseconds = 30;
-    // With the host's clock the counter is read on every this many drive
-    // steps only: a reading costs more than an emulated instruction. A due
-    // tick is then seen at most this many steps late (about a microsecond at
-    // full speed, against the 30 microsecond period), and is never lost or
-    // doubled. The virtual clock is cheap to read and is read at every step.
-    static constexpr int32_t kHostClockCheckInterval = 32;
+    // With the host's clock the counter is read on every n-th drive step
+    // only, since a reading costs more than an emulated instruction. n adapts
+    // to the speed of the caller so that readings stay about a microsecond
+    // apart: a due tick is seen at most that late (against its 30
+    // microsecond period) and is never lost or doubled. The virtual clock is
+    // cheap to read and is read at every step, so virtual runs stay exact.
+    static constexpr int32_t kMaxClockCheckInterval = 64;
+    static constexpr int32_t kClockCheckMicroseconds = 1;
 
     enum RunState : int32_t { RunMain = 1, RunSub = 2, Sleeping = 3, Idle = 4 };
     // Results of Drive() and StartInstructionCycle().
@@ -292,9 +294,11 @@ private:
     int64_t tickReference = 0;
     int64_t lastCounterReading = 0;
     int64_t counterFrequency = 0;
-    int64_t tickThreshold = 0; // counter counts in 30 microseconds, rounded up
-    int32_t clockCheckInterval = 1;
+    int64_t tickThreshold = 0;      // counter counts in 30 microseconds, rounded up
+    int64_t clockCheckSpacing = 0;  // counter counts wanted between readings
+    int32_t clockCheckInterval = 1; // drive steps between readings
     int32_t clockCheckCountdown = 1;
+    bool hostPaced = false; // the interval adapts (host clock)
     bool krt2480Body = false;
 
     // The memories come last, away from the small state that the engine
