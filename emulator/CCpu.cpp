@@ -12,11 +12,26 @@ using krt2480::Op;
 
 namespace {
 
+// Interrupt vectors.
+constexpr int32_t kPortAVector = 2;
+constexpr int32_t kTimerVector = 8;
+
+// STATUS masks of the flag groups the instructions copy from the ALU.
+constexpr int32_t kSixFlags = 0x3F;                              // C DC Z OV SLE SGE
+constexpr int32_t kCarryZeroOverflow = 1 << 0 | 1 << 2 | 1 << 3; // C Z OV
+constexpr int32_t kCarryDigitZero = 1 << 0 | 1 << 1 | 1 << 2;    // C DC Z
+
+// PTRCON bits.
+constexpr int32_t kFsr0PE = 0, kFsr1PE = 1, kLcdPE = 2, kFsr2PE = 3;
+constexpr int32_t kFsr0Up = 4, kFsr1Up = 5, kLcdUp = 6, kFsr2Up = 7;
+
+} // namespace
+
 // The decoder's classification of every first word, made once from the
 // shared instruction table so that the hot loop decodes with one lookup,
 // with each instruction's cycles and how far it advances the program counter
 // (0 for the transfers, which set it themselves).
-struct DecodeTable
+struct CCpu::DecodeTable
 {
     std::array<Op, 0x10000> op;
     std::array<uint8_t, size_t(Op::Count)> cycles;
@@ -48,30 +63,18 @@ struct DecodeTable
     }
 };
 
-// Built before main: the instruction table it reads is a compile-time
-// constant.
-const DecodeTable kDecoder;
-
-// Interrupt vectors.
-constexpr int32_t kPortAVector = 2;
-constexpr int32_t kTimerVector = 8;
-
-// STATUS masks of the flag groups the instructions copy from the ALU.
-constexpr int32_t kSixFlags = 0x3F;                              // C DC Z OV SLE SGE
-constexpr int32_t kCarryZeroOverflow = 1 << 0 | 1 << 2 | 1 << 3; // C Z OV
-constexpr int32_t kCarryDigitZero = 1 << 0 | 1 << 1 | 1 << 2;    // C DC Z
-
-// PTRCON bits.
-constexpr int32_t kFsr0PE = 0, kFsr1PE = 1, kLcdPE = 2, kFsr2PE = 3;
-constexpr int32_t kFsr0Up = 4, kFsr1Up = 5, kLcdUp = 6, kFsr2Up = 7;
-
-} // namespace
+// Built on first use, once per process.
+const CCpu::DecodeTable& CCpu::Decoder()
+{
+    static const DecodeTable table;
+    return table;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and configuration
 // ---------------------------------------------------------------------------
 
-CCpu::CCpu()
+CCpu::CCpu() : decoder(&Decoder())
 {
     // The timers are attached from the start so that nothing can reach an
     // unattached one; Initialize attaches them again, which clears them.
@@ -738,13 +741,13 @@ inline int32_t CCpu::Execute()
     const int32_t pc = registers.GetPC();
     const uint16_t w = ReadProgramWord(pc);
     const uint16_t w2 = ReadProgramWord(pc + 1);
-    const Op op = kDecoder.op[w];
+    const Op op = decoder->op[w];
     if (op == Op::Unknown)
         return 1;
-    cycleCount = kDecoder.cycles[size_t(op)];
+    cycleCount = decoder->cycles[size_t(op)];
     // Every instruction but the transfers first moves past itself, before
     // any operand is read.
-    if (const int32_t words = kDecoder.advance[size_t(op)])
+    if (const int32_t words = decoder->advance[size_t(op)])
         AdvancePCFrom(pc, words);
 
     const int32_t r = krt2480::FieldR(w); // also k

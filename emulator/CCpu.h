@@ -72,7 +72,7 @@ public:
     // Copies of banked RAM for the RAM save and restore: count cells from
     // (bank & 0xFF) x 128 + (offset & 0x7F) on, as far as the offset
     // (offset & 0x7F) + i stays within 255 and the cell within banked RAM.
-    // Return count.
+    // Both return count.
     int32_t WriteDataRam(const int32_t* cells, int32_t bank, int32_t offset, int32_t count);
     int32_t ReadDataRam(int32_t* cells, int32_t bank, int32_t offset, int32_t count) const;
     // Common RAM as bytes; count out is commonRamSize.
@@ -170,6 +170,9 @@ public:
     int32_t GetStackCell(int32_t c) const { return bankedRam[StackIndex(c)]; }
 
 private:
+    struct DecodeTable;
+    static const DecodeTable& Decoder();
+
     bool IsKrt2480() const { return krt2480Body; }
 
     // The executor's own path: the same operations, inlined into Drive().
@@ -300,6 +303,7 @@ private:
     int32_t clockCheckCountdown = 1;
     bool hostPaced = false; // the interval adapts (host clock)
     bool krt2480Body = false;
+    const DecodeTable* decoder;
 
     // The memories come last, away from the small state that the engine
     // touches at every step.
