@@ -1,0 +1,59 @@
+// The display and the run state are read by the GUI thread while the worker
+// thread runs the machine: those reads must be whole values without a data
+// race (run under the thread sanitizer to check the latter).
+#include "CpuTestSupport.h"
+
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+using namespace cputest;
+
+class Concurrency : public CpuTest
+{
+};
+
+TEST_F(Concurrency, DisplayRunStateAndRegistersReadWhileRunning)
+{
+    // Fills display page 1 with a running counter through the LCD data
+    // port, over and over.
+    ASSERT_TRUE(Load("    MOV A,#0x44\n" // LCDPE, upwards
+                     "    MOV PTRCON,A\n"
+                     "    MOV A,#1\n"
+                     "    MOV LCDPAGE,A\n"
+                     "fill: CLR LCDCOL\n"
+                     "    MOV A,#192\n"
+                     "    MOV 0x40,A\n"
+                     "loop: INC 0x41\n"
+                     "    MOV A,0x41\n"
+                     "    MOV LCDDATA,A\n"
+                     "    DJNZ 0x40,loop\n"
+                     "    JMP fill\n"));
+    std::atomic<bool> done{false};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int i = 0; i < 200000; ++i)
+            cpu->Drive();
+        done = true;
+    }));
+    worker->start();
+    int32_t page[192];
+    int reads = 0;
+    while (!done.load()) {
+        cpu->LCDRam().ReadPage(1, page);
+        for (int32_t cell : page)
+            ASSERT_EQ(cell & ~0xFF, 0);
+        ASSERT_GE(cpu->GetRunState(), 1);
+        ASSERT_LE(cpu->GetRunState(), 2);
+        ASSERT_EQ(cpu->Registers().GetMS1(), 0);
+        ++reads;
+    }
+    worker->wait();
+    EXPECT_GT(reads, 0);
+    // The program has run: page 1 holds the counter.
+    cpu->LCDRam().ReadPage(1, page);
+    EXPECT_EQ((page[1] - page[0]) & 0xFF, 1);
+}
+
+} // namespace
