@@ -665,15 +665,21 @@ inline void CCpu::StrobeOutput()
         registers.SetRegister(Reg::STBH, 0);
         return;
     }
-    if (registers.GetBitSCAN() || !registers.GetKE() || registers.GetBitST() != 1)
+    // SCAN and KE from the primary KEYCON, ST, ALL and the line number as
+    // the program sees KEYCON.
+    const int32_t keyconPrimary = registers.GetRawRegister(Reg::KEYCON);
+    if ((keyconPrimary & 0x40) || !(keyconPrimary & 0x80))
         return;
-    if (registers.GetALL()) {
+    const int32_t keycon = registers.GetRegister(Reg::KEYCON);
+    if (!(keycon & 0x20))
+        return;
+    if (keycon & 0x10) {
         registers.SetRegister(Reg::STBL, 0);
         registers.SetRegister(Reg::STBH, 0);
         return;
     }
     // Exactly the selected strobe line low.
-    const int32_t lines = ~(1 << registers.GetSTB3_0()) & 0xFFFF;
+    const int32_t lines = ~(1 << (keycon & 0x0F)) & 0xFFFF;
     registers.SetRegister(Reg::STBL, lines & 0xFF);
     registers.SetRegister(Reg::STBH, lines >> 8);
 }
@@ -735,7 +741,7 @@ inline int32_t CCpu::Execute()
     if (!IsKrt2480())
         return 0;
 
-    if (registers.GetGLINTD() == 1 && repeatTarget == 0)
+    if (registers.GetGLINTD() == 1 && repeatTarget == 0 && InterruptMayBePending())
         CheckInterrupts();
 
     const int32_t pc = registers.GetPC();

@@ -246,6 +246,14 @@ private:
     int32_t ReadLinear(int32_t r);
 
     void CheckInterrupts();
+    // False when no port line and no timer could ask: the check would
+    // then change nothing.
+    bool InterruptMayBePending() const
+    {
+        return (registers.GetRawRegister(Reg::PAXIE) & ~registers.GetRawRegister(Reg::PORTA) &
+                0xFF) != 0 ||
+               (timer0.GetOverflow() | timer1.GetOverflow() | timer2.GetOverflow()) != 0;
+    }
     void EnterLowPower();
     void ConditionalJump(uint16_t w2, bool taken);
     void TableRead(int32_t r, int32_t address);

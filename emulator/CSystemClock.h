@@ -13,6 +13,10 @@ public:
 
     void Step()
     {
+        // With the divider of 1 and mode 1 the clock reaches, at its second
+        // step, a state that every further step reproduces exactly.
+        if (settled)
+            return;
         if (mode == 1) {
             ++mainCount;
             mainTick = 0;
@@ -29,6 +33,8 @@ public:
                 subTick = 1;
             }
         }
+        settled = mode == 1 && divider == 1 && mainCount == 1 && subCount == 0 && mainTick == 1 &&
+                  subTick == 1;
     }
 
     int32_t GetMainTick() const { return mainTick; }
@@ -41,4 +47,5 @@ private:
     int32_t mainCount = 0;
     int32_t subCount = 0;
     int32_t mode = 1;
+    bool settled = false;
 };

@@ -80,7 +80,11 @@ std::unique_ptr<CCpu> MakeCpu(const char* source = kLoopProgram)
     regs.SetPC(0);
     regs.SetRegister(Reg::FSR2, 0x80);
     regs.SetRegister(Reg::STATUS, 0xC0);
-    regs.SetRegister(Reg::SYSCON, 0x11); // main clock
+    // As the firmware runs: main clock, interrupts enabled (none asks), the
+    // display on and the key strobe scanning line 3.
+    regs.SetRegister(Reg::SYSCON, 0x15);
+    regs.SetRegister(Reg::LCDCON, 0x20);
+    regs.SetRegister(Reg::KEYCON, 0xA3);
     return cpu;
 }
 
