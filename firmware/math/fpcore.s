@@ -1,0 +1,358 @@
+; Decimal arithmetic: entry and exit, the result packer, moves, sign and
+; comparison.
+
+; --- Entry and exit ----------------------------------------------------------
+
+; Called first by every public routine: keeps the caller's BSR0 and PTRCON
+; and selects the work bank.
+fpi_enter:
+        FPM_MOVE FP_SBSR, BSR0
+        FPM_MOVE FP_SPTR, PTRCON
+        MOV BSR0,#FP_BANK
+        CLR FP_ERR
+        RET
+
+; Jumped to at the end of every public routine: restores the caller's BSR0
+; and PTRCON and returns the status in ACC (Z set when it is FPS_OK).
+fpi_leave:
+        FPM_MOVE PTRCON, FP_SPTR
+        FPM_MOVE BSR0, FP_SBSR
+        MOV A,FP_ERR
+        RET
+
+; --- The result packer -------------------------------------------------------
+
+; fpi_pack: FA := sign FPRS, exponent FPREH:FPREL (of digit r2, + 128) and
+; the digits r0..r23 of R, normalised and rounded half away from zero to 16
+; digits (the first digit below them decides). Sets FP_ERR: FPS_OVERFLOW
+; leaves FA as it was, FPS_UNDERFLOW sets FA to 0.
+fpi_pack:
+        MOV A,FPR0
+        OR A,FPR1
+        OR A,FPR2
+        OR A,FPR3
+        OR A,FPR4
+        OR A,FPR5
+        OR A,FPR6
+        OR A,FPR7
+        OR A,FPR8
+        OR A,FPR9
+        OR A,FPR10
+        OR A,FPR11
+        JBS STATUS,Z,fpi_pack_zero
+fpi_pack_right:                         ; digits above the units: shift down
+        MOV A,FPR0
+        JEQ A,#0,fpi_pack_left
+        MOV A,#0
+        RRD FPR0
+        RRD FPR1
+        RRD FPR2
+        RRD FPR3
+        RRD FPR4
+        RRD FPR5
+        RRD FPR6
+        RRD FPR7
+        RRD FPR8
+        RRD FPR9
+        RRD FPR10
+        RRD FPR11
+        FPM_REINC
+        LJMP fpi_pack_right
+fpi_pack_left:                          ; no units digit yet: shift up
+        MOVHN A,FPR1
+        JGE A,#1,fpi_pack_round
+        MOV A,#0
+        RLD FPR11
+        RLD FPR10
+        RLD FPR9
+        RLD FPR8
+        RLD FPR7
+        RLD FPR6
+        RLD FPR5
+        RLD FPR4
+        RLD FPR3
+        RLD FPR2
+        RLD FPR1
+        FPM_REDEC
+        LJMP fpi_pack_left
+fpi_pack_round:                         ; r18 >= 5: one up in r17
+        MOV A,FPR9
+        JLE A,#0x49,fpi_pack_range
+        BCLR STATUS,C
+        MOV A,#1
+        DADDC FPR8,A
+        MOV A,#0
+        DADDC FPR7,A
+        DADDC FPR6,A
+        DADDC FPR5,A
+        DADDC FPR4,A
+        DADDC FPR3,A
+        DADDC FPR2,A
+        DADDC FPR1,A
+        JBC STATUS,C,fpi_pack_range
+        FPM_SETK FPR1, 0x10             ; 9.99..9 became 10.00..0
+        FPM_REINC
+fpi_pack_range:
+        MOV A,FPREH
+        JEQ A,#0,fpi_pack_small
+        JBS FPREH,7,fpi_pack_under
+        LJMP fpi_pack_over
+fpi_pack_small:
+        MOV A,FPREL
+        JLE A,#FP_EMIN-1,fpi_pack_under
+        JGE A,#FP_EMAX+1,fpi_pack_over
+        FPM_MOVE FA_S, FPRS
+        FPM_MOVE FA_E, FPREL
+        FPM_MOVE FA_M0, FPR1
+        FPM_MOVE FA_M1, FPR2
+        FPM_MOVE FA_M2, FPR3
+        FPM_MOVE FA_M3, FPR4
+        FPM_MOVE FA_M4, FPR5
+        FPM_MOVE FA_M5, FPR6
+        FPM_MOVE FA_M6, FPR7
+        FPM_MOVE FA_M7, FPR8
+        CLR FP_ERR
+        RET
+fpi_pack_zero:
+        FPM_CLRN FA
+        CLR FP_ERR
+        RET
+fpi_pack_under:
+        FPM_CLRN FA
+        FPM_ERR FPS_UNDERFLOW
+        RET
+fpi_pack_over:
+        FPM_ERR FPS_OVERFLOW
+        RET
+
+; fpi_clr_r: R0..R16 := 0.
+fpi_clr_r:
+        CLR FPR0
+        CLR FPR1
+        CLR FPR2
+        CLR FPR3
+        CLR FPR4
+        CLR FPR5
+        CLR FPR6
+        CLR FPR7
+        CLR FPR8
+        CLR FPR9
+        CLR FPR10
+        CLR FPR11
+        CLR FPR12
+        CLR FPR13
+        CLR FPR14
+        CLR FPR15
+        CLR FPR16
+        RET
+
+; fpi_one_a: FA := 1.
+fpi_one_a:
+        FPM_CLRN FA
+        FPM_SETK FA_E, FP_EBIAS
+        FPM_SETK FA_M0, 0x10
+        RET
+
+; --- Clearing, loading, storing, moving -------------------------------------
+
+; fp_clr_a: FA := 0.
+fp_clr_a:
+        LCALL fpi_enter
+        FPM_CLRN FA
+        LJMP fpi_leave
+
+; fp_clr_b: FB := 0.
+fp_clr_b:
+        LCALL fpi_enter
+        FPM_CLRN FB
+        LJMP fpi_leave
+
+; fp_ld_a: FA := the 10 bytes at BSR1:FSR1 (banked RAM, read upwards);
+; FSR1/BSR1 are left after the number.
+fp_ld_a:
+        LCALL fpi_enter
+        MOV A,#FA
+        LJMP fpi_load
+; fp_ld_b: FB := the 10 bytes at BSR1:FSR1, as fp_ld_a.
+fp_ld_b:
+        LCALL fpi_enter
+        MOV A,#FB
+fpi_load:
+        MOV FSR0,A
+        FPM_PTRCON 0x33                 ; FSR0 and FSR1 step upwards
+        FPM_SETK FP_T0, FPN_SIZE
+        REPEAT FP_T0
+        MOV INDF0,INDF1
+        LJMP fpi_leave
+
+; fp_st_a: the 10 bytes at BSR1:FSR1 := FA; FSR1/BSR1 are left after them.
+fp_st_a:
+        LCALL fpi_enter
+        MOV A,#FA
+        LJMP fpi_store
+; fp_st_b: the 10 bytes at BSR1:FSR1 := FB, as fp_st_a.
+fp_st_b:
+        LCALL fpi_enter
+        MOV A,#FB
+fpi_store:
+        MOV FSR0,A
+        FPM_PTRCON 0x33
+        FPM_SETK FP_T0, FPN_SIZE
+        REPEAT FP_T0
+        MOV INDF1,INDF0
+        LJMP fpi_leave
+
+; fp_ldk_a: FA := the 10-byte constant at TABPTR (a program-memory byte
+; address, as .db places it); TABPTR is left after the constant.
+fp_ldk_a:
+        LCALL fpi_enter
+        MOV A,#FA
+        LJMP fpi_loadk
+; fp_ldk_b: FB := the constant at TABPTR, as fp_ldk_a.
+fp_ldk_b:
+        LCALL fpi_enter
+        MOV A,#FB
+fpi_loadk:
+        MOV FSR0,A
+        FPM_PTRCON 0x11                 ; FSR0 steps upwards
+        FPM_SETK FP_T0, FPN_SIZE
+        REPEAT FP_T0
+        TBLRD INDF0,+
+        LJMP fpi_leave
+
+; fp_mov_ab: FB := FA.
+fp_mov_ab:
+        LCALL fpi_enter
+        FPM_COPYN FB, FA
+        LJMP fpi_leave
+
+; fp_mov_ba: FA := FB.
+fp_mov_ba:
+        LCALL fpi_enter
+        FPM_COPYN FA, FB
+        LJMP fpi_leave
+
+; fp_swap: FA and FB change places.
+fp_swap:
+        LCALL fpi_enter
+        FPM_COPYN FPOB, FA
+        FPM_COPYN FA, FB
+        FPM_COPYN FB, FPOB
+        LJMP fpi_leave
+
+; fp_int_a: FA := ACC, read as an unsigned integer 0..255.
+fp_int_a:
+        MOV FP_T1,A                     ; before fpi_enter changes ACC
+        LCALL fpi_enter
+        LCALL fpi_clr_r
+        CLR FP_T2                       ; hundreds
+        MOV A,FP_T1
+fpi_int_h:
+        JLE A,#99,fpi_int_t0
+        ADD A,#0x9C                     ; -100
+        INC FP_T2
+        LJMP fpi_int_h
+fpi_int_t0:
+        CLR FP_T3                       ; tens
+fpi_int_t:
+        JLE A,#9,fpi_int_u
+        ADD A,#0xF6                     ; -10
+        INC FP_T3
+        LJMP fpi_int_t
+fpi_int_u:
+        SWAP A,ACC
+        MOV FPR2,A                      ; units in r4
+        MOV A,FP_T2
+        SWAP A,ACC
+        OR A,FP_T3
+        MOV FPR1,A                      ; hundreds in r2, tens in r3
+        CLR FPRS
+        CLR FPREH
+        FPM_SETK FPREL, FP_EBIAS+2
+        LCALL fpi_pack
+        LJMP fpi_leave
+
+; --- Sign and comparison -----------------------------------------------------
+
+; fp_neg: FA := -FA (0 stays 0).
+fp_neg:
+        LCALL fpi_enter
+        MOV A,FA_E
+        JEQ A,#0,fpi_neg_done
+        MOV A,FA_S
+        XOR A,#0x80
+        MOV FA_S,A
+fpi_neg_done:
+        LJMP fpi_leave
+
+; fp_abs: FA := |FA|.
+fp_abs:
+        LCALL fpi_enter
+        CLR FA_S
+        LJMP fpi_leave
+
+; fp_cmp: compares FA with FB. ACC := 0 when equal, 1 when FA > FB, 0xFF
+; when FA < FB; Z is set when equal. FA and FB are kept; FP_ERR := 0.
+fp_cmp:
+        LCALL fpi_enter
+        MOV A,FA_S
+        JEQ A,FB_S,fpi_cmp_mag
+        ; Signs differ (a zero is positive): the positive one is greater.
+        JEQ A,#0,fpi_cmp_gt
+        LJMP fpi_cmp_lt
+fpi_cmp_mag:
+        LCALL fpi_cmp_ab                ; ACC := sign of |FA| - |FB|
+        JEQ A,#0,fpi_cmp_eq
+        MOV FP_T0,A
+        MOV A,FA_S
+        JEQ A,#0,fpi_cmp_keep
+        MOV A,FP_T0                     ; both negative: the order turns
+        XOR A,#0xFE
+        LJMP fpi_cmp_out
+fpi_cmp_keep:
+        MOV A,FP_T0
+        LJMP fpi_cmp_out
+fpi_cmp_gt:
+        MOV A,#1
+        LJMP fpi_cmp_out
+fpi_cmp_lt:
+        MOV A,#0xFF
+        LJMP fpi_cmp_out
+fpi_cmp_eq:
+        MOV A,#0
+fpi_cmp_out:
+        MOV FP_T0,A
+        FPM_MOVE PTRCON, FP_SPTR
+        FPM_MOVE BSR0, FP_SBSR
+        MOV A,FP_T0                     ; Z as the result
+        RET
+
+        ; One byte of a magnitude comparison: equal goes on, else decide.
+        .macro FPM_CMPB x, y
+        MOV A,x
+        JEQ A,y,@next
+        JGE A,y,fpi_cmpab_gt
+        LJMP fpi_cmpab_lt
+@next:
+        .endm
+
+; fpi_cmp_ab: ACC := 0 if |FA| = |FB|, 1 if |FA| > |FB|, 0xFF if less
+; (exponent first, then the digits; zero has the smallest exponent).
+fpi_cmp_ab:
+        FPM_CMPB FA_E, FB_E
+        FPM_CMPB FA_M0, FB_M0
+        FPM_CMPB FA_M1, FB_M1
+        FPM_CMPB FA_M2, FB_M2
+        FPM_CMPB FA_M3, FB_M3
+        FPM_CMPB FA_M4, FB_M4
+        FPM_CMPB FA_M5, FB_M5
+        FPM_CMPB FA_M6, FB_M6
+        FPM_CMPB FA_M7, FB_M7
+        MOV A,#0
+        RET
+fpi_cmpab_gt:
+        MOV A,#1
+        RET
+fpi_cmpab_lt:
+        MOV A,#0xFF
+        RET

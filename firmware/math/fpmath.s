@@ -1,0 +1,79 @@
+; KV-9 Ultra firmware: decimal floating-point arithmetic.
+;
+; .include this file once, anywhere in program memory (it places no .org);
+; it includes the rest of firmware/math/. All jumps and calls inside are
+; long ones, so it may cross page boundaries.
+;
+; NUMBER FORMAT (10 bytes)
+;   byte 0      sign: 0x00 positive, 0x80 negative
+;   byte 1      exponent + 128 (FP_EBIAS): 29..227 for 1e-99..9.99e99
+;   bytes 2..9  16 packed BCD digits d1 d2 .. d16, two per byte, d1 in the
+;               high nibble of byte 2; value = d1.d2..d16 x 10^exponent
+;   A number is normalised: d1 is 1..9. Zero is all 10 bytes 0 (never -0).
+;   Constants for fp_ldk_a in program memory are the same 10 bytes, e.g.
+;       one:  .db 0x00, 128, 0x10, 0, 0, 0, 0, 0, 0, 0
+;
+; PRECISION AND ROUNDING
+;   Every result is rounded half away from zero to 16 digits from digits
+;   that are exact up to the rounding digit: addition and subtraction keep
+;   six guard digits and a sticky digit, multiplication the whole 32-digit
+;   product, division and square root make 18 digits. So +, -, x, /, 1/x,
+;   x^2 and the square root are correctly rounded; x^n rounds once per step.
+;   fp_round10 and fp_fmt round to the display's 10 digits the same way.
+;   A result of magnitude 1e100 or more (after rounding) is FPS_OVERFLOW;
+;   one below 1e-99 is flushed to 0 and reported as FPS_UNDERFLOW.
+;
+; RAM
+;   0x60..0x69  FA, number register A: first operand and result
+;   0x6A..0x73  FB, number register B: second operand, never changed
+;               (except by fp_clr_b, fp_ld_b, fp_ldk_b, fp_mov_ab, fp_swap)
+;   0x74        FP_ERR, the status of the last routine
+;   0x75..0x7F  the library's scratch (saved BSR0 and PTRCON, counters)
+;   banks 1, 2  the library's work registers and tables (fpram.s); the
+;               formatter's output lies in bank 1 (FP_FMT_STR ..)
+;   Common RAM 0x40..0x5F and all other banks are left to the rest of the
+;   firmware. Banks 63 and 64 hold the hardware stack.
+;
+; CALLING CONVENTION
+;   LCALL a routine with its operands in FA (and FB). It returns the status
+;   in ACC and FP_ERR, with Z set when it is FPS_OK (JBC STATUS,Z,error).
+;   Status codes (fpram.s): FPS_OK 0, FPS_OVERFLOW 1, FPS_UNDERFLOW 2,
+;   FPS_DIVZERO 3, FPS_DOMAIN 4, FPS_SYNTAX 5. On an error FA keeps the value
+;   it had at the call, except for FPS_UNDERFLOW, which leaves FA = 0.
+;   Kept: BSR0, PTRCON's display bits (PTRCON is restored), FB, common RAM
+;   0x40..0x5F. Changed: ACC, STATUS, FSR0, FSR1/BSR1, FSR2/BSR2, TABPTR,
+;   0x75..0x7F and banks 1 and 2. Stack: at most 5 levels below the caller.
+;   The routines are not re-entrant: an interrupt handler must not call them
+;   and must keep every register it changes.
+;
+; ROUTINES (worst case in instructions, the call and return included)
+;   fp_clr_a / fp_clr_b     FA / FB := 0                                 22
+;   fp_ld_a / fp_ld_b       FA / FB := 10 bytes at BSR1:FSR1             27
+;   fp_st_a / fp_st_b       10 bytes at BSR1:FSR1 := FA / FB             27
+;   fp_ldk_a / fp_ldk_b     FA / FB := 10 bytes at TABPTR (program mem.) 27
+;   fp_int_a                FA := ACC (0..255)                           97
+;   fp_mov_ab / fp_mov_ba   FB := FA / FA := FB                          32
+;   fp_swap                 FA <-> FB                                    72
+;   fp_neg / fp_abs         FA := -FA / |FA|                             18
+;   fp_cmp                  ACC := 0 (FA = FB), 1 (FA > FB), 0xFF (less);
+;                           Z set when equal                             60
+;   fp_add / fp_sub         FA := FA + FB / FA - FB                     665
+;   fp_mul / fp_sqr         FA := FA x FB / FA x FA                    1330
+;   fp_div                  FA := FA / FB; FB = 0: FPS_DIVZERO         5360
+;   fp_inv                  FA := 1 / FA; FA = 0: FPS_DIVZERO          5350
+;   fp_sqrt                 FA := square root; FA < 0: FPS_DOMAIN     10100
+;   fp_pow                  FA := FA ^ FB for an integer FB, fppow.s   48000
+;   fp_round10              FA := FA rounded to 10 digits               140
+;   fp_fmt                  the display text of FA (fpfmt.s)            620
+;   fp_parse                FA := the number written at BSR1:FSR1      9000
+;                           (fpparse.s; the count grows with the text)
+
+        .include "fpram.s"
+        .include "fpcore.s"
+        .include "fpadd.s"
+        .include "fpmul.s"
+        .include "fpdiv.s"
+        .include "fpsqrt.s"
+        .include "fppow.s"
+        .include "fpfmt.s"
+        .include "fpparse.s"

@@ -1,0 +1,178 @@
+#include "MathCpu.h"
+
+#include <Assembler.h>
+#include <HostClock.h>
+
+#include <gtest/gtest.h>
+
+namespace fwmath {
+
+namespace {
+
+// The library is placed across the boundary of two 8192-word pages, so that
+// a page-relative jump or call inside it would fail to assemble.
+constexpr int kLibraryOrigin = 0x1E00;
+
+const std::vector<std::string> kRoutines = {
+    "fp_clr_a", "fp_clr_b", "fp_ld_a",    "fp_ld_b",   "fp_st_a",  "fp_st_b", "fp_ldk_a",
+    "fp_ldk_b", "fp_int_a", "fp_mov_ab",  "fp_mov_ba", "fp_swap",  "fp_neg",  "fp_abs",
+    "fp_cmp",   "fp_add",   "fp_sub",     "fp_mul",    "fp_div",   "fp_inv",  "fp_sqr",
+    "fp_sqrt",  "fp_pow",   "fp_round10", "fp_fmt",    "fp_parse",
+};
+
+QString DriverSource()
+{
+    QString text;
+    text += QStringLiteral("        .org 0\n        LJMP fpt_halt\n        .org 0x20\n");
+    for (const std::string& r : kRoutines) {
+        const QString name = QString::fromStdString(r);
+        text += QStringLiteral("fpt_call_%1: LCALL %1\n        .dw 0x0003\n").arg(name);
+    }
+    text += QStringLiteral("fpt_halt: .dw 0x0003\n");
+    // A constant for fp_ldk_a: 3.141592653589793.
+    text += QStringLiteral("fpt_pi: .db 0x00, 128, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, "
+                           "0x93\n");
+    text += QStringLiteral("        .org %1\n").arg(kLibraryOrigin);
+    text += QStringLiteral("        .include \"%1/fpmath.s\"\n").arg(QStringLiteral(FWMATH_DIR));
+    return text;
+}
+
+// Assembled once per process; every machine loads the same words.
+const kv9asm::AssemblyResult& Program()
+{
+    static const kv9asm::AssemblyResult result =
+        kv9asm::AssembleSource(DriverSource(), QStringLiteral(FWMATH_DIR "/fpt_driver.s"));
+    return result;
+}
+
+} // namespace
+
+const std::vector<std::string>& Routines()
+{
+    return kRoutines;
+}
+
+MathCpu::MathCpu()
+{
+    HostClock::UseVirtualClock(1000000);
+    cpu_ = std::make_unique<CCpu>();
+    cpu_->Initialize(64, 4, 3, BodyName("KRT2480"), 0, 0, 0);
+    const kv9asm::AssemblyResult& program = Program();
+    if (!program.ok) {
+        ADD_FAILURE() << "the library does not assemble:\n"
+                      << program.errors.join('\n').toStdString();
+    } else {
+        cpu_->LoadProgram(program.words.data(), 0, int32_t(program.words.size()));
+    }
+    symbols_ = &program.symbols;
+    ResetRegisters();
+}
+
+MathCpu::~MathCpu()
+{
+    cpu_.reset();
+    HostClock::UseHostClock();
+}
+
+// The register writes the machine's reset leaves for the firmware.
+void MathCpu::ResetRegisters()
+{
+    static const int kWrites[][2] = {
+        {0x01, 0x00}, {0x02, 0x00}, {0x06, 0x00}, {0x05, 0x00}, {0x04, 0x80}, {0x11, 0x80},
+        {0x0B, 0x00}, {0x0C, 0x00}, {0x0D, 0x00}, {0x0F, 0xC0}, {0x21, 0xF0}, {0x31, 0xFF},
+        {0x32, 0x00}, {0x33, 0xFF}, {0x37, 0xFF}, {0x38, 0x00}, {0x39, 0xFF}, {0x3A, 0xFF},
+        {0x3B, 0x00}, {0x3C, 0xFF}, {0x30, 0x00}, {0x34, 0x00}, {0x22, 0x00}, {0x25, 0x00},
+        {0x2A, 0x00}, {0x2C, 0x00}, {0x36, 0x00}, {0x35, 0x00}, {0x24, 0x00}, {0x3F, 0x33},
+    };
+    cpu_->Registers().SetPC(0);
+    for (const auto& w : kWrites)
+        cpu_->Registers().SetRegister(w[0], w[1]);
+    cpu_->Registers().SetRegister(0x20, 0x10 | ((cpu_->ReadProgramWord(12) >> 9) & 1));
+}
+
+int64_t MathCpu::Symbol(const std::string& name) const
+{
+    const auto it = symbols_->find(QString::fromStdString(name));
+    if (it == symbols_->end()) {
+        ADD_FAILURE() << "no symbol " << name;
+        return -1;
+    }
+    return it.value();
+}
+
+int64_t MathCpu::Call(const std::string& routine, int64_t limit)
+{
+    const int64_t entry = Symbol("fpt_call_" + routine);
+    if (entry < 0)
+        return -1;
+    cpu_->Registers().SetPC(int32_t(entry));
+    cpu_->Registers().SetRegister(0x06, 0); // STKPTR: an empty stack
+    int64_t executed = 0;
+    for (;;) {
+        int32_t result = CCpu::NothingCompleted;
+        for (int guard = 0; guard < 8 && result == CCpu::NothingCompleted; ++guard)
+            result = cpu_->Drive();
+        if (result == CCpu::UnknownInstruction)
+            break;
+        if (result != CCpu::Completed) {
+            ADD_FAILURE() << routine << ": no instruction completed in 8 drive steps";
+            return -1;
+        }
+        cpu_->ApplyClockSelect();
+        if (++executed > limit) {
+            ADD_FAILURE() << routine << " did not return within " << limit << " instructions (PC "
+                          << cpu_->Registers().GetPC() << ")";
+            return -1;
+        }
+    }
+    const int64_t halt = entry + 2; // the unknown word after the LCALL
+    if (cpu_->Registers().GetPC() != halt) {
+        ADD_FAILURE() << routine << " stopped at an unknown word at " << std::hex
+                      << cpu_->Registers().GetPC() << ", not at its return";
+        return -1;
+    }
+    if (cpu_->Registers().GetRegister(0x06) != 0)
+        ADD_FAILURE() << routine << " left the stack unbalanced (STKPTR "
+                      << cpu_->Registers().GetRegister(0x06) << ")";
+    return executed;
+}
+
+int MathCpu::Acc() const
+{
+    return cpu_->Registers().GetRegister(0x0A);
+}
+
+int MathCpu::Banked(int bank, int offset) const
+{
+    int32_t cell = 0;
+    cpu_->ReadDataRam(&cell, bank, offset, 1);
+    return cell & 0xFF;
+}
+
+void MathCpu::SetBanked(int bank, int offset, int value)
+{
+    const int32_t cell = value & 0xFF;
+    cpu_->WriteDataRam(&cell, bank, offset, 1);
+}
+
+int MathCpu::ProgramByte(int64_t byteAddress) const
+{
+    const uint16_t word = cpu_->ReadProgramWord(int32_t(byteAddress >> 1));
+    return (byteAddress & 1) ? word >> 8 : word & 0xFF;
+}
+
+void MathCpu::WriteCommon(int address, const Packed& value)
+{
+    for (int i = 0; i < kNumberBytes; ++i)
+        cpu_->SetRegister(address + i, value[i]);
+}
+
+Packed MathCpu::ReadCommon(int address) const
+{
+    Packed out{};
+    for (int i = 0; i < kNumberBytes; ++i)
+        out[i] = uint8_t(cpu_->GetSFRegister(address + i));
+    return out;
+}
+
+} // namespace fwmath

@@ -1,0 +1,121 @@
+// Every routine answers within 200,000 instructions, so that the calculator
+// answers at once on a chip of a few MIPS. The instruction counts are exact
+// (they do not depend on host time); the worst inputs of each routine are
+// run along with random ones, and the largest counts are printed.
+#include "FwMathTest.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+namespace fwmath {
+namespace {
+
+constexpr int64_t kBudget = 200000;
+
+class Budget : public FwMathTest
+{
+protected:
+    void Measure(const std::string& routine, const Dec& a, const Dec& b = Dec())
+    {
+        const Outcome o = Run(routine, a, b);
+        int64_t& worst = worst_[routine];
+        worst = std::max(worst, o.count);
+        EXPECT_LE(o.count, kBudget) << routine << "(" << ToString(a) << ", " << ToString(b) << ")";
+    }
+    void MeasureParse(const std::string& text)
+    {
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const int cell = int(i);
+            m.SetBanked(8 + cell / 128, cell % 128, i < text.size() ? text[i] : 0);
+        }
+        m.SetData(0x05, 8);
+        m.SetData(0x04, 0x80);
+        const Outcome o = RunPacked("fp_parse", Packed{}, Packed{});
+        int64_t& worst = worst_["fp_parse"];
+        worst = std::max(worst, o.count);
+        EXPECT_LE(o.count, kBudget) << "fp_parse(\"" << text << "\")";
+    }
+    void TearDown() override
+    {
+        for (const auto& [routine, count] : worst_)
+            std::cout << "  " << routine << ": " << count << " instructions at most\n";
+        FwMathTest::TearDown();
+    }
+    std::map<std::string, int64_t> worst_;
+};
+
+TEST_F(Budget, ArithmeticWorstCases)
+{
+    const Dec nines = D("9.999999999999999"), ones = D("1.000000000000001");
+    for (const char* r : {"fp_add", "fp_sub"}) {
+        Measure(r, D("1"), D("-0.9999999999999999")); // cancels to one digit
+        Measure(r, D("1"), D("0.9999999999999999"));
+        Measure(r, nines, D("9.999999999999999e-20")); // the longest alignment
+        Measure(r, nines, D("-9.999999999999999e-19"));
+        Measure(r, D("1e99"), D("1e-99"));
+    }
+    for (const char* r : {"fp_mul", "fp_div"}) {
+        Measure(r, nines, nines);
+        Measure(r, nines, ones);
+        Measure(r, ones, nines);
+    }
+    Measure("fp_sqr", nines);
+    Measure("fp_inv", ones);
+    Measure("fp_inv", D("1.000000000000009"));
+    Measure("fp_sqrt", D("9.999999999999999e99"));
+    Measure("fp_sqrt", D("9.999999999999999e98"));
+    Measure("fp_sqrt", D("9.8"));
+    Measure("fp_round10", D("9.9999999995"));
+    Measure("fp_round10", D("-9.99999999999999e99"));
+    std::mt19937_64 rng(31);
+    for (int i = 0; i < 100; ++i) {
+        const Dec a = RandomDec(rng, -99, 99), b = RandomDec(rng, -99, 99);
+        for (const char* r : {"fp_add", "fp_sub", "fp_mul", "fp_div"})
+            Measure(r, a, b);
+        m.SetFA(Pack(a));
+        m.SetFB(Pack(i % 2 ? a : b));
+        worst_["fp_cmp"] = std::max(worst_["fp_cmp"], m.Call("fp_cmp"));
+        for (const char* r : {"fp_inv", "fp_sqr", "fp_round10", "fp_neg", "fp_abs"})
+            Measure(r, a);
+        Dec p = a;
+        p.neg = false;
+        Measure("fp_sqrt", p);
+    }
+}
+
+TEST_F(Budget, PowerWorstCases)
+{
+    // 98303 has 17 bits, 16 of them set: 16 squarings and 15 multiplications.
+    // Bases near 1 keep every step in range.
+    for (const char* x :
+         {"1.000000000000001", "0.9999999999999999", "-1.000000000000001", "9.999999999999999e-1"})
+        for (const char* y : {"98303", "-98303", "65535", "-99999"})
+            Measure("fp_pow", D(x), D(y));
+    Measure("fp_pow", D("2"), D("99999"));
+    Measure("fp_pow", D("-1"), D("1e99"));
+    Measure("fp_pow", D("2"), D("1234567890123456"));
+}
+
+TEST_F(Budget, TextWorstCases)
+{
+    for (const char* x : {"-1.234567891e-9", "-1.234567891e-99", "-9999999999", "0"})
+        Measure("fp_fmt", D(x));
+    MeasureParse("-1." + std::string(251, '9'));
+    MeasureParse("-" + std::string(252, '9'));
+    MeasureParse("-0." + std::string(241, '0') + "1E-" + std::string(8, '9'));
+    MeasureParse("-" + std::string(17, '9') + "." + std::string(230, '9') + "E+99");
+    for (int v : {0, 99, 199, 255}) {
+        m.SetData(0x0A, v);
+        const int64_t n = m.Call("fp_int_a");
+        worst_["fp_int_a"] = std::max(worst_["fp_int_a"], n);
+    }
+    for (const char* r : {"fp_clr_a", "fp_clr_b", "fp_mov_ab", "fp_mov_ba", "fp_swap", "fp_ld_a",
+                          "fp_ld_b", "fp_st_a", "fp_st_b", "fp_ldk_a", "fp_ldk_b"}) {
+        m.SetData(0x04, 0x80);
+        worst_[r] = std::max(worst_[r], m.Call(r));
+    }
+}
+
+} // namespace
+} // namespace fwmath
