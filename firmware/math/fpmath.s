@@ -40,33 +40,37 @@
 ;   Status codes (fpram.s): FPS_OK 0, FPS_OVERFLOW 1, FPS_UNDERFLOW 2,
 ;   FPS_DIVZERO 3, FPS_DOMAIN 4, FPS_SYNTAX 5. On an error FA keeps the value
 ;   it had at the call, except for FPS_UNDERFLOW, which leaves FA = 0.
-;   Kept: BSR0, PTRCON's display bits (PTRCON is restored), FB, common RAM
-;   0x40..0x5F. Changed: ACC, STATUS, FSR0, FSR1/BSR1, FSR2/BSR2, TABPTR,
-;   0x75..0x7F and banks 1 and 2. Stack: at most 5 levels below the caller.
+;   Operands must be numbers in the format above. Kept: BSR0, PTRCON, FB,
+;   common RAM 0x40..0x5F, banks 0 and 3..62. Changed: ACC, STATUS, FSR0,
+;   FSR1/BSR1, FSR2/BSR2, TABPTR, 0x75..0x7F and banks 1 and 2. A call takes at most 4 entries of the
+;   hardware stack, its own return address included.
 ;   The routines are not re-entrant: an interrupt handler must not call them
 ;   and must keep every register it changes.
 ;
-; ROUTINES (worst case in instructions, the call and return included)
-;   fp_clr_a / fp_clr_b     FA / FB := 0                                 22
-;   fp_ld_a / fp_ld_b       FA / FB := 10 bytes at BSR1:FSR1             27
-;   fp_st_a / fp_st_b       10 bytes at BSR1:FSR1 := FA / FB             27
-;   fp_ldk_a / fp_ldk_b     FA / FB := 10 bytes at TABPTR (program mem.) 27
-;   fp_int_a                FA := ACC (0..255)                           97
-;   fp_mov_ab / fp_mov_ba   FB := FA / FA := FB                          32
-;   fp_swap                 FA <-> FB                                    72
-;   fp_neg / fp_abs         FA := -FA / |FA|                             18
+; ROUTINES, with the most instructions one call takes (the LCALL and the
+; return included): the worst operands measured on the emulated CPU, rounded
+; up (tests/fwmath/test_budget.cpp holds the routines to these numbers)
+;   fp_clr_a / fp_clr_b     FA / FB := 0                                 26
+;   fp_ld_a / fp_ld_b       FA / FB := 10 bytes at BSR1:FSR1             36
+;   fp_st_a / fp_st_b       10 bytes at BSR1:FSR1 := FA / FB             36
+;   fp_ldk_a / fp_ldk_b     FA / FB := 10 bytes at TABPTR (program mem.) 36
+;   fp_int_a                FA := ACC (0..255)                          160
+;   fp_mov_ab / fp_mov_ba   FB := FA / FA := FB                          36
+;   fp_swap                 FA <-> FB                                    76
+;   fp_neg / fp_abs         FA := -FA / |FA|                             21
 ;   fp_cmp                  ACC := 0 (FA = FB), 1 (FA > FB), 0xFF (less);
-;                           Z set when equal                             60
-;   fp_add / fp_sub         FA := FA + FB / FA - FB                     665
-;   fp_mul / fp_sqr         FA := FA x FB / FA x FA                    1330
-;   fp_div                  FA := FA / FB; FB = 0: FPS_DIVZERO         5360
-;   fp_inv                  FA := 1 / FA; FA = 0: FPS_DIVZERO          5350
-;   fp_sqrt                 FA := square root; FA < 0: FPS_DOMAIN     10100
-;   fp_pow                  FA := FA ^ FB for an integer FB, fppow.s   48000
+;                           Z set when equal                             45
+;   fp_add / fp_sub         FA := FA + FB / FA - FB                     650
+;   fp_mul / fp_sqr         FA := FA x FB / FA x FA                    1150
+;   fp_div                  FA := FA / FB; FB = 0: FPS_DIVZERO         4900
+;   fp_inv                  FA := 1 / FA; FA = 0: FPS_DIVZERO          4900
+;   fp_sqrt                 FA := square root; FA < 0: FPS_DOMAIN      8800
+;   fp_pow                  FA := FA ^ FB for an integer FB (fppow.s) 41000
 ;   fp_round10              FA := FA rounded to 10 digits               140
-;   fp_fmt                  the display text of FA (fpfmt.s)            620
-;   fp_parse                FA := the number written at BSR1:FSR1      9000
-;                           (fpparse.s; the count grows with the text)
+;   fp_fmt                  the display text of FA (fpfmt.s)            400
+;   fp_parse                FA := the number written at BSR1:FSR1      5000
+;                           (fpparse.s; about 20 per character, here
+;                           for the longest text, 253 characters)
 
         .include "fpram.s"
         .include "fpcore.s"

@@ -150,28 +150,28 @@ protected:
 
 TEST_F(ArithmeticRandom, AdditionNearAndFarExponents)
 {
-    Compare({"fp_add", Add, -3, 3}, 600, 1);
-    Compare({"fp_add", Add, -25, 25}, 400, 2);
-    Compare({"fp_add", Add, -99, 99}, 200, 3);
+    Compare({"fp_add", Add, -3, 3}, 3000, 1);
+    Compare({"fp_add", Add, -25, 25}, 2000, 2);
+    Compare({"fp_add", Add, -99, 99}, 1000, 3);
 }
 
 TEST_F(ArithmeticRandom, SubtractionNearAndFarExponents)
 {
-    Compare({"fp_sub", Sub, -3, 3}, 600, 4);
-    Compare({"fp_sub", Sub, -25, 25}, 400, 5);
-    Compare({"fp_sub", Sub, -99, 99}, 200, 6);
+    Compare({"fp_sub", Sub, -3, 3}, 3000, 4);
+    Compare({"fp_sub", Sub, -25, 25}, 2000, 5);
+    Compare({"fp_sub", Sub, -99, 99}, 1000, 6);
 }
 
 TEST_F(ArithmeticRandom, MultiplicationIncludingTheRangeEnds)
 {
-    Compare({"fp_mul", Mul, -20, 20}, 500, 7);
-    Compare({"fp_mul", Mul, -99, 99}, 300, 8);
+    Compare({"fp_mul", Mul, -20, 20}, 1500, 7);
+    Compare({"fp_mul", Mul, -99, 99}, 1000, 8);
 }
 
 TEST_F(ArithmeticRandom, DivisionIncludingTheRangeEnds)
 {
-    Compare({"fp_div", Div, -20, 20}, 300, 9);
-    Compare({"fp_div", Div, -99, 99}, 200, 10);
+    Compare({"fp_div", Div, -20, 20}, 1000, 9);
+    Compare({"fp_div", Div, -99, 99}, 600, 10);
 }
 
 // A chain as the calculator's evaluator will make it: 2 x (3 + 4), 1 / 3 x 3.

@@ -13,6 +13,17 @@ namespace {
 
 constexpr int64_t kBudget = 200000;
 
+// The bounds firmware/math/fpmath.s documents for each routine.
+const std::map<std::string, int64_t> kDocumented = {
+    {"fp_clr_a", 26},  {"fp_clr_b", 26},   {"fp_ld_a", 36},   {"fp_ld_b", 36},
+    {"fp_st_a", 36},   {"fp_st_b", 36},    {"fp_ldk_a", 36},  {"fp_ldk_b", 36},
+    {"fp_int_a", 160}, {"fp_mov_ab", 36},  {"fp_mov_ba", 36}, {"fp_swap", 76},
+    {"fp_neg", 21},    {"fp_abs", 21},     {"fp_cmp", 45},    {"fp_add", 650},
+    {"fp_sub", 650},   {"fp_mul", 1150},   {"fp_sqr", 1150},  {"fp_div", 4900},
+    {"fp_inv", 4900},  {"fp_sqrt", 8800},  {"fp_pow", 41000}, {"fp_round10", 140},
+    {"fp_fmt", 400},   {"fp_parse", 5000},
+};
+
 class Budget : public FwMathTest
 {
 protected:
@@ -38,8 +49,14 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto& [routine, count] : worst_)
+        for (const auto& [routine, count] : worst_) {
             std::cout << "  " << routine << ": " << count << " instructions at most\n";
+            const auto bound = kDocumented.find(routine);
+            if (bound == kDocumented.end())
+                ADD_FAILURE() << routine << " has no documented bound";
+            else
+                EXPECT_LE(count, bound->second) << routine << " exceeds its documented bound";
+        }
         FwMathTest::TearDown();
     }
     std::map<std::string, int64_t> worst_;
@@ -69,8 +86,9 @@ TEST_F(Budget, ArithmeticWorstCases)
     Measure("fp_round10", D("9.9999999995"));
     Measure("fp_round10", D("-9.99999999999999e99"));
     std::mt19937_64 rng(31);
-    for (int i = 0; i < 100; ++i) {
-        const Dec a = RandomDec(rng, -99, 99), b = RandomDec(rng, -99, 99);
+    for (int i = 0; i < 600; ++i) {
+        const int range = i % 2 ? 99 : 3;
+        const Dec a = RandomDec(rng, -range, range), b = RandomDec(rng, -range, range);
         for (const char* r : {"fp_add", "fp_sub", "fp_mul", "fp_div"})
             Measure(r, a, b);
         m.SetFA(Pack(a));

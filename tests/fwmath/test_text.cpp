@@ -266,6 +266,63 @@ TEST_F(Text, RandomTextsMatchTheReference)
     }
 }
 
+// The calculator's examples as its evaluator will run them: the entries are
+// read with fp_parse, combined, and shown with fp_fmt.
+TEST_F(Text, TheCalculatorsExamplesShowWhatTheDisplayMust)
+{
+    struct Step
+    {
+        const char* routine; // applied to FA (and FB)
+        const char* operand; // read into FB first, or nullptr
+    };
+    struct Example
+    {
+        const char* first;
+        std::vector<Step> steps;
+        int status;
+        const char* shown;
+        const char* exponent;
+    };
+    const Example examples[] = {
+        {"12", {{"fp_add", "34"}}, kOk, "46", ""},
+        {"1", {{"fp_div", "3"}}, kOk, "0.3333333333", ""},
+        {"1", {{"fp_div", "3"}, {"fp_mul", "3"}}, kOk, "1", ""},
+        {"0.1", {{"fp_add", "0.2"}}, kOk, "0.3", ""},
+        {"3", {{"fp_add", "4"}, {"fp_mul", "2"}}, kOk, "14", ""},
+        {"2", {{"fp_pow", "10"}}, kOk, "1024", ""},
+        {"1", {{"fp_div", "0"}}, kDivideByZero, "", ""},
+        {"123456789", {{"fp_mul", "987654321"}}, kOk, "1.219326311", "17"},
+        {"2", {{"fp_sqrt", nullptr}}, kOk, "1.414213562", ""},
+        {"3", {{"fp_sqr", nullptr}}, kOk, "9", ""},
+        {"4", {{"fp_inv", nullptr}}, kOk, "0.25", ""},
+        {"-4", {{"fp_sqrt", nullptr}}, kDomain, "", ""},
+        {"2", {{"fp_pow", "0.5"}}, kDomain, "", ""},
+        {"1E99", {{"fp_mul", "10"}}, kOverflow, "", ""},
+    };
+    for (const Example& e : examples) {
+        int status = Parse(e.first).status;
+        ASSERT_EQ(status, kOk) << e.first;
+        for (const Step& s : e.steps) {
+            if (status != kOk)
+                break;
+            if (s.operand) {
+                const Packed a = m.FA();
+                ASSERT_EQ(Parse(s.operand).status, kOk) << s.operand;
+                m.SetFB(m.FA());
+                m.SetFA(a);
+            }
+            m.Call(s.routine);
+            status = m.Acc();
+        }
+        EXPECT_EQ(status, e.status) << e.first << " " << e.steps[0].routine;
+        if (status != kOk)
+            continue;
+        m.Call("fp_fmt");
+        EXPECT_EQ(BankString(int(m.Symbol("FP_FMT_STR")), 24), e.shown) << e.first;
+        EXPECT_EQ(BankString(int(m.Symbol("FP_FMT_ESTR")), 5), e.exponent) << e.first;
+    }
+}
+
 // What the display shows, read back as a number, is the 10-digit rounding.
 TEST_F(Text, DisplayTextReadsBackAsTheRoundedNumber)
 {
