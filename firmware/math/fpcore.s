@@ -10,6 +10,9 @@ fpi_enter:
         FPM_MOVE FP_SPTR, PTRCON
         MOV BSR0,#FP_BANK
         CLR FP_ERR
+fpi_range_normal:
+        FPM_SETK FP_ELO, FP_EMIN-1
+        FPM_SETK FP_EHI, FP_EMAX+1
         RET
 
 ; Jumped to at the end of every public routine: restores the caller's BSR0
@@ -25,7 +28,8 @@ fpi_leave:
 ; fpi_pack: FA := sign FPRS, exponent FPREH:FPREL (of digit r2, + 128) and
 ; the digits r0..r23 of R, normalised and rounded half away from zero to 16
 ; digits (the first digit below them decides). Sets FP_ERR: FPS_OVERFLOW
-; leaves FA as it was, FPS_UNDERFLOW sets FA to 0.
+; leaves FA as it was, FPS_UNDERFLOW sets FA to 0. The range is that of
+; FP_ELO and FP_EHI: 1e-99..9.99e99 unless the power widens it.
 fpi_pack:
         MOV A,FPR0
         OR A,FPR1
@@ -99,8 +103,8 @@ fpi_pack_range:
         LJMP fpi_pack_over
 fpi_pack_small:
         MOV A,FPREL
-        JLE A,#FP_EMIN-1,fpi_pack_under
-        JGE A,#FP_EMAX+1,fpi_pack_over
+        JLE A,FP_ELO,fpi_pack_under
+        JGE A,FP_EHI,fpi_pack_over
         FPM_MOVE FA_S, FPRS
         FPM_MOVE FA_E, FPREL
         FPM_MOVE FA_M0, FPR1

@@ -50,16 +50,16 @@
 ; ROUTINES, with the most instructions one call takes (the LCALL and the
 ; return included): the worst operands measured on the emulated CPU, rounded
 ; up (tests/fwmath/test_budget.cpp holds the routines to these numbers)
-;   fp_clr_a / fp_clr_b     FA / FB := 0                                 26
-;   fp_ld_a / fp_ld_b       FA / FB := 10 bytes at BSR1:FSR1             36
-;   fp_st_a / fp_st_b       10 bytes at BSR1:FSR1 := FA / FB             36
-;   fp_ldk_a / fp_ldk_b     FA / FB := 10 bytes at TABPTR (program mem.) 36
-;   fp_int_a                FA := ACC (0..255)                          160
-;   fp_mov_ab / fp_mov_ba   FB := FA / FA := FB                          36
-;   fp_swap                 FA <-> FB                                    76
-;   fp_neg / fp_abs         FA := -FA / |FA|                             21
+;   fp_clr_a / fp_clr_b     FA / FB := 0                                 30
+;   fp_ld_a / fp_ld_b       FA / FB := 10 bytes at BSR1:FSR1             40
+;   fp_st_a / fp_st_b       10 bytes at BSR1:FSR1 := FA / FB             40
+;   fp_ldk_a / fp_ldk_b     FA / FB := 10 bytes at TABPTR (program mem.) 40
+;   fp_int_a                FA := ACC (0..255)                          165
+;   fp_mov_ab / fp_mov_ba   FB := FA / FA := FB                          40
+;   fp_swap                 FA <-> FB                                    80
+;   fp_neg / fp_abs         FA := -FA / |FA|                             25
 ;   fp_cmp                  ACC := 0 (FA = FB), 1 (FA > FB), 0xFF (less);
-;                           Z set when equal                             45
+;                           Z set when equal                             50
 ;   fp_add / fp_sub         FA := FA + FB / FA - FB                     650
 ;   fp_mul / fp_sqr         FA := FA x FB / FA x FA                    1150
 ;   fp_div                  FA := FA / FB; FB = 0: FPS_DIVZERO         4900

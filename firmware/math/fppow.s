@@ -2,8 +2,8 @@
 ;
 ; x^n for an integer n with |n| <= 99999: square and multiply over the bits
 ; of |n| from the top, then one reciprocal for a negative n. Each step is
-; rounded to 16 digits, so the relative error grows with n (below about
-; n x 1e-16 in the worst case).
+; rounded to 16 digits and a step's error is doubled by every squaring after
+; it, so the relative error grows with |n|: it stays below |n| x 1e-15.
 
 ; fp_pow: FA := FA ^ FB, FB an integer. FB is kept.
 ;   y = 0: 1, but 0^0 gives FPS_DOMAIN.
@@ -106,7 +106,13 @@ fpi_pow_cases:
         JEQ A,#0,fpi_pow_x0
         MOV A,FB_E
         JGE A,#FP_EBIAS+5,fpi_pow_big
-        ; x^|n|: FPPX := |x|, FA := |x| for the top bit of n.
+        ; x^|n|: FPPX := |x|, FA := |x| for the top bit of n. For a
+        ; negative y, x^|n| may lie just outside the range while its
+        ; reciprocal does not: the steps then run in a wider range.
+        JBC FPPF,0,fpi_pow_start
+        FPM_SETK FP_ELO, FP_XMIN-1
+        FPM_SETK FP_EHI, FP_XMAX+1
+fpi_pow_start:
         CLR FA_S
         FPM_COPYN FPPX, FA
         FPM_SETK FP_T1, 24
@@ -140,6 +146,7 @@ fpi_pow_next:
         DJNZ FP_T1,fpi_pow_bit
 fpi_pow_sign:
         JBC FPPF,0,fpi_pow_signed
+        LCALL fpi_range_normal
         LCALL fpi_inv                   ; y < 0: 1 / x^|n|
         MOV A,FP_ERR
         JEQ A,#FPS_OK,fpi_pow_signed
@@ -156,9 +163,11 @@ fpi_pow_ret:
         RET
 
 ; x^|n| left the range on the way. As |x|^k grows (or shrinks) with k, the
-; final power lies beyond it too; for a negative y the reciprocal then lies
-; beyond the other end.
+; final power lies beyond it too; for a negative y (wider range) the
+; reciprocal then lies beyond the other end of the normal range.
 fpi_pow_range:
+        LCALL fpi_range_normal
+        MOV A,FP_ERR
         JBS FPPF,0,fpi_pow_range_neg
         JEQ A,#FPS_UNDERFLOW,fpi_pow_ret ; FA is 0
         LJMP fpi_pow_restore

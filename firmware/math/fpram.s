@@ -20,6 +20,8 @@ FPN_SIZE        = 10
 FP_EBIAS        = 128
 FP_EMIN         = 29    ; biased exponent of 1e-99
 FP_EMAX         = 227   ; biased exponent of 9.999999999999999e99
+FP_XMIN         = 1     ; the wider range of the power's intermediate
+FP_XMAX         = 254   ; results: 1e-127..9.99e126
 
 ; --- Common RAM 0x60..0x7F: owned by the library ---------------------------
 FA              = 0x60  ; number register A: first operand and result
@@ -54,8 +56,8 @@ FP_T3           = 0x7A
 FP_T4           = 0x7B
 FP_T5           = 0x7C
 FP_T6           = 0x7D
-FP_T7           = 0x7E
-FP_T8           = 0x7F
+FP_ELO          = 0x7E  ; the packer's exponent range: below FP_ELO + 1 is an
+FP_EHI          = 0x7F  ; underflow, FP_EHI and above an overflow (biased)
 
 ; --- Banked RAM: banks 1 and 2 are the library's ---------------------------
 FP_BANK         = 1     ; work registers, addressed directly (BSR0 = 1)

@@ -113,7 +113,7 @@ TEST(ArithmeticReference, AgreesWithTheTable)
     }
 }
 
-struct RandomSpec
+struct RandomRun
 {
     const char* routine;
     Op op;
@@ -125,22 +125,22 @@ class ArithmeticRandom : public FwMathTest
 protected:
     // Random operands, one in seven pairs close together (cancellation in
     // addition and subtraction), each result bit for bit as the reference.
-    void Compare(const RandomSpec& spec, int count, uint64_t seed)
+    void Compare(const RandomRun& run, int count, uint64_t seed)
     {
         std::mt19937_64 rng(seed);
         int failures = 0;
         for (int i = 0; i < count && failures < 5; ++i) {
-            const Dec a = RandomDec(rng, spec.exp0, spec.exp1);
-            Dec b = RandomDec(rng, spec.exp0, spec.exp1);
+            const Dec a = RandomDec(rng, run.exp0, run.exp1);
+            Dec b = RandomDec(rng, run.exp0, run.exp1);
             if (i % 7 == 0) {
                 b = Dec{(rng() & 1) ? a.neg : !a.neg, a.exp, a.man ^ (rng() % 64)};
                 if (b.man < 1000000000000000ULL)
                     b.man += 1000000000000000ULL;
             }
-            const Outcome got = Run(spec.routine, a, b);
-            const ::testing::AssertionResult ok = Matches(spec.op(a, b), got, a);
+            const Outcome got = Run(run.routine, a, b);
+            const ::testing::AssertionResult ok = Matches(run.op(a, b), got, a);
             if (!ok) {
-                ADD_FAILURE() << spec.routine << "(" << ToString(a) << ", " << ToString(b)
+                ADD_FAILURE() << run.routine << "(" << ToString(a) << ", " << ToString(b)
                               << "): " << ok.message();
                 ++failures;
             }

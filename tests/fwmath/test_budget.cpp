@@ -15,10 +15,10 @@ constexpr int64_t kBudget = 200000;
 
 // The bounds firmware/math/fpmath.s documents for each routine.
 const std::map<std::string, int64_t> kDocumented = {
-    {"fp_clr_a", 26},  {"fp_clr_b", 26},   {"fp_ld_a", 36},   {"fp_ld_b", 36},
-    {"fp_st_a", 36},   {"fp_st_b", 36},    {"fp_ldk_a", 36},  {"fp_ldk_b", 36},
-    {"fp_int_a", 160}, {"fp_mov_ab", 36},  {"fp_mov_ba", 36}, {"fp_swap", 76},
-    {"fp_neg", 21},    {"fp_abs", 21},     {"fp_cmp", 45},    {"fp_add", 650},
+    {"fp_clr_a", 30},  {"fp_clr_b", 30},   {"fp_ld_a", 40},   {"fp_ld_b", 40},
+    {"fp_st_a", 40},   {"fp_st_b", 40},    {"fp_ldk_a", 40},  {"fp_ldk_b", 40},
+    {"fp_int_a", 165}, {"fp_mov_ab", 40},  {"fp_mov_ba", 40}, {"fp_swap", 80},
+    {"fp_neg", 25},    {"fp_abs", 25},     {"fp_cmp", 50},    {"fp_add", 650},
     {"fp_sub", 650},   {"fp_mul", 1150},   {"fp_sqr", 1150},  {"fp_div", 4900},
     {"fp_inv", 4900},  {"fp_sqrt", 8800},  {"fp_pow", 41000}, {"fp_round10", 140},
     {"fp_fmt", 400},   {"fp_parse", 5000},

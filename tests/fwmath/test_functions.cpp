@@ -98,20 +98,20 @@ TEST(FunctionsReference, AgreesWithTheTable)
 
 TEST_F(Functions, RandomOneOperandResultsAreExact)
 {
-    struct Spec
+    struct Check
     {
         const char* routine;
         RefResult (*op)(const Dec&);
         int count;
     };
-    const Spec specs[] = {
+    const Check checks[] = {
         {"fp_sqrt", [](const Dec& x) { return Sqrt(x); }, 400},
         {"fp_inv", [](const Dec& x) { return Div(D("1"), x); }, 300},
         {"fp_sqr", [](const Dec& x) { return Mul(x, x); }, 300},
         {"fp_round10", [](const Dec& x) { return Round10(x); }, 600},
     };
     std::mt19937_64 rng(11);
-    for (const Spec& s : specs) {
+    for (const Check& s : checks) {
         int failures = 0;
         for (int i = 0; i < s.count && failures < 5; ++i) {
             Dec x = RandomDec(rng, -99, 99, std::string(s.routine) != "fp_sqrt");
@@ -202,7 +202,7 @@ TEST_F(Functions, RandomPowersAreCloseToTheTruePower)
     std::uniform_int_distribution<int> smallN(-40, 40);
     std::uniform_int_distribution<int> bigN(-99999, 99999);
     int failures = 0;
-    for (int i = 0; i < 120 && failures < 5; ++i) {
+    for (int i = 0; i < 600 && failures < 5; ++i) {
         Dec x;
         int n;
         if (i % 4 == 3) { // near 1, large n: stays in range
@@ -224,13 +224,42 @@ TEST_F(Functions, RandomPowersAreCloseToTheTruePower)
         const Outcome got = Run("fp_pow", x, y);
         if (n == 0 || mag > 9.9e99L || mag < 1.1e-99L)
             continue; // n = 0 is in the table; the range edges too
-        const long double tolerance = (2.0L * std::abs(n) + 4) * 6e-16L;
+        const long double tolerance = (std::abs(n) + 1) * 1e-15L;
         const long double rel = fabsl(ToLongDouble(got.value) - want) / mag;
         if (got.status != kOk || rel > tolerance) {
             ADD_FAILURE() << ToString(x) << " ^ " << n << ": status " << got.status << ", "
                           << ToString(got.value) << " against " << static_cast<double>(want)
                           << " (relative error " << static_cast<double>(rel) << ")";
             ++failures;
+        }
+    }
+}
+
+// x^|n| of a negative power may lie just below 1e-99 (or above 9.99e99)
+// while its reciprocal is in range: 0.5^-330 is 2^330 = 2.187...e99.
+TEST_F(Functions, NegativePowersNearTheEndsOfTheRange)
+{
+    struct Case
+    {
+        const char* x;
+        int n;
+        int status;
+    };
+    const Case cases[] = {
+        {"0.5", -330, kOk},      {"0.5", -332, kOk},      {"0.5", -333, kOverflow},
+        {"2", -330, kUnderflow}, {"2", -332, kUnderflow}, {"-0.5", -331, kOk},
+        {"0.1", -99, kOk},       {"10", -99, kOk},        {"9.999999999999999e99", -1, kUnderflow},
+        {"1e-99", -1, kOk},      {"3e-50", -2, kOk},      {"3e-51", -2, kOverflow},
+    };
+    for (const Case& c : cases) {
+        const Dec x = D(c.x);
+        const Outcome got = Run("fp_pow", x, D(std::to_string(c.n)));
+        EXPECT_EQ(got.status, c.status) << c.x << " ^ " << c.n;
+        if (c.status == kOk && got.status == kOk) {
+            const long double want = powl(ToLongDouble(x), c.n);
+            EXPECT_LT(fabsl(ToLongDouble(got.value) - want) / fabsl(want),
+                      (std::abs(c.n) + 1) * 1e-15L)
+                << c.x << " ^ " << c.n << " = " << ToString(got.value);
         }
     }
 }
