@@ -3,8 +3,9 @@
 
 ; --- Entry and exit ----------------------------------------------------------
 
-; Called first by every public routine: keeps the caller's BSR0 and PTRCON
-; and selects the work bank.
+; Called first by every public routine: keeps the caller's BSR0 and PTRCON,
+; selects the work bank and sets the packer's normal exponent range
+; (fpi_range_normal does only the last).
 fpi_enter:
         FPM_MOVE FP_SBSR, BSR0
         FPM_MOVE FP_SPTR, PTRCON

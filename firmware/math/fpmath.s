@@ -2,7 +2,9 @@
 ;
 ; .include this file once, anywhere in program memory (it places no .org);
 ; it includes the rest of firmware/math/. All jumps and calls inside are
-; long ones, so it may cross page boundaries.
+; long ones, so it may cross 8192-word page boundaries; it must lie within
+; one 64K-word half, which its two-word conditional jumps cannot leave (the
+; assembler reports it otherwise). It takes about 2,500 words.
 ;
 ; NUMBER FORMAT (10 bytes)
 ;   byte 0      sign: 0x00 positive, 0x80 negative
