@@ -716,6 +716,805 @@ void CCpu::TableRead(int32_t r, int32_t address)
     WriteData(r, (address & 1) ? word >> 8 : word & 0xFF);
 }
 
+// TBLRD r,+ and TBLRD r,-: the byte at TABPTR, then the pointer moves by one
+// within its 24 bits.
+void CCpu::TableReadAndStep(int32_t r, int32_t step)
+{
+    const int32_t a = TablePointer();
+    TableRead(r, a);
+    const int32_t next = (a + step) & 0xFFFFFF;
+    registers.SetTABPTRH(next >> 16);
+    registers.SetTABPTRM(next >> 8);
+    registers.SetTABPTRL(next);
+}
+
+// ---------------------------------------------------------------------------
+// Special words and returns
+// ---------------------------------------------------------------------------
+
+void CCpu::OpNOP(uint16_t, uint16_t, int32_t) {}
+
+void CCpu::OpWDTRST(uint16_t, uint16_t, int32_t)
+{
+    registers.SetTOFlag(1);
+    registers.SetPDFlag(1);
+}
+
+void CCpu::OpSLEEP(uint16_t, uint16_t, int32_t)
+{
+    EnterLowPower();
+}
+
+void CCpu::OpRET(uint16_t, uint16_t, int32_t)
+{
+    registers.SetPC(Pop());
+}
+
+void CCpu::OpRETI(uint16_t, uint16_t, int32_t)
+{
+    registers.SetPC(Pop());
+    registers.SetGLINTD(1);
+}
+
+// ---------------------------------------------------------------------------
+// Long and paged transfers
+// ---------------------------------------------------------------------------
+
+void CCpu::OpLJMP(uint16_t w, uint16_t w2, int32_t)
+{
+    registers.SetPC(krt2480::FieldHi(w) << 16 | w2);
+}
+
+void CCpu::OpLCALL(uint16_t w, uint16_t w2, int32_t pc)
+{
+    Push(pc + 2);
+    registers.SetPC(krt2480::FieldHi(w) << 16 | w2);
+}
+
+void CCpu::OpTCALL(uint16_t w, uint16_t, int32_t pc)
+{
+    Push(pc + 1);
+    registers.SetPC(krt2480::FieldAbs(w));
+}
+
+void CCpu::OpJMP(uint16_t w, uint16_t, int32_t pc)
+{
+    registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w)));
+}
+
+void CCpu::OpCALL(uint16_t w, uint16_t, int32_t pc)
+{
+    Push(pc + 1);
+    registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w)));
+}
+
+// ---------------------------------------------------------------------------
+// Nibble moves and exchanges (r is written before ACC)
+// ---------------------------------------------------------------------------
+
+void CCpu::OpRRD(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (Acc() & 0x0F) << 4 | v >> 4);
+    SetAcc((Acc() & 0xF0) | (v & 0x0F));
+}
+
+void CCpu::OpRLD(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (v & 0x0F) << 4 | (Acc() & 0x0F));
+    SetAcc((Acc() & 0xF0) | v >> 4);
+}
+
+void CCpu::OpXCHL(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
+    SetAcc((Acc() & 0xF0) | (v & 0x0F));
+}
+
+void CCpu::OpXCHH(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
+    SetAcc((Acc() & 0xF0) | v >> 4);
+}
+
+void CCpu::OpXCH(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, Acc());
+    SetAcc(v);
+}
+
+void CCpu::OpMOVLN_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
+}
+
+void CCpu::OpMOVHN_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
+}
+
+void CCpu::OpMOVLN_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    SetAcc(ReadData(r) & 0x0F);
+}
+
+void CCpu::OpMOVHN_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    SetAcc(ReadData(r) >> 4);
+}
+
+// ---------------------------------------------------------------------------
+// Logic
+// ---------------------------------------------------------------------------
+
+void CCpu::OpOR_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r) | Acc();
+    SetAcc(v);
+    SetZero(v);
+}
+
+void CCpu::OpAND_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r) & Acc();
+    SetAcc(v);
+    SetZero(v);
+}
+
+void CCpu::OpXOR_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r) ^ Acc();
+    SetAcc(v);
+    SetZero(v);
+}
+
+void CCpu::OpCPL_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ~ReadData(r) & 0xFF;
+    SetAcc(v);
+    SetZero(v);
+}
+
+void CCpu::OpOR_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r) | Acc();
+    WriteData(r, v);
+    SetZero(v);
+}
+
+void CCpu::OpAND_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r) & Acc();
+    WriteData(r, v);
+    SetZero(v);
+}
+
+void CCpu::OpXOR_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r) ^ Acc();
+    WriteData(r, v);
+    SetZero(v);
+}
+
+void CCpu::OpCPL_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ~ReadModify(r) & 0xFF;
+    WriteData(r, v);
+    SetZero(v);
+}
+
+void CCpu::OpOR_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    const int32_t v = Acc() | k;
+    SetAcc(v);
+    SetZero(v);
+}
+
+void CCpu::OpAND_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    const int32_t v = Acc() & k;
+    SetAcc(v);
+    SetZero(v);
+}
+
+void CCpu::OpXOR_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    const int32_t v = Acc() ^ k;
+    SetAcc(v);
+    SetZero(v);
+}
+
+// ---------------------------------------------------------------------------
+// Rotates and shifts through C
+// ---------------------------------------------------------------------------
+
+void CCpu::OpRRC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(Carry() << 7 | v >> 1);
+    SetCarry(v & 1);
+}
+
+void CCpu::OpRRC_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, Carry() << 7 | v >> 1);
+    SetCarry(v & 1);
+}
+
+void CCpu::OpRLC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc((v << 1 | Carry()) & 0xFF);
+    SetCarry(v >> 7);
+}
+
+void CCpu::OpRLC_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (v << 1 | Carry()) & 0xFF);
+    SetCarry(v >> 7);
+}
+
+void CCpu::OpSHRC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    SetAcc(Carry() << 7 | ReadData(r) >> 1);
+}
+
+void CCpu::OpSHLC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    SetAcc((ReadData(r) << 1 | Carry()) & 0xFF);
+}
+
+void CCpu::OpSWAP_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc((v & 0x0F) << 4 | v >> 4);
+}
+
+void CCpu::OpSWAP_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, (v & 0x0F) << 4 | v >> 4);
+}
+
+// ---------------------------------------------------------------------------
+// Binary arithmetic: result to ACC
+// ---------------------------------------------------------------------------
+
+void CCpu::OpADD_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.Add(Acc(), v, 0));
+    SetFlags(kSixFlags);
+}
+
+void CCpu::OpADDC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.Add(Acc(), v, Carry()));
+    SetFlags(kSixFlags);
+}
+
+void CCpu::OpSUB_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.Subtract(v, Acc(), 0));
+    SetFlags(kSixFlags);
+}
+
+void CCpu::OpSUBB_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.Subtract(v, Acc(), 1 - Carry()));
+    SetFlags(kSixFlags);
+}
+
+void CCpu::OpINC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.Add(1, v, 0));
+    SetFlags(kCarryZeroOverflow);
+}
+
+void CCpu::OpDEC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.Subtract(v, 1, 0));
+    SetFlags(kCarryZeroOverflow);
+}
+
+void CCpu::OpADD_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    SetAcc(alu.Add(Acc(), k, 0));
+    SetFlags(kSixFlags);
+}
+
+void CCpu::OpADDC_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    SetAcc(alu.Add(Acc(), k, Carry()));
+    SetFlags(kSixFlags);
+}
+
+void CCpu::OpSUB_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    SetAcc(alu.Subtract(k, Acc(), 0));
+    SetFlags(kSixFlags);
+}
+
+void CCpu::OpSUBB_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    SetAcc(alu.Subtract(k, Acc(), 1 - Carry()));
+    SetFlags(kSixFlags);
+}
+
+// ---------------------------------------------------------------------------
+// Binary arithmetic: result to r, carried into the high byte
+// ---------------------------------------------------------------------------
+
+void CCpu::OpADD_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadLinear(r);
+    WriteData(r, alu.Add(v, Acc(), 0));
+    SetFlags(kSixFlags);
+    AddCarryToHighByte(r);
+}
+
+void CCpu::OpADDC_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadLinear(r);
+    WriteData(r, alu.Add(v, Acc(), Carry()));
+    SetFlags(kSixFlags);
+    AddCarryToHighByte(r);
+}
+
+void CCpu::OpINC_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadLinear(r);
+    WriteData(r, alu.Add(1, v, 0));
+    SetFlags(kCarryZeroOverflow);
+    AddCarryToHighByte(r);
+}
+
+void CCpu::OpSUB_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadLinear(r);
+    WriteData(r, alu.Subtract(v, Acc(), 0));
+    SetFlags(kSixFlags);
+    SubBorrowFromHighByte(r);
+}
+
+void CCpu::OpSUBB_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadLinear(r);
+    WriteData(r, alu.Subtract(v, Acc(), 1 - Carry()));
+    SetFlags(kSixFlags);
+    SubBorrowFromHighByte(r);
+}
+
+void CCpu::OpDEC_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadLinear(r);
+    WriteData(r, alu.Subtract(v, 1, 0));
+    SetFlags(kCarryZeroOverflow);
+    SubBorrowFromHighByte(r);
+}
+
+// ---------------------------------------------------------------------------
+// Decimal arithmetic
+// ---------------------------------------------------------------------------
+
+void CCpu::OpDADDC_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.DecimalAdd(Acc(), v, Carry()));
+    SetFlags(kCarryDigitZero);
+}
+
+void CCpu::OpDADDC_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, alu.DecimalAdd(v, Acc(), Carry()));
+    SetFlags(kCarryDigitZero);
+}
+
+void CCpu::OpDSUBB_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(alu.DecimalSubtract(v, Acc(), 1 - Carry()));
+    SetFlags(kCarryDigitZero);
+}
+
+void CCpu::OpDSUBB_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadModify(r);
+    WriteData(r, alu.DecimalSubtract(v, Acc(), 1 - Carry()));
+    SetFlags(kCarryDigitZero);
+}
+
+// ---------------------------------------------------------------------------
+// Moves
+// ---------------------------------------------------------------------------
+
+void CCpu::OpMOV_A_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    SetAcc(v);
+    SetZero(v);
+}
+
+void CCpu::OpMOV_R_A(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    WriteData(r, Acc());
+}
+
+void CCpu::OpMOV_A_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    SetAcc(k);
+}
+
+void CCpu::OpCLR_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    WriteData(r, 0);
+    SetZero(0);
+}
+
+void CCpu::OpTST_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    SetZero(ReadData(r));
+}
+
+void CCpu::OpMOV_TABPTRL_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    registers.SetTABPTRL(k);
+}
+
+void CCpu::OpMOV_TABPTRM_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    registers.SetTABPTRM(k);
+}
+
+void CCpu::OpMOV_TABPTRH_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    registers.SetTABPTRH(k);
+}
+
+void CCpu::OpMOV_BSR0_K(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    registers.SetBSR0(k);
+}
+
+void CCpu::OpMOV_T_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    WriteData(krt2480::FieldT(w), v);
+}
+
+void CCpu::OpMOV_R_T(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(krt2480::FieldT(w));
+    WriteData(r, v);
+}
+
+// ---------------------------------------------------------------------------
+// Bits
+// ---------------------------------------------------------------------------
+
+void CCpu::OpBCLR(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    WriteData(r, ReadModify(r) & ~Bit(w) & 0xFF);
+}
+
+void CCpu::OpBSET(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    WriteData(r, ReadModify(r) | Bit(w));
+}
+
+void CCpu::OpBTGL(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    WriteData(r, ReadModify(r) ^ Bit(w));
+}
+
+// ---------------------------------------------------------------------------
+// Two-word conditional jumps
+// ---------------------------------------------------------------------------
+
+void CCpu::OpJGE_A_K(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    ConditionalJump(w2, Acc() >= k);
+}
+
+void CCpu::OpJLE_A_K(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    ConditionalJump(w2, Acc() <= k);
+}
+
+void CCpu::OpJEQ_A_K(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t k = krt2480::FieldK(w);
+    ConditionalJump(w2, Acc() == k);
+}
+
+void CCpu::OpJGE_A_R(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    ConditionalJump(w2, Acc() >= v);
+}
+
+void CCpu::OpJLE_A_R(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    ConditionalJump(w2, Acc() <= v);
+}
+
+void CCpu::OpJEQ_A_R(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t v = ReadData(r);
+    ConditionalJump(w2, Acc() == v);
+}
+
+void CCpu::OpJBC(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    ConditionalJump(w2, !(ReadData(r) & Bit(w)));
+}
+
+void CCpu::OpJBS(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    ConditionalJump(w2, (ReadData(r) & Bit(w)) != 0);
+}
+
+void CCpu::OpDJNZ_A_R(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    SetAcc((ReadData(r) - 1) & 0xFF);
+    ConditionalJump(w2, Acc() != 0);
+}
+
+void CCpu::OpDJNZ_R(uint16_t w, uint16_t w2, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t target = (registers.GetPC() & 0x10000) | w2;
+    const int32_t v = ReadLinear(r);
+    const int32_t result = alu.Subtract(v, 1, 0);
+    WriteData(r, result);
+    if (result != 0)
+        registers.SetPC(target);
+    SubBorrowFromHighByte(r);
+}
+
+// ---------------------------------------------------------------------------
+// REPEAT and table reads
+// ---------------------------------------------------------------------------
+
+void CCpu::OpREPEAT_R(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    const int32_t n = ReadData(r);
+    repeatCount = n != 0 ? n - 1 : 255;
+    repeatTarget = registers.GetPC();
+}
+
+void CCpu::OpTBLRD(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    TableRead(r, TablePointer());
+}
+
+void CCpu::OpTBLRD_INC(uint16_t w, uint16_t, int32_t)
+{
+    TableReadAndStep(krt2480::FieldR(w), 1);
+}
+
+void CCpu::OpTBLRD_DEC(uint16_t w, uint16_t, int32_t)
+{
+    TableReadAndStep(krt2480::FieldR(w), -1);
+}
+
+void CCpu::OpTBLRDA(uint16_t w, uint16_t, int32_t)
+{
+    const int32_t r = krt2480::FieldR(w);
+    TableRead(r, (TablePointer() + Acc()) & 0xFFFFFF);
+}
+
+// ---------------------------------------------------------------------------
+// The executors by instruction
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kOpCount = size_t(Op::Count);
+
+} // namespace
+
+// Every instruction's executor, placed by its Op; only Unknown has none (the
+// decoder stops before it).
+constexpr std::array<CCpu::Executor, kOpCount> CCpu::BuildExecutors()
+{
+    struct Row
+    {
+        Op op;
+        Executor executor;
+    };
+    constexpr Row kRows[] = {
+        {Op::NOP, &CCpu::OpNOP},
+        {Op::WDTRST, &CCpu::OpWDTRST},
+        {Op::SLEEP, &CCpu::OpSLEEP},
+        {Op::RET, &CCpu::OpRET},
+        {Op::RETI, &CCpu::OpRETI},
+        {Op::LJMP, &CCpu::OpLJMP},
+        {Op::LCALL, &CCpu::OpLCALL},
+        {Op::TCALL, &CCpu::OpTCALL},
+        {Op::JMP, &CCpu::OpJMP},
+        {Op::CALL, &CCpu::OpCALL},
+        {Op::RRD, &CCpu::OpRRD},
+        {Op::RLD, &CCpu::OpRLD},
+        {Op::XCHL, &CCpu::OpXCHL},
+        {Op::XCHH, &CCpu::OpXCHH},
+        {Op::XCH, &CCpu::OpXCH},
+        {Op::MOVLN_R_A, &CCpu::OpMOVLN_R_A},
+        {Op::MOVHN_R_A, &CCpu::OpMOVHN_R_A},
+        {Op::MOVLN_A_R, &CCpu::OpMOVLN_A_R},
+        {Op::MOVHN_A_R, &CCpu::OpMOVHN_A_R},
+        {Op::OR_A_R, &CCpu::OpOR_A_R},
+        {Op::AND_A_R, &CCpu::OpAND_A_R},
+        {Op::XOR_A_R, &CCpu::OpXOR_A_R},
+        {Op::CPL_A_R, &CCpu::OpCPL_A_R},
+        {Op::OR_R_A, &CCpu::OpOR_R_A},
+        {Op::AND_R_A, &CCpu::OpAND_R_A},
+        {Op::XOR_R_A, &CCpu::OpXOR_R_A},
+        {Op::CPL_R, &CCpu::OpCPL_R},
+        {Op::OR_A_K, &CCpu::OpOR_A_K},
+        {Op::AND_A_K, &CCpu::OpAND_A_K},
+        {Op::XOR_A_K, &CCpu::OpXOR_A_K},
+        {Op::RRC_A_R, &CCpu::OpRRC_A_R},
+        {Op::RRC_R, &CCpu::OpRRC_R},
+        {Op::RLC_A_R, &CCpu::OpRLC_A_R},
+        {Op::RLC_R, &CCpu::OpRLC_R},
+        {Op::SHRC_A_R, &CCpu::OpSHRC_A_R},
+        {Op::SHLC_A_R, &CCpu::OpSHLC_A_R},
+        {Op::SWAP_A_R, &CCpu::OpSWAP_A_R},
+        {Op::SWAP_R, &CCpu::OpSWAP_R},
+        {Op::ADD_A_R, &CCpu::OpADD_A_R},
+        {Op::ADDC_A_R, &CCpu::OpADDC_A_R},
+        {Op::SUB_A_R, &CCpu::OpSUB_A_R},
+        {Op::SUBB_A_R, &CCpu::OpSUBB_A_R},
+        {Op::INC_A_R, &CCpu::OpINC_A_R},
+        {Op::DEC_A_R, &CCpu::OpDEC_A_R},
+        {Op::ADD_A_K, &CCpu::OpADD_A_K},
+        {Op::ADDC_A_K, &CCpu::OpADDC_A_K},
+        {Op::SUB_A_K, &CCpu::OpSUB_A_K},
+        {Op::SUBB_A_K, &CCpu::OpSUBB_A_K},
+        {Op::ADD_R_A, &CCpu::OpADD_R_A},
+        {Op::ADDC_R_A, &CCpu::OpADDC_R_A},
+        {Op::INC_R, &CCpu::OpINC_R},
+        {Op::SUB_R_A, &CCpu::OpSUB_R_A},
+        {Op::SUBB_R_A, &CCpu::OpSUBB_R_A},
+        {Op::DEC_R, &CCpu::OpDEC_R},
+        {Op::DADDC_A_R, &CCpu::OpDADDC_A_R},
+        {Op::DADDC_R_A, &CCpu::OpDADDC_R_A},
+        {Op::DSUBB_A_R, &CCpu::OpDSUBB_A_R},
+        {Op::DSUBB_R_A, &CCpu::OpDSUBB_R_A},
+        {Op::MOV_A_R, &CCpu::OpMOV_A_R},
+        {Op::MOV_R_A, &CCpu::OpMOV_R_A},
+        {Op::MOV_A_K, &CCpu::OpMOV_A_K},
+        {Op::CLR_R, &CCpu::OpCLR_R},
+        {Op::TST_R, &CCpu::OpTST_R},
+        {Op::MOV_TABPTRL_K, &CCpu::OpMOV_TABPTRL_K},
+        {Op::MOV_TABPTRM_K, &CCpu::OpMOV_TABPTRM_K},
+        {Op::MOV_TABPTRH_K, &CCpu::OpMOV_TABPTRH_K},
+        {Op::MOV_BSR0_K, &CCpu::OpMOV_BSR0_K},
+        {Op::MOV_T_R, &CCpu::OpMOV_T_R},
+        {Op::MOV_R_T, &CCpu::OpMOV_R_T},
+        {Op::BCLR, &CCpu::OpBCLR},
+        {Op::BSET, &CCpu::OpBSET},
+        {Op::BTGL, &CCpu::OpBTGL},
+        {Op::JGE_A_K, &CCpu::OpJGE_A_K},
+        {Op::JLE_A_K, &CCpu::OpJLE_A_K},
+        {Op::JEQ_A_K, &CCpu::OpJEQ_A_K},
+        {Op::JGE_A_R, &CCpu::OpJGE_A_R},
+        {Op::JLE_A_R, &CCpu::OpJLE_A_R},
+        {Op::JEQ_A_R, &CCpu::OpJEQ_A_R},
+        {Op::JBC, &CCpu::OpJBC},
+        {Op::JBS, &CCpu::OpJBS},
+        {Op::DJNZ_A_R, &CCpu::OpDJNZ_A_R},
+        {Op::DJNZ_R, &CCpu::OpDJNZ_R},
+        {Op::REPEAT_R, &CCpu::OpREPEAT_R},
+        {Op::TBLRD, &CCpu::OpTBLRD},
+        {Op::TBLRD_INC, &CCpu::OpTBLRD_INC},
+        {Op::TBLRD_DEC, &CCpu::OpTBLRD_DEC},
+        {Op::TBLRDA, &CCpu::OpTBLRDA},
+    };
+    std::array<Executor, kOpCount> executors{};
+    for (const Row& row : kRows)
+        executors[size_t(row.op)] = row.executor;
+    return executors;
+}
+
+constexpr bool CCpu::EveryOpHasAnExecutor()
+{
+    constexpr std::array<Executor, kOpCount> executors = BuildExecutors();
+    for (size_t i = 1; i < kOpCount; ++i)
+        if (executors[i] == nullptr)
+            return false;
+    return executors[0] == nullptr;
+}
+const std::array<CCpu::Executor, kOpCount> CCpu::kExecutors = CCpu::BuildExecutors();
+
 // ---------------------------------------------------------------------------
 // The executor
 // ---------------------------------------------------------------------------
@@ -756,251 +1555,7 @@ inline int32_t CCpu::Execute()
     if (const int32_t words = decoder->advance[size_t(op)])
         AdvancePCFrom(pc, words);
 
-    const int32_t r = krt2480::FieldR(w); // also k
-    const int32_t k = r;
-    auto bit = [w] { return 1 << krt2480::FieldB(w); };
-
-    switch (op) {
-    // --- Special words and returns ---------------------------------------
-    case Op::NOP: break;
-    case Op::WDTRST:
-        registers.SetTOFlag(1);
-        registers.SetPDFlag(1);
-        break;
-    case Op::SLEEP: EnterLowPower(); break;
-    case Op::RET: registers.SetPC(Pop()); break;
-    case Op::RETI:
-        registers.SetPC(Pop());
-        registers.SetGLINTD(1);
-        break;
-
-    // --- Long and paged transfers ----------------------------------------
-    case Op::LJMP: registers.SetPC(krt2480::FieldHi(w) << 16 | w2); break;
-    case Op::LCALL:
-        Push(pc + 2);
-        registers.SetPC(krt2480::FieldHi(w) << 16 | w2);
-        break;
-    case Op::TCALL:
-        Push(pc + 1);
-        registers.SetPC(krt2480::FieldAbs(w));
-        break;
-    case Op::JMP: registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w))); break;
-    case Op::CALL:
-        Push(pc + 1);
-        registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w)));
-        break;
-
-    // --- Nibble moves and exchanges (r is written before ACC) ------------
-    case Op::RRD: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (Acc() & 0x0F) << 4 | v >> 4);
-        SetAcc((Acc() & 0xF0) | (v & 0x0F));
-        break;
-    }
-    case Op::RLD: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (v & 0x0F) << 4 | (Acc() & 0x0F));
-        SetAcc((Acc() & 0xF0) | v >> 4);
-        break;
-    }
-    case Op::XCHL: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
-        SetAcc((Acc() & 0xF0) | (v & 0x0F));
-        break;
-    }
-    case Op::XCHH: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
-        SetAcc((Acc() & 0xF0) | v >> 4);
-        break;
-    }
-    case Op::XCH: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, Acc());
-        SetAcc(v);
-        break;
-    }
-    case Op::MOVLN_R_A: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
-        break;
-    }
-    case Op::MOVHN_R_A: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
-        break;
-    }
-    case Op::MOVLN_A_R: SetAcc(ReadData(r) & 0x0F); break;
-    case Op::MOVHN_A_R: SetAcc(ReadData(r) >> 4); break;
-
-    // --- Logic -----------------------------------------------------------
-    // clang-format off
-    case Op::OR_A_R:  { const int32_t v = ReadData(r) | Acc(); SetAcc(v); SetZero(v); break; }
-    case Op::AND_A_R: { const int32_t v = ReadData(r) & Acc(); SetAcc(v); SetZero(v); break; }
-    case Op::XOR_A_R: { const int32_t v = ReadData(r) ^ Acc(); SetAcc(v); SetZero(v); break; }
-    case Op::CPL_A_R: { const int32_t v = ~ReadData(r) & 0xFF; SetAcc(v); SetZero(v); break; }
-    case Op::OR_R_A:  { const int32_t v = ReadModify(r) | Acc(); WriteData(r, v); SetZero(v); break; }
-    case Op::AND_R_A: { const int32_t v = ReadModify(r) & Acc(); WriteData(r, v); SetZero(v); break; }
-    case Op::XOR_R_A: { const int32_t v = ReadModify(r) ^ Acc(); WriteData(r, v); SetZero(v); break; }
-    case Op::CPL_R:   { const int32_t v = ~ReadModify(r) & 0xFF; WriteData(r, v); SetZero(v); break; }
-    case Op::OR_A_K:  { const int32_t v = Acc() | k; SetAcc(v); SetZero(v); break; }
-    case Op::AND_A_K: { const int32_t v = Acc() & k; SetAcc(v); SetZero(v); break; }
-    case Op::XOR_A_K: { const int32_t v = Acc() ^ k; SetAcc(v); SetZero(v); break; }
-    // clang-format on
-
-    // --- Rotates and shifts through C -------------------------------------
-    case Op::RRC_A_R: {
-        const int32_t v = ReadData(r);
-        SetAcc(Carry() << 7 | v >> 1);
-        SetCarry(v & 1);
-        break;
-    }
-    case Op::RRC_R: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, Carry() << 7 | v >> 1);
-        SetCarry(v & 1);
-        break;
-    }
-    case Op::RLC_A_R: {
-        const int32_t v = ReadData(r);
-        SetAcc((v << 1 | Carry()) & 0xFF);
-        SetCarry(v >> 7);
-        break;
-    }
-    case Op::RLC_R: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (v << 1 | Carry()) & 0xFF);
-        SetCarry(v >> 7);
-        break;
-    }
-    case Op::SHRC_A_R: SetAcc(Carry() << 7 | ReadData(r) >> 1); break;
-    case Op::SHLC_A_R: SetAcc((ReadData(r) << 1 | Carry()) & 0xFF); break;
-    case Op::SWAP_A_R: {
-        const int32_t v = ReadData(r);
-        SetAcc((v & 0x0F) << 4 | v >> 4);
-        break;
-    }
-    case Op::SWAP_R: {
-        const int32_t v = ReadModify(r);
-        WriteData(r, (v & 0x0F) << 4 | v >> 4);
-        break;
-    }
-
-    // --- Binary arithmetic: result to ACC ---------------------------------
-    // clang-format off
-    case Op::ADD_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, 0));             SetFlags(kSixFlags); break; }
-    case Op::ADDC_A_R: { const int32_t v = ReadData(r); SetAcc(alu.Add(Acc(), v, Carry()));       SetFlags(kSixFlags); break; }
-    case Op::SUB_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 0));        SetFlags(kSixFlags); break; }
-    case Op::SUBB_A_R: { const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, Acc(), 1 - Carry())); SetFlags(kSixFlags); break; }
-    case Op::INC_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Add(1, v, 0));                 SetFlags(kCarryZeroOverflow); break; }
-    case Op::DEC_A_R:  { const int32_t v = ReadData(r); SetAcc(alu.Subtract(v, 1, 0));            SetFlags(kCarryZeroOverflow); break; }
-    case Op::ADD_A_K:  { SetAcc(alu.Add(Acc(), k, 0));                 SetFlags(kSixFlags); break; }
-    case Op::ADDC_A_K: { SetAcc(alu.Add(Acc(), k, Carry()));           SetFlags(kSixFlags); break; }
-    case Op::SUB_A_K:  { SetAcc(alu.Subtract(k, Acc(), 0));            SetFlags(kSixFlags); break; }
-    case Op::SUBB_A_K: { SetAcc(alu.Subtract(k, Acc(), 1 - Carry()));  SetFlags(kSixFlags); break; }
-    // clang-format on
-
-    // --- Binary arithmetic: result to r, carried into the high byte -------
-    // clang-format off
-    case Op::ADD_R_A:  { const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), 0));                 SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
-    case Op::ADDC_R_A: { const int32_t v = ReadLinear(r); WriteData(r, alu.Add(v, Acc(), Carry()));           SetFlags(kSixFlags); AddCarryToHighByte(r); break; }
-    case Op::INC_R:    { const int32_t v = ReadLinear(r); WriteData(r, alu.Add(1, v, 0));                     SetFlags(kCarryZeroOverflow); AddCarryToHighByte(r); break; }
-    case Op::SUB_R_A:  { const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 0));            SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
-    case Op::SUBB_R_A: { const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, Acc(), 1 - Carry()));  SetFlags(kSixFlags); SubBorrowFromHighByte(r); break; }
-    case Op::DEC_R:    { const int32_t v = ReadLinear(r); WriteData(r, alu.Subtract(v, 1, 0));                SetFlags(kCarryZeroOverflow); SubBorrowFromHighByte(r); break; }
-    // clang-format on
-
-    // --- Decimal arithmetic -------------------------------------------------
-    // clang-format off
-    case Op::DADDC_A_R: { const int32_t v = ReadData(r);   SetAcc(alu.DecimalAdd(Acc(), v, Carry()));            SetFlags(kCarryDigitZero); break; }
-    case Op::DADDC_R_A: { const int32_t v = ReadModify(r); WriteData(r, alu.DecimalAdd(v, Acc(), Carry()));      SetFlags(kCarryDigitZero); break; }
-    case Op::DSUBB_A_R: { const int32_t v = ReadData(r);   SetAcc(alu.DecimalSubtract(v, Acc(), 1 - Carry()));   SetFlags(kCarryDigitZero); break; }
-    case Op::DSUBB_R_A: { const int32_t v = ReadModify(r); WriteData(r, alu.DecimalSubtract(v, Acc(), 1 - Carry())); SetFlags(kCarryDigitZero); break; }
-    // clang-format on
-
-    // --- Moves ----------------------------------------------------------------
-    case Op::MOV_A_R: {
-        const int32_t v = ReadData(r);
-        SetAcc(v);
-        SetZero(v);
-        break;
-    }
-    case Op::MOV_R_A: WriteData(r, Acc()); break;
-    case Op::MOV_A_K: SetAcc(k); break;
-    case Op::CLR_R:
-        WriteData(r, 0);
-        SetZero(0);
-        break;
-    case Op::TST_R: SetZero(ReadData(r)); break;
-    case Op::MOV_TABPTRL_K: registers.SetTABPTRL(k); break;
-    case Op::MOV_TABPTRM_K: registers.SetTABPTRM(k); break;
-    case Op::MOV_TABPTRH_K: registers.SetTABPTRH(k); break;
-    case Op::MOV_BSR0_K: registers.SetBSR0(k); break;
-    case Op::MOV_T_R: {
-        const int32_t v = ReadData(r);
-        WriteData(krt2480::FieldT(w), v);
-        break;
-    }
-    case Op::MOV_R_T: {
-        const int32_t v = ReadData(krt2480::FieldT(w));
-        WriteData(r, v);
-        break;
-    }
-
-    // --- Bits -----------------------------------------------------------------
-    case Op::BCLR: WriteData(r, ReadModify(r) & ~bit() & 0xFF); break;
-    case Op::BSET: WriteData(r, ReadModify(r) | bit()); break;
-    case Op::BTGL: WriteData(r, ReadModify(r) ^ bit()); break;
-
-    // --- Two-word conditional jumps -------------------------------------------
-    // clang-format off
-    case Op::JGE_A_K: ConditionalJump(w2, Acc() >= k); break;
-    case Op::JLE_A_K: ConditionalJump(w2, Acc() <= k); break;
-    case Op::JEQ_A_K: ConditionalJump(w2, Acc() == k); break;
-    case Op::JGE_A_R: { const int32_t v = ReadData(r); ConditionalJump(w2, Acc() >= v); break; }
-    case Op::JLE_A_R: { const int32_t v = ReadData(r); ConditionalJump(w2, Acc() <= v); break; }
-    case Op::JEQ_A_R: { const int32_t v = ReadData(r); ConditionalJump(w2, Acc() == v); break; }
-    case Op::JBC:     ConditionalJump(w2, !(ReadData(r) & bit())); break;
-    case Op::JBS:     ConditionalJump(w2, (ReadData(r) & bit()) != 0); break;
-    // clang-format on
-    case Op::DJNZ_A_R:
-        SetAcc((ReadData(r) - 1) & 0xFF);
-        ConditionalJump(w2, Acc() != 0);
-        break;
-    case Op::DJNZ_R: {
-        const int32_t target = (registers.GetPC() & 0x10000) | w2;
-        const int32_t v = ReadLinear(r);
-        const int32_t result = alu.Subtract(v, 1, 0);
-        WriteData(r, result);
-        if (result != 0)
-            registers.SetPC(target);
-        SubBorrowFromHighByte(r);
-        break;
-    }
-
-    // --- REPEAT and table reads -------------------------------------------------
-    case Op::REPEAT_R: {
-        const int32_t n = ReadData(r);
-        repeatCount = n != 0 ? n - 1 : 255;
-        repeatTarget = registers.GetPC();
-        break;
-    }
-    case Op::TBLRD: TableRead(r, TablePointer()); break;
-    case Op::TBLRD_INC:
-    case Op::TBLRD_DEC: {
-        const int32_t a = TablePointer();
-        TableRead(r, a);
-        const int32_t next = (a + (op == Op::TBLRD_INC ? 1 : -1)) & 0xFFFFFF;
-        registers.SetTABPTRH(next >> 16);
-        registers.SetTABPTRM(next >> 8);
-        registers.SetTABPTRL(next);
-        break;
-    }
-    case Op::TBLRDA: TableRead(r, (TablePointer() + Acc()) & 0xFFFFFF); break;
-
-    case Op::Unknown:
-    case Op::Count: return 1;
-    }
+    static_assert(EveryOpHasAnExecutor(), "an instruction without its executor");
+    (this->*kExecutors[size_t(op)])(w, w2, pc);
     return 0;
 }

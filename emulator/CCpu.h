@@ -24,6 +24,9 @@
 #include "CTimer1.h"
 #include "CTimer2.h"
 
+#include <Krt2480Isa.h>
+
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -245,6 +248,115 @@ private:
     int32_t ReadModify(int32_t r) { return r < sfrCount ? PeekData(r) : ReadData(r); }
     int32_t ReadLinear(int32_t r);
 
+    // The executors of the instructions, one per krt2480::Op: w is the
+    // instruction word, w2 the word after it, pc the instruction's address.
+    // Every instruction but the transfers has already moved past itself.
+    using Executor = void (CCpu::*)(uint16_t w, uint16_t w2, int32_t pc);
+    static constexpr std::array<Executor, size_t(krt2480::Op::Count)> BuildExecutors();
+    static constexpr bool EveryOpHasAnExecutor();
+    static const std::array<Executor, size_t(krt2480::Op::Count)> kExecutors;
+    static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
+
+    // Special words and returns
+    void OpNOP(uint16_t w, uint16_t w2, int32_t pc);
+    void OpWDTRST(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSLEEP(uint16_t w, uint16_t w2, int32_t pc);
+    void OpRET(uint16_t w, uint16_t w2, int32_t pc);
+    void OpRETI(uint16_t w, uint16_t w2, int32_t pc);
+    // Long and paged transfers
+    void OpLJMP(uint16_t w, uint16_t w2, int32_t pc);
+    void OpLCALL(uint16_t w, uint16_t w2, int32_t pc);
+    void OpTCALL(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJMP(uint16_t w, uint16_t w2, int32_t pc);
+    void OpCALL(uint16_t w, uint16_t w2, int32_t pc);
+    // Nibble moves and exchanges (r is written before ACC)
+    void OpRRD(uint16_t w, uint16_t w2, int32_t pc);
+    void OpRLD(uint16_t w, uint16_t w2, int32_t pc);
+    void OpXCHL(uint16_t w, uint16_t w2, int32_t pc);
+    void OpXCHH(uint16_t w, uint16_t w2, int32_t pc);
+    void OpXCH(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOVLN_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOVHN_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOVLN_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOVHN_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    // Logic
+    void OpOR_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpAND_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpXOR_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpCPL_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpOR_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpAND_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpXOR_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpCPL_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpOR_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpAND_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpXOR_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    // Rotates and shifts through C
+    void OpRRC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpRRC_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpRLC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpRLC_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSHRC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSHLC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSWAP_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSWAP_R(uint16_t w, uint16_t w2, int32_t pc);
+    // Binary arithmetic: result to ACC
+    void OpADD_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpADDC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSUB_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSUBB_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpINC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpDEC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpADD_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpADDC_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSUB_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSUBB_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    // Binary arithmetic: result to r, carried into the high byte
+    void OpADD_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpADDC_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpINC_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSUB_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpSUBB_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpDEC_R(uint16_t w, uint16_t w2, int32_t pc);
+    // Decimal arithmetic
+    void OpDADDC_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpDADDC_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpDSUBB_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpDSUBB_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    // Moves
+    void OpMOV_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_R_A(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpCLR_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpTST_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_TABPTRL_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_TABPTRM_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_TABPTRH_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_BSR0_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_T_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpMOV_R_T(uint16_t w, uint16_t w2, int32_t pc);
+    // Bits
+    void OpBCLR(uint16_t w, uint16_t w2, int32_t pc);
+    void OpBSET(uint16_t w, uint16_t w2, int32_t pc);
+    void OpBTGL(uint16_t w, uint16_t w2, int32_t pc);
+    // Two-word conditional jumps
+    void OpJGE_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJLE_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJEQ_A_K(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJGE_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJLE_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJEQ_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJBC(uint16_t w, uint16_t w2, int32_t pc);
+    void OpJBS(uint16_t w, uint16_t w2, int32_t pc);
+    void OpDJNZ_A_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpDJNZ_R(uint16_t w, uint16_t w2, int32_t pc);
+    // REPEAT and table reads
+    void OpREPEAT_R(uint16_t w, uint16_t w2, int32_t pc);
+    void OpTBLRD(uint16_t w, uint16_t w2, int32_t pc);
+    void OpTBLRD_INC(uint16_t w, uint16_t w2, int32_t pc);
+    void OpTBLRD_DEC(uint16_t w, uint16_t w2, int32_t pc);
+    void OpTBLRDA(uint16_t w, uint16_t w2, int32_t pc);
+
     void CheckInterrupts();
     // False when no port line and no timer could ask: the check would
     // then change nothing.
@@ -257,6 +369,7 @@ private:
     void EnterLowPower();
     void ConditionalJump(uint16_t w2, bool taken);
     void TableRead(int32_t r, int32_t address);
+    void TableReadAndStep(int32_t r, int32_t step);
     void SetFlags(int32_t mask) { registers.SetStatusFlags(mask, alu.StatusBits()); }
     void SetZero(int32_t value) { registers.SetStatusFlags(1 << StatusBit::Z, value ? 0 : 4); }
     void SetCarry(int32_t c) { registers.SetStatusFlags(1, c & 1); }
