@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include <QImage>
+#include <QString>
 
 class CIce;
 class QLabel;
@@ -17,7 +18,19 @@ class QLabel;
 class CEmuCpu
 {
 public:
+    // The built-in program image.
+    static constexpr const char* kImagePath = ":/Images/Images/Demo.kxm";
+    // How long a key press holds its key (ms).
+    static constexpr int kKeyPressMs = 50;
+    // Size of the data memory kept across the ON key: common RAM, then
+    // banks 0..63 of banked RAM, one byte per cell.
+    static constexpr int kSavedDataBytes = 0x8800;
+    static constexpr int kSavedBanks = 64;
+
     CEmuCpu();
+    // The same with another program image, a resource or a file, in place
+    // of the built-in one.
+    explicit CEmuCpu(const QString& imagePath);
     virtual ~CEmuCpu();
 
     CEmuCpu(const CEmuCpu&) = delete;
@@ -30,8 +43,19 @@ public:
     int DownLoadInfoToICE();
     void Close();
 
-    // Keys: a code 1..50 of the front-panel numbering; 35 is ON.
+    // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A matrix
+    // key is held for kKeyPressMs (the GUI thread sleeps through
+    // HostClock::SleepMs) and then released; ON restarts the machine keeping
+    // its data memory. Codes outside 1..50 are ignored, and so is every key
+    // but ON while the CPU sleeps.
     void ProcessBtnKey(int keyCode);
+    // The two halves of a matrix key's press, for callers that hold a key
+    // themselves (the headless runner steps the machine between them):
+    // PressKey adds the key to the pressed-key list, ReleaseKey posts its
+    // release, which the next pass of the machine loop takes. Both return
+    // false, doing nothing, for ON, for codes outside 1..50 and after Close.
+    bool PressKey(int keyCode);
+    bool ReleaseKey(int keyCode);
 
     // The LCD picture: the cell table is built once, then every refresh
     // decodes display RAM and paints the enabled cells that are on.
@@ -45,6 +69,10 @@ public:
 
     // The machine, for the headless runner and the tests (null after Close).
     CIce* Machine() const { return machine; }
+    const QString& ImagePath() const { return imagePath; }
+    // True while data memory is kept for the next ON (only after an ON whose
+    // download failed).
+    bool HasSavedDataMemory() const { return savedDataMemory != nullptr; }
 
 private:
     void RestartKeepingRam();
@@ -52,6 +80,7 @@ private:
     void RestoreDataRam();
 
     CIce* machine = nullptr;
-    uint8_t* savedDataMemory = nullptr;
+    uint8_t* savedDataMemory = nullptr; // kSavedDataBytes, owned
     bool downloadPending = false;
+    QString imagePath;
 };

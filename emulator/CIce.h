@@ -1,0 +1,193 @@
+// The machine container: the emulated calculator as one object.
+//
+// It owns the CPU (which owns the register file, the memories, display RAM,
+// the timers and the key status), the body configuration, the state of the
+// display controller that sits on the CPU's PORTD/PORTE lines, and the run
+// loop's controls. The controller configures it, initializes it, downloads
+// the firmware, resets it and starts it; every one of those runs on the GUI
+// thread while the machine loop is stopped.
+//
+// The machine loop runs on the worker thread. One pass takes a posted key
+// release, lets the key status drive the held keys' lines, executes one
+// instruction to completion (or makes one wake-up test while the CPU
+// sleeps) and advances the display controller by one bus cycle.
+//
+// Stopping is cooperative: Stop clears the running flag and the loop ends at
+// the end of its pass. WaitForLoopEnd then joins the worker thread; the GUI
+// thread calls it before it saves RAM, initializes the machine again or
+// destroys it, so no memory is touched or freed under a running loop.
+//
+// There is one machine per process: the worker thread object and the
+// loop-active flag are process-wide.
+#pragma once
+
+#include "BodyName.h"
+#include "CCpu.h"
+#include "CIceEvent.h"
+
+#include <atomic>
+#include <cstdint>
+
+class QWorkerThread;
+
+class CIce
+{
+public:
+    // The display controller's bus states.
+    enum LcdBusState : int32_t {
+        LcdNotSelected = 0,
+        LcdSelected = 1,
+        LcdCommandWrite = 16,
+        LcdStatusRead = 17,
+        LcdDataWrite = 32,
+        LcdDataRead = 33,
+    };
+    // The display controller's state, as the bus cycles leave it.
+    struct LcdControllerState
+    {
+        int32_t busState = LcdNotSelected;
+        int32_t page = 0;
+        int32_t column = 0;
+        int32_t readModifyWrite = 0;
+        int32_t savedColumn = 0;
+        int32_t dummyReadDone = 0;
+        int32_t displayOn = 0; // accepted, no effect on display RAM
+        int32_t startLine = 0; // accepted, no effect on display RAM
+    };
+
+    CIce();
+    ~CIce();
+
+    CIce(const CIce&) = delete;
+    CIce& operator=(const CIce&) = delete;
+
+    // --- Configuration, download, reset (GUI thread, loop stopped) ----------
+
+    // Takes the body name and sizes; they take effect at the next Initialize.
+    void SetBody(BodyName name, int32_t bankCount, int32_t secondBankCount, int32_t lcdColumns);
+    int32_t IsInitialized() const { return initialized.load(std::memory_order_acquire); }
+    // Configures the CPU for the body: program memory, common RAM and the key
+    // lists become empty. Waits for a loop that is still ending. Returns 1.
+    int32_t Initialize();
+    // Zeroes words 12..19 of the buffer as far as they lie below count, then
+    // loads count words at program address 0. Returns 1.
+    int32_t DownLoadCode(uint16_t* words, int32_t count);
+    // The body's reset: display RAM and the display controller cleared, the
+    // program counter 0, the reset register writes, the key lists emptied.
+    void Reset();
+    int32_t GetCpuState() const { return cpu.GetRunState(); }
+    // Run state 1 if MS0 is 1, else 2.
+    void SyncRunState();
+
+    // --- Run loop ----------------------------------------------------------
+
+    // Starts the machine loop on the worker thread; a running machine gets
+    // no second loop. Returns 1.
+    int32_t Run();
+    // Asks the loop to end at the end of its pass; does not wait.
+    void Stop();
+    // True when the machine loop is not active.
+    static bool IsLoopFinished() { return !loopActive.load(std::memory_order_acquire); }
+    // Signals the wake event if one exists.
+    void SetICEEvent() { wakeEvent.Signal(); }
+    // Joins the worker thread once its loop has ended (after Stop, or after
+    // the loop halted); returns at once when no loop was started. Never
+    // waits on a loop that is still meant to run: then it returns false.
+    bool WaitForLoopEnd();
+
+    // The loop run by the worker thread; the argument is the container.
+    static int32_t MachineLoop(void* container);
+    // One execution step of a pass: 1 = continue, 0 = end the loop.
+    int32_t Step();
+    // One whole pass: key step, Step, bus cycle. 0 when the loop is to end.
+    int32_t Pass()
+    {
+        cpu.KeyStatus().ServiceKeys();
+        if (Step() == 0)
+            return 0;
+        LCDBusCycle();
+        return 1;
+    }
+    // Runs at most `passes` passes of the machine loop on the calling thread
+    // instead of the worker thread, for deterministic runs (the headless
+    // runner, tests). Refused (returns -1) while the worker loop is active.
+    // Returns the passes run: fewer when the machine halts on an unknown
+    // instruction, which leaves it halted as the loop would.
+    int64_t RunPasses(int64_t passes);
+
+    // --- Keys and memory, forwarded (GUI thread) ----------------------------
+
+    void KeyDown(int32_t scanRegister, int32_t scanBit, int32_t strobeRegister, int32_t strobeBit)
+    {
+        cpu.KeyStatus().KeyDown(scanRegister, scanBit, strobeRegister, strobeBit);
+    }
+    void KeyUp(int32_t scanRegister, int32_t scanBit, int32_t strobeRegister, int32_t strobeBit)
+    {
+        cpu.KeyStatus().KeyUp(scanRegister, scanBit, strobeRegister, strobeBit);
+    }
+    int32_t ReadDataRam(int32_t* cells, int32_t bank, int32_t offset, int32_t count) const
+    {
+        return cpu.ReadDataRam(cells, bank, offset, count);
+    }
+    int32_t WriteDataRam(const int32_t* cells, int32_t bank, int32_t offset, int32_t count)
+    {
+        return cpu.WriteDataRam(cells, bank, offset, count);
+    }
+    void SaveCommonRam(uint8_t* bytes, int32_t* countOut) const
+    {
+        cpu.SaveCommonRam(bytes, countOut);
+    }
+    void RestoreCommonRam(const uint8_t* bytes, int32_t* countOut)
+    {
+        cpu.RestoreCommonRam(bytes, countOut);
+    }
+
+    // --- Display controller ------------------------------------------------
+
+    // A page of display RAM for the picture: zeros while the CPU sleeps with
+    // MS1 0. Any thread; each cell is read whole.
+    void GetLCDPage(int32_t page, int32_t* out) const;
+    // Applies a command byte.
+    void LCDCommand(int32_t command);
+    // One step of the bus state machine from the PORTD/PORTE lines.
+    void LCDBusCycle();
+    const LcdControllerState& LcdController() const { return lcd; }
+
+    // --- Parts and state ---------------------------------------------------
+
+    CCpu& Cpu() { return cpu; }
+    const CCpu& Cpu() const { return cpu; }
+    const BodyName& GetBodyName() const { return bodyName; }
+    int32_t GetLcdColumns() const { return lcdColumns; }
+    int32_t GetBodyFamily() const { return bodyFamily; }
+    int32_t GetBankCount() const { return bankCount; }
+    int32_t GetSecondBankCount() const { return secondBankCount; }
+    int32_t IsRunning() const { return running.load(std::memory_order_acquire); }
+    bool WakeEventExists() const { return wakeEvent.Exists(); }
+    const CIceEvent& WakeEvent() const { return wakeEvent; }
+    // The process-wide worker thread object (null while no container exists).
+    static QWorkerThread* WorkerThread();
+
+private:
+    void AdvanceColumn()
+    {
+        if (++lcd.column == CLCDRam::kColumns) {
+            lcd.column = 0;
+            ++lcd.page;
+        }
+    }
+
+    std::atomic<int32_t> initialized{0};
+    BodyName bodyName;
+    int32_t lcdColumns = 0;
+    LcdControllerState lcd;
+    CCpu cpu;
+    CIceEvent wakeEvent;
+    QWorkerThread* worker = nullptr; // owned; also the process-wide one
+    int32_t bodyFamily = kBodyFamilyKrt;
+    int32_t bankCount = 0;
+    int32_t secondBankCount = 0;
+    std::atomic<int32_t> running{0};
+
+    static std::atomic<bool> loopActive;
+};
