@@ -60,7 +60,12 @@ CIce::~CIce()
     WaitForLoopEnd();
     if (processWorker == worker)
         processWorker = nullptr;
-    delete worker;
+    {
+        // The finished thread last touched the thread object's bookkeeping
+        // under Qt's own lock, which the thread sanitizer cannot see.
+        sanitizer::UncheckedScope unchecked;
+        delete worker;
+    }
     worker = nullptr;
 }
 

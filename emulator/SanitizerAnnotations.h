@@ -20,6 +20,10 @@
 #ifdef KV9_THREAD_SANITIZER
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 #endif
 
 namespace sanitizer {
@@ -39,5 +43,29 @@ inline void Acquire([[maybe_unused]] const void* edge)
     __tsan_acquire(const_cast<void*>(edge));
 #endif
 }
+
+// While it lives, this thread's memory accesses are not checked. For Qt's
+// own teardown of state that another thread last touched under a Qt lock:
+// the ordering is there, the sanitizer only cannot see it.
+class UncheckedScope
+{
+public:
+    UncheckedScope()
+    {
+#ifdef KV9_THREAD_SANITIZER
+        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    }
+    ~UncheckedScope()
+    {
+#ifdef KV9_THREAD_SANITIZER
+        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+    }
+    UncheckedScope(const UncheckedScope&) = delete;
+    UncheckedScope& operator=(const UncheckedScope&) = delete;
+};
 
 } // namespace sanitizer

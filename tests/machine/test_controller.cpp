@@ -367,7 +367,7 @@ TEST_F(Controller, ClosingWhileAKeyIsHeldOrAfterAFailedRestart)
     emu->Close(); // a second Close finds nothing to do
     emu->ProcessBtnKey(kKey5);
     EXPECT_FALSE(emu->PressKey(kKey5));
-    EXPECT_EQ(emu->ComposeLCD(0.5).isNull(), false);
+    EXPECT_FALSE(emu->ComposeLCD(1.0).isNull()); // the last picture
     QStringList lines = log.Take();
     lines.removeAll("close2-1");
     EXPECT_EQ(lines, QStringList({"close1", "close2", "close3", "close4"}));
