@@ -34,9 +34,12 @@ constexpr qint64 kMaxImageBytes = qint64(CCpu::kProgramWords) * 2;
 
 CEmuCpu::CEmuCpu() : CEmuCpu(QString::fromLatin1(kImagePath)) {}
 
-CEmuCpu::CEmuCpu(const QString& path) : imagePath(path)
+CEmuCpu::CEmuCpu(const QString& path) : CEmuCpu(path, false) {}
+
+CEmuCpu::CEmuCpu(const QString& path, bool callerDriven) : imagePath(path)
 {
     machine = new CIce;
+    machine->SetCallerDriven(callerDriven);
     LoadROMCode();
     LoadImage();
 }

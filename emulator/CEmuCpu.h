@@ -31,6 +31,10 @@ public:
     // The same with another program image, a resource or a file, in place
     // of the built-in one.
     explicit CEmuCpu(const QString& imagePath);
+    // The same with a caller-driven machine (CIce::SetCallerDriven): start-up
+    // and the ON key leave it running without a worker thread, and the caller
+    // runs its passes.
+    CEmuCpu(const QString& imagePath, bool callerDriven);
     virtual ~CEmuCpu();
 
     CEmuCpu(const CEmuCpu&) = delete;

@@ -140,6 +140,8 @@ int32_t CIce::Run()
     WaitForLoopEnd();
     cpu.SetTotalCycles(0);
     running.store(1, std::memory_order_release);
+    if (callerDriven)
+        return 1;
     // Active before the thread starts, so that a loop which ends at once is
     // never reported active afterwards.
     loopActive.store(true, std::memory_order_release);
@@ -176,9 +178,12 @@ int32_t CIce::MachineLoop(void* container)
     CIce* ice = static_cast<CIce*>(container);
     sanitizer::Acquire(ice);
     if (ice->running.load(std::memory_order_acquire) == 1) {
+        // One writer: a plain load and store, no locked add per pass.
+        int64_t passes = ice->loopPasses.load(std::memory_order_relaxed);
         do {
             if (ice->Pass() == 0)
                 break;
+            ice->loopPasses.store(++passes, std::memory_order_relaxed);
         } while (ice->running.load(std::memory_order_relaxed) == 1);
     }
     sanitizer::Release(ice);

@@ -82,8 +82,16 @@ public:
     // --- Run loop ----------------------------------------------------------
 
     // Starts the machine loop on the worker thread; a running machine gets
-    // no second loop. Returns 1.
+    // no second loop. Returns 1. A caller-driven machine is only marked
+    // running: its caller runs the passes itself (Pass, RunPasses).
     int32_t Run();
+    // A caller-driven machine never starts its worker thread, so a caller
+    // that steps it pass by pass on a virtual clock sees the same passes on
+    // every run (the headless runner). Set before the first Run.
+    void SetCallerDriven(bool on) { callerDriven = on; }
+    bool IsCallerDriven() const { return callerDriven; }
+    // Passes the worker thread's loop has run since the container was made.
+    int64_t LoopPasses() const { return loopPasses.load(std::memory_order_relaxed); }
     // Asks the loop to end at the end of its pass; does not wait.
     void Stop();
     // True when the machine loop is not active.
@@ -188,6 +196,8 @@ private:
     int32_t bankCount = 0;
     int32_t secondBankCount = 0;
     std::atomic<int32_t> running{0};
+    bool callerDriven = false;
+    std::atomic<int64_t> loopPasses{0}; // written by the worker thread only
 
     static std::atomic<bool> loopActive;
 };
