@@ -1,0 +1,132 @@
+; KV-9 Ultra firmware: the keyboard.
+;
+; The keys sit on a matrix of 8 strobe lines (PORTB, outputs) and 7 scan
+; lines (PORTA, inputs with pull-ups). A held key joins its two lines, so
+; with one strobe driven low a held key on it pulls its scan line low. At
+; rest all strobes are low: any key then pulls its scan line low, which is
+; what wakes the idle CPU (PAWAKE).
+;
+; The scan drives one strobe at a time; the key lines follow the strobe by
+; the next instruction. A key counts once it has been seen by two scans in
+; a row, and it is acted on once; the next key is taken only after a scan
+; state other than it has been confirmed the same way (two scans with no
+; key, or two with another key). A key held down therefore gives exactly
+; one key event and never repeats.
+
+; keys_init: the ports of the matrix.
+keys_init:
+        MOV A,#0xFF
+        MOV PADC,A                      ; scan lines: inputs
+        MOV PAPU,A                      ; with pull-ups
+        CLR PBPU
+        CLR PBDC                        ; strobe lines: outputs
+        CLR PORTB                       ; all strobes low
+        CLR PAXIE                       ; no port interrupts
+        MOV A,#0x7F
+        MOV PAWAKE,A                    ; every scan line wakes the CPU
+        MOV A,#0x80
+        MOV KEYCON,A                    ; KE: keys evaluated, no hardware scan
+        MOV A,#0xFF
+        MOV KEY_CAND,A
+        MOV KEY_ACT,A
+        MOV A,#2
+        MOV KEY_SEEN,A
+        RET
+
+; keys_scan: ACC := the matrix place (strobe x 8 + scan line) of a held
+; key, or 0xFF. Leaves all strobes low.
+keys_scan:
+        MOV A,#0xFE
+        MOV T0,A                        ; the strobe pattern
+        CLR T1                          ; its strobe number
+keys_scan_strobe:
+        MOV A,T0
+        MOV PORTB,A
+        CPL A,PORTA
+        AND A,#0x7F
+        JBC STATUS,Z,keys_scan_found
+        BSET STATUS,C
+        RLC T0
+        INC T1
+        MOV A,T1
+        JLE A,#7,keys_scan_strobe
+        CLR PORTB
+        MOV A,#0xFF
+        RET
+keys_scan_found:
+        CLR PORTB
+        MOV T0,A
+        CLR T2                          ; the scan line: the lowest bit
+keys_scan_bit:
+        RRC T0
+        JBS STATUS,C,keys_scan_place
+        INC T2
+        JMP keys_scan_bit
+keys_scan_place:
+        MOV A,T1
+        ADD A,ACC
+        ADD A,ACC
+        ADD A,ACC
+        ADD A,T2
+        RET
+
+; keys_poll: one scan and its confirmation. ACC := the code (1..50) of a key
+; just confirmed, 0 when there is nothing to act on. Z is set for 0.
+keys_poll:
+        CALL keys_scan
+        JEQ A,KEY_CAND,keys_poll_same
+        MOV KEY_CAND,A
+        MOV A,#1
+        MOV KEY_SEEN,A
+        CLR ACC
+        RET
+keys_poll_same:
+        MOV A,KEY_SEEN
+        JEQ A,#255,keys_poll_none
+        INC KEY_SEEN
+        MOV A,KEY_SEEN
+        JEQ A,#2,keys_poll_confirmed
+keys_poll_none:
+        CLR ACC
+        RET
+keys_poll_confirmed:
+        MOV A,KEY_CAND
+        JEQ A,KEY_ACT,keys_poll_none
+        MOV KEY_ACT,A
+        JEQ A,#0xFF,keys_poll_none
+        MOV TABPTRL,#(keymap * 2) & 0xFF
+        MOV TABPTRM,#((keymap * 2) >> 8) & 0xFF
+        MOV TABPTRH,#(keymap * 2) >> 16
+        TBLRDA ACC
+        TST ACC
+        RET
+
+; keys_idle: Z set when no key is held and the release is confirmed, so the
+; CPU may sleep until a key or the blink timer wakes it.
+keys_idle:
+        MOV A,KEY_ACT
+        JEQ A,#0xFF,keys_idle_released
+        BCLR STATUS,Z
+        RET
+keys_idle_released:
+        MOV A,KEY_SEEN
+        JLE A,#1,keys_idle_not
+        MOV A,KEY_CAND
+        JEQ A,#0xFF,keys_idle_yes
+keys_idle_not:
+        BCLR STATUS,Z
+        RET
+keys_idle_yes:
+        BSET STATUS,Z
+        RET
+
+; Key code of each matrix place: strobe x 8 + scan line; 0 where no key is.
+keymap:
+        .db  2,  3,  4,  1, 20, 50, 23,  0  ; strobe 0: 1 2 3 0 . x10 =
+        .db  5,  6,  7, 12, 46, 14,  0,  0  ; strobe 1: 4 5 6 + - Ans
+        .db  8,  9, 10, 33, 18, 17,  0,  0  ; strobe 2: 7 8 9 x / DEL
+        .db 39, 22, 30, 41, 42, 11,  0,  0  ; strobe 3: RCL ENG ( ) S-D AC
+        .db 34, 19, 49, 44, 16, 32,  0,  0  ; strobe 4: (-) DMS x-1 sin cos M+
+        .db 24, 45, 37, 38, 29, 47,  0,  0  ; strobe 5: frac sqrt x2 x^y log tan
+        .db 36, 25, 21, 15, 28, 27,  0,  0  ; strobe 6: OPTN CALC down sum x ln
+        .db 43, 13, 26, 48, 40, 31,  0,  0  ; strobe 7: SHIFT ALPHA left up right MENU

@@ -1,0 +1,159 @@
+; KV-9 Ultra firmware: the result in large digits on the lower half.
+;
+; The text comes from fp_fmt (bank 1: FP_FMT_STR, FP_FMT_SCI, FP_FMT_ESTR).
+; It is drawn right-aligned with font_big on lines 49..62 (pages 6 and 7):
+; 9 columns per character (8 of glyph and a gap), 4 for the dot. A number
+; in mantissa and exponent form continues with "x10" in the same digits and
+; the exponent in font_small on page 5, raised after it. Page 4 stays
+; blank; nothing else is drawn on the lower half.
+
+BIG_CELL        = 9
+BIG_DOT_CELL    = BIG_DOT_WIDTH + 1
+
+; res_width: R_WIDTH := the width of the big characters, R_EWIDTH := the
+; width of the exponent (0 in fixed notation).
+res_width:
+        CLR R_WIDTH
+        CLR R_EWIDTH
+        MOV A,#FP_BANK
+        MOV BSR2,A
+        MOV A,#FP_FMT_STR
+        MOV FSR2,A
+        MOV A,#PTR_F2UP
+        MOV PTRCON,A
+res_width_loop:
+        MOV A,INDF2
+        JEQ A,#0,res_width_mant
+        JEQ A,#'.',res_width_dot
+        MOV A,#BIG_CELL
+        ADD R_WIDTH,A
+        JMP res_width_loop
+res_width_dot:
+        MOV A,#BIG_DOT_CELL
+        ADD R_WIDTH,A
+        JMP res_width_loop
+res_width_mant:
+        MOV A,#FP_FMT_SCI
+        MOV FSR2,A
+        MOV A,INDF2
+        JEQ A,#0,res_width_done
+        MOV A,#3 * BIG_CELL             ; "x10"
+        ADD R_WIDTH,A
+        MOV A,#FP_FMT_ESTR
+        MOV FSR2,A
+res_width_exp:
+        MOV A,INDF2
+        JEQ A,#0,res_width_done
+        MOV A,#6
+        ADD R_EWIDTH,A
+        JMP res_width_exp
+res_width_done:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        RET
+
+; res_big_char: the R_PAGE half of big character ACC to the controller,
+; with its gap.
+res_big_char:
+        MOV T4,A
+        CALL glyph_big
+        MOV A,#8
+        MOV T3,A
+        MOV A,T4
+        JEQ A,#'.',res_big_dot
+        JMP res_big_cols
+res_big_dot:
+        MOV A,#BIG_DOT_WIDTH
+        MOV T3,A
+res_big_cols:
+        TBLRD PORTE,+
+        BCLR PORTD,LCD_WR
+        BSET PORTD,LCD_WR
+        DJNZ T3,res_big_cols
+        MOV A,#1
+        JMP lcd_zeros
+
+; res_big_page: one page of the big characters (R_PAGE selects the half),
+; right-aligned.
+res_big_page:
+        MOV A,R_WIDTH
+        ADD A,R_EWIDTH
+        SUB A,#192                      ; 192 - the width: the blank start
+        CALL lcd_zeros
+        CLR T2                          ; offset into FP_FMT_STR
+res_big_page_loop:
+        MOV A,#FP_BANK
+        MOV BSR2,A
+        MOV A,#FP_FMT_STR
+        ADD A,T2
+        MOV FSR2,A
+        MOV A,INDF2
+        JEQ A,#0,res_big_page_x10
+        CALL res_big_char
+        INC T2
+        JMP res_big_page_loop
+res_big_page_x10:
+        MOV A,R_EWIDTH
+        JEQ A,#0,res_big_page_done
+        MOV A,#CH_MUL
+        CALL res_big_char
+        MOV A,#'1'
+        CALL res_big_char
+        MOV A,#'0'
+        CALL res_big_char
+        MOV A,R_EWIDTH
+        JMP lcd_zeros                   ; below the raised exponent
+res_big_page_done:
+        RET
+
+; res_exp_page: page 5, blank but for the exponent at its right end.
+res_exp_page:
+        MOV A,#5
+        CALL lcd_goto
+        MOV A,R_EWIDTH
+        SUB A,#192
+        CALL lcd_zeros
+        MOV A,R_EWIDTH
+        JEQ A,#0,res_exp_done
+        CLR T2
+res_exp_loop:
+        MOV A,#FP_BANK
+        MOV BSR2,A
+        MOV A,#FP_FMT_ESTR
+        ADD A,T2
+        MOV FSR2,A
+        MOV A,INDF2
+        JEQ A,#0,res_exp_done
+        CALL glyph_small
+        MOV A,#1
+        CALL lcd_zeros                  ; the gap before the glyph
+        MOV A,#5
+        MOV T3,A
+res_exp_cols:
+        TBLRD PORTE,+
+        BCLR PORTD,LCD_WR
+        BSET PORTD,LCD_WR
+        DJNZ T3,res_exp_cols
+        INC T2
+        JMP res_exp_loop
+res_exp_done:
+        RET
+
+; res_draw: the text of fp_fmt on the lower half.
+res_draw:
+        CALL res_width
+        MOV A,#4
+        CALL lcd_goto
+        MOV A,#192
+        CALL lcd_zeros
+        CALL res_exp_page
+        MOV A,#6
+        CALL lcd_goto
+        CLR R_PAGE
+        CALL res_big_page
+        MOV A,#7
+        CALL lcd_goto
+        MOV A,#8
+        MOV R_PAGE,A
+        CALL res_big_page
+        RET

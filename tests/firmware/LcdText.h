@@ -1,0 +1,35 @@
+// Reads the calculator's screen back as text, with the firmware's own
+// fonts (taken from its program image): the four entry rows of the upper
+// half, the cursor, the status icons, and the result of the lower half.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fwcalc {
+
+class CalcMachine;
+
+// Display RAM as the picture shows it: cell(page, column), 0..255.
+using CellReader = std::function<int(int page, int column)>;
+
+struct Screen
+{
+    std::string entry;   // the four rows joined, trailing blanks dropped
+    std::string rows[4]; // each row, trailing blanks dropped
+    int cursor = -1;     // the cursor's character place, -1 when not drawn
+    std::string result;  // "46", "1.219326311 x10 17"; empty when blank
+    bool shift = false, alpha = false, memory = false;
+    // Dots on the lower half that are not part of a right-aligned result,
+    // dots on page 4, or glyphs the fonts do not know.
+    std::vector<std::string> faults;
+};
+
+Screen ReadScreen(const CellReader& cell);
+Screen ReadScreen(const CalcMachine& machine);
+
+// The text of a character code of the entry rows ("×" for the times sign).
+std::string CharText(int code);
+
+} // namespace fwcalc
