@@ -1,0 +1,489 @@
+#include "HeadlessRunner.h"
+
+#include <CEmuCpu.h>
+#include <CIce.h>
+#include <Disassembler.h>
+#include <HostClock.h>
+#include <KeyTable.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace kv9run {
+
+namespace {
+
+// The virtual clock starts here on every run (0 would read as "no time yet").
+constexpr int64_t kVirtualClockStart = 1000000;
+constexpr int64_t kNsPerMs = 1000000;
+// How often the host-clock run looks at the worker thread's machine.
+constexpr int kHostPollMs = 1;
+constexpr int32_t kProgramAddressMask = 0x1FFFF;
+
+// Keeps the machine's diagnostic lines off standard error unless asked for.
+void DropDebugLines(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtDebugMsg)
+        return;
+    qt_message_output(type, context, text); // not reached by the machine
+}
+
+class QuietLog
+{
+public:
+    explicit QuietLog(bool quiet)
+    {
+        if (quiet)
+            previous = qInstallMessageHandler(&DropDebugLines);
+        installed = quiet;
+    }
+    ~QuietLog()
+    {
+        if (installed)
+            qInstallMessageHandler(previous);
+    }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    QtMessageHandler previous = nullptr;
+    bool installed = false;
+};
+
+// Puts the virtual clock (or the host's) in place for one run and the host's
+// clock back afterwards.
+class ClockChoice
+{
+public:
+    explicit ClockChoice(bool host)
+    {
+        if (host)
+            HostClock::UseHostClock();
+        else
+            HostClock::UseVirtualClock(kVirtualClockStart);
+    }
+    ~ClockChoice() { HostClock::UseHostClock(); }
+    ClockChoice(const ClockChoice&) = delete;
+    ClockChoice& operator=(const ClockChoice&) = delete;
+};
+
+QJsonArray Cells(const int32_t* cells, int count)
+{
+    QJsonArray array;
+    for (int k = 0; k < count; ++k)
+        array.append(cells[k]);
+    return array;
+}
+
+// The alternate cells of 0x25..0x3F are what the program sees while SYSCON's
+// SFRBANK bit is set: select them for the reading and put the bit back.
+// Only done once the machine has stopped.
+QJsonArray AlternateCells(CSFRRam& registers)
+{
+    constexpr int32_t kSfrBankBit = 7;
+    const int32_t selected = registers.GetRawBit(Reg::SYSCON, kSfrBankBit);
+    registers.SetRawBit(Reg::SYSCON, kSfrBankBit, 1);
+    QJsonArray array;
+    for (int32_t k = 0; k < CSFRRam::kAlternateCount; ++k)
+        array.append(registers.GetRegister(CSFRRam::kAlternateFirst + k));
+    registers.SetRawBit(Reg::SYSCON, kSfrBankBit, selected);
+    return array;
+}
+
+// One run of a key script on the machine.
+class ScriptedRun
+{
+public:
+    ScriptedRun(const RunOptions& options, QIODevice& err, QIODevice* trace)
+        : options(options), err(err), trace(trace)
+    {
+    }
+
+    // Starts the machine as the window does; false when the image could not
+    // be downloaded.
+    bool Start()
+    {
+        const QString image = options.imagePath.isEmpty() ? QString::fromLatin1(CEmuCpu::kImagePath)
+                                                          : options.imagePath;
+        emu = std::make_unique<CEmuCpu>(image, !options.hostClock);
+        return emu->Machine() && emu->Machine()->IsRunning() == 1;
+    }
+
+    void Execute()
+    {
+        for (const ScriptStep& step : options.script) {
+            if (ended)
+                break;
+            if (step.kind == ScriptStep::Wait)
+                RunFor(step.waitMs);
+            else
+                Click(step.keyCode);
+        }
+        if (!ended)
+            RunFor(options.runMs);
+        if (options.hostClock) {
+            CheckHostMachine();
+            emu->Machine()->Stop();
+            emu->Machine()->WaitForLoopEnd();
+            passes = emu->Machine()->LoopPasses();
+        }
+    }
+
+    CEmuCpu& Emu() { return *emu; }
+    int64_t Passes() const { return passes; }
+    bool Halted() const { return halted; }
+    bool UnaskedHalt() const { return unaskedHalt; }
+
+private:
+    CIce& Ice() { return *emu->Machine(); }
+
+    // A click as on the window: ON restarts; another key is held for the
+    // press time and released, unless the CPU sleeps.
+    void Click(int code)
+    {
+        if (options.hostClock) {
+            emu->ProcessBtnKey(code);
+            CheckHostMachine();
+            return;
+        }
+        if (code == keys::kOnKey) {
+            emu->ProcessBtnKey(code);
+            halted = false;
+            return;
+        }
+        if (Ice().GetCpuState() == CCpu::Sleeping)
+            return;
+        emu->PressKey(code);
+        RunFor(CEmuCpu::kKeyPressMs);
+        emu->ReleaseKey(code);
+    }
+
+    void RunFor(int64_t ms)
+    {
+        if (options.hostClock)
+            WaitOnHost(ms);
+        else
+            RunVirtualPasses((ms * kNsPerMs + options.passNs - 1) / options.passNs);
+    }
+
+    // --- Virtual clock: this thread runs the passes -------------------------
+
+    void RunVirtualPasses(int64_t count)
+    {
+        while (count > 0 && !ended) {
+            if (halted || Ice().IsRunning() != 1) {
+                // Nothing runs; the time passes all the same.
+                HostClock::AdvanceVirtual(count * options.passNs);
+                return;
+            }
+            int64_t chunk = count;
+            if (options.maxPasses >= 0) {
+                if (passes >= options.maxPasses) {
+                    ended = true;
+                    return;
+                }
+                chunk = std::min(chunk, options.maxPasses - passes);
+            }
+            const int64_t done = trace ? TracedPasses(chunk) : Passes(chunk);
+            passes += done;
+            count -= done;
+            if (done < chunk) {
+                --count; // the halting pass took its time too
+                NoteHalt(Ice().Cpu().Registers().GetPC());
+            }
+        }
+    }
+
+    int64_t Passes(int64_t count)
+    {
+        CIce& ice = Ice();
+        const int64_t step = options.passNs;
+        for (int64_t k = 0; k < count; ++k) {
+            HostClock::AdvanceVirtual(step);
+            if (ice.Pass() == 0)
+                return k;
+        }
+        return count;
+    }
+
+    int64_t TracedPasses(int64_t count)
+    {
+        CIce& ice = Ice();
+        const CCpu& cpu = ice.Cpu();
+        for (int64_t k = 0; k < count; ++k) {
+            HostClock::AdvanceVirtual(options.passNs);
+            const int32_t state = cpu.GetRunState();
+            const bool executes = state == CCpu::RunMain || state == CCpu::RunSub;
+            const int32_t pc = cpu.Registers().GetPC();
+            if (ice.Pass() == 0)
+                return k;
+            if (executes)
+                TraceLine(pc);
+        }
+        return count;
+    }
+
+    void TraceLine(int32_t pc)
+    {
+        const CCpu& cpu = Ice().Cpu();
+        const uint16_t w = cpu.ReadProgramWord(pc);
+        const uint16_t w2 = cpu.ReadProgramWord((pc + 1) & kProgramAddressMask);
+        int length = 1;
+        const QByteArray text =
+            kv9asm::DisassembleInstruction(uint32_t(pc), w, w2, &length).toUtf8();
+        char second[8] = "    ";
+        if (length == 2)
+            std::snprintf(second, sizeof second, "%04X", w2);
+        char line[256];
+        const int n =
+            std::snprintf(line, sizeof line, "%05X  %04X %s  %-32s  ACC=%02X STATUS=%02X\n", pc, w,
+                          second, text.constData(), cpu.Registers().GetACC() & 0xFF,
+                          cpu.Registers().GetRegister(Reg::STATUS) & 0xFF);
+        trace->write(line, std::min<int>(n, int(sizeof line) - 1));
+    }
+
+    // --- Host clock: the worker thread runs the machine ---------------------
+
+    void WaitOnHost(int64_t ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!ended && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHostPollMs));
+            CheckHostMachine();
+        }
+    }
+
+    void CheckHostMachine()
+    {
+        CIce& ice = Ice();
+        if (!halted && ice.IsRunning() == 1 && CIce::IsLoopFinished())
+            NoteHalt(ice.Cpu().Registers().GetPC());
+        if (options.maxPasses >= 0 && ice.LoopPasses() >= options.maxPasses) {
+            ice.Stop();
+            ended = true;
+        }
+    }
+
+    void NoteHalt(int32_t address)
+    {
+        halted = true;
+        const QString hex =
+            QString::number(address, 16).toUpper().rightJustified(5, QLatin1Char('0'));
+        err.write(QStringLiteral("kv9run: the machine halted on an unknown instruction at 0x%1\n")
+                      .arg(hex)
+                      .toUtf8());
+        if (options.untilHalt)
+            ended = true;
+        else
+            unaskedHalt = true;
+    }
+
+    const RunOptions& options;
+    QIODevice& err;
+    QIODevice* trace;
+    std::unique_ptr<CEmuCpu> emu;
+    int64_t passes = 0;
+    bool halted = false;      // the machine is halted now
+    bool unaskedHalt = false; // it halted without --until-halt
+    bool ended = false;       // a limit or the halt asked for ended the run
+};
+
+// An output file, opened before the run and committed after it, so that a
+// failed run or a bad argument leaves no partial file behind.
+bool OpenOutput(QSaveFile& file, const QString& path, QIODevice& err)
+{
+    file.setFileName(path);
+    if (file.open(QIODevice::WriteOnly))
+        return true;
+    err.write(
+        QStringLiteral("kv9run: cannot write '%1': %2\n").arg(path, file.errorString()).toUtf8());
+    return false;
+}
+
+bool CommitOutput(QSaveFile& file, QIODevice& err)
+{
+    if (file.commit())
+        return true;
+    err.write(QStringLiteral("kv9run: cannot write '%1': %2\n")
+                  .arg(file.fileName(), file.errorString())
+                  .toUtf8());
+    return false;
+}
+
+} // namespace
+
+QJsonObject MachineState(const CEmuCpu& emu, int64_t passes, bool halted)
+{
+    CIce& ice = *emu.Machine();
+    CCpu& cpu = ice.Cpu();
+    CSFRRam& registers = cpu.Registers();
+
+    QJsonObject state;
+    state.insert(QStringLiteral("pc"), registers.GetPC());
+    state.insert(QStringLiteral("runState"), cpu.GetRunState());
+    state.insert(QStringLiteral("halted"), halted);
+    state.insert(QStringLiteral("passes"), double(passes));
+    state.insert(QStringLiteral("totalCycles"), cpu.GetTotalCycles());
+
+    int32_t sfr[CSFRRam::kRegisterCount];
+    for (int32_t r = 0; r < CSFRRam::kRegisterCount; ++r)
+        sfr[r] = registers.GetRawRegister(r);
+    state.insert(QStringLiteral("sfr"), Cells(sfr, CSFRRam::kRegisterCount));
+    state.insert(QStringLiteral("alt"), AlternateCells(registers));
+
+    uint8_t commonBytes[CCpu::kCommonRamCells] = {};
+    int32_t commonCount = 0;
+    ice.SaveCommonRam(commonBytes, &commonCount);
+    int32_t common[CCpu::kCommonRamCells];
+    for (int k = 0; k < CCpu::kCommonRamCells; ++k)
+        common[k] = commonBytes[k];
+    state.insert(QStringLiteral("common"), Cells(common, CCpu::kCommonRamCells));
+
+    // Banks 0..64: bank 64 holds the upper half of the hardware stack.
+    constexpr int32_t kBanks = 65;
+    QJsonArray banked;
+    int32_t bank[CCpu::kBankSize];
+    for (int32_t b = 0; b < kBanks; ++b) {
+        std::fill(bank, bank + CCpu::kBankSize, 0);
+        ice.ReadDataRam(bank, b, 0, CCpu::kBankSize);
+        banked.append(Cells(bank, CCpu::kBankSize));
+    }
+    state.insert(QStringLiteral("banked"), banked);
+
+    QJsonArray lcd;
+    int32_t page[CLCDRam::kColumns];
+    for (int32_t p = 0; p < CLCDRam::kPages; ++p) {
+        for (int32_t c = 0; c < CLCDRam::kColumns; ++c)
+            page[c] = cpu.LCDRam().Read(p, c);
+        lcd.append(Cells(page, CLCDRam::kColumns));
+    }
+    state.insert(QStringLiteral("lcd"), lcd);
+
+    const CIce::LcdControllerState& bus = ice.LcdController();
+    QJsonObject lcdBus;
+    lcdBus.insert(QStringLiteral("state"), bus.busState);
+    lcdBus.insert(QStringLiteral("page"), bus.page);
+    lcdBus.insert(QStringLiteral("column"), bus.column);
+    lcdBus.insert(QStringLiteral("rmw"), bus.readModifyWrite);
+    lcdBus.insert(QStringLiteral("savedColumn"), bus.savedColumn);
+    lcdBus.insert(QStringLiteral("dummyRead"), bus.dummyReadDone);
+    state.insert(QStringLiteral("lcdBus"), lcdBus);
+    state.insert(QStringLiteral("heldKeys"), cpu.KeyStatus().PressedKeyCount());
+    return state;
+}
+
+QByteArray LcdText(const CEmuCpu& emu)
+{
+    const CLCDRam& ram = emu.Machine()->Cpu().LCDRam();
+    constexpr int kLines = CLCDRam::kPages * 8;
+    QByteArray text;
+    text.reserve(kLines * (CLCDRam::kColumns + 1));
+    for (int line = 0; line < kLines; ++line) {
+        for (int c = 0; c < CLCDRam::kColumns; ++c)
+            text.append((ram.Read(line / 8, c) >> (line % 8)) & 1 ? '#' : '.');
+        text.append('\n');
+    }
+    return text;
+}
+
+int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
+{
+    RunOptions options;
+    const ParseOutcome parsed = ParseArguments(arguments, &options);
+    if (parsed.kind == ParseOutcome::ShowText) {
+        out.write(parsed.text.toUtf8());
+        return kExitCompleted;
+    }
+    if (parsed.kind == ParseOutcome::Error) {
+        err.write(QStringLiteral("kv9run: %1\nTry 'kv9run --help'.\n").arg(parsed.text).toUtf8());
+        return kExitBadArguments;
+    }
+
+    if (!options.imagePath.isEmpty()) {
+        const QFileInfo info(options.imagePath);
+        QFile image(options.imagePath);
+        QString problem;
+        if (!info.exists())
+            problem = QStringLiteral("no such file");
+        else if (info.isDir())
+            problem = QStringLiteral("it is a folder");
+        else if (!image.open(QIODevice::ReadOnly))
+            problem = image.errorString();
+        if (!problem.isEmpty()) {
+            err.write(QStringLiteral("kv9run: cannot read image '%1': %2\n")
+                          .arg(options.imagePath, problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
+    }
+
+    QSaveFile traceFile, stateFile, pngFile;
+    if (!options.tracePath.isEmpty() && !OpenOutput(traceFile, options.tracePath, err))
+        return kExitBadArguments;
+    const bool stateToStdout = options.statePath == QLatin1String("-");
+    if (!options.statePath.isEmpty() && !stateToStdout &&
+        !OpenOutput(stateFile, options.statePath, err))
+        return kExitBadArguments;
+    if (!options.lcdPngPath.isEmpty() && !OpenOutput(pngFile, options.lcdPngPath, err))
+        return kExitBadArguments;
+    auto dropOutputs = [&] {
+        traceFile.cancelWriting();
+        stateFile.cancelWriting();
+        pngFile.cancelWriting();
+    };
+
+    QuietLog quiet(!options.showLog);
+    ClockChoice clock(options.hostClock);
+    ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : &traceFile);
+    if (!run.Start()) {
+        err.write(QStringLiteral("kv9run: cannot read image '%1'\n")
+                      .arg(options.imagePath.isEmpty() ? QString::fromLatin1(CEmuCpu::kImagePath)
+                                                       : options.imagePath)
+                      .toUtf8());
+        dropOutputs();
+        return kExitBadArguments;
+    }
+    run.Execute();
+
+    // Everything is read from the stopped machine, then written at once.
+    bool written = true;
+    if (!options.tracePath.isEmpty())
+        written = CommitOutput(traceFile, err) && written;
+    if (!options.lcdPngPath.isEmpty()) {
+        const QImage picture = run.Emu().ComposeLCD(options.ratio);
+        if (!picture.save(&pngFile, "PNG")) {
+            pngFile.cancelWriting();
+            err.write(
+                QStringLiteral("kv9run: cannot write '%1'\n").arg(options.lcdPngPath).toUtf8());
+            written = false;
+        } else {
+            written = CommitOutput(pngFile, err) && written;
+        }
+    }
+    if (options.lcdText)
+        out.write(LcdText(run.Emu()));
+    if (!options.statePath.isEmpty()) {
+        const QByteArray json = QJsonDocument(MachineState(run.Emu(), run.Passes(), run.Halted()))
+                                    .toJson(QJsonDocument::Compact) +
+                                '\n';
+        if (stateToStdout) {
+            out.write(json);
+        } else {
+            stateFile.write(json);
+            written = CommitOutput(stateFile, err) && written;
+        }
+    }
+    if (!written)
+        return kExitBadArguments;
+    return run.UnaskedHalt() ? kExitHalted : kExitCompleted;
+}
+
+} // namespace kv9run

@@ -1,0 +1,222 @@
+#include "RunOptions.h"
+
+#include <KeyTable.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kv9run {
+
+namespace {
+
+// A whole decimal number within [low, high].
+bool ParseCount(const QString& text, int64_t low, int64_t high, int64_t* value)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
+}
+
+QString KeyNames()
+{
+    QStringList names;
+    for (int code = keys::kFirstKey; code <= keys::kLastKey; ++code)
+        names << QString::fromLatin1(keys::Entry(code).name);
+    return names.join(' ');
+}
+
+} // namespace
+
+bool ParseKeyScript(const QString& text, std::vector<ScriptStep>* steps, QString* error)
+{
+    steps->clear();
+    const QStringList tokens =
+        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& token : tokens) {
+        ScriptStep step;
+        if (token.startsWith(QLatin1String("wait:"))) {
+            step.kind = ScriptStep::Wait;
+            if (!ParseCount(token.mid(5), 0, int64_t(24) * 3600 * 1000, &step.waitMs)) {
+                *error = QStringLiteral("bad wait in --keys: '%1' (wait:MS with MS a whole "
+                                        "number of milliseconds)")
+                             .arg(token);
+                return false;
+            }
+        } else {
+            const int code = keys::CodeOf(token.toLatin1().constData());
+            if (code < keys::kFirstKey || code > keys::kLastKey) {
+                *error = QStringLiteral("unknown key name in --keys: '%1' (known keys: %2)")
+                             .arg(token, KeyNames());
+                return false;
+            }
+            step.keyCode = code;
+        }
+        steps->push_back(step);
+    }
+    return true;
+}
+
+ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs a KV-9 Ultra program image on the emulated machine without a window: presses\n"
+        "keys, runs for a while, then prints or writes the display and the machine state.\n"
+        "\n"
+        "With the virtual clock (the default) host time is a virtual clock that advances\n"
+        "by --pass-ns nanoseconds (default 250) per pass of the machine loop, and the same\n"
+        "arguments give byte-identical outputs every time. A key click holds the key for\n"
+        "50 ms, then releases it; keys other than On are ignored while the CPU sleeps.\n"
+        "On restarts the firmware keeping its RAM.\n"
+        "\n"
+        "Exit status: 0 the run completed (a halt asked for with --until-halt included);\n"
+        "3 the machine halted on an unknown instruction (its address on standard error);\n"
+        "2 bad arguments, an unknown key name or an image that cannot be read."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("IMAGE"),
+        QStringLiteral("Program image: little-endian 16-bit words, word k at address k "
+                       "(default: the built-in firmware)."),
+        QStringLiteral("[IMAGE]"));
+    const QCommandLineOption keysOption(
+        QStringLiteral("keys"),
+        QStringLiteral("Keys pressed one after another, separated by spaces: names of the "
+                       "key table (0..9, AC, Add, Sub, Mul, Div, Equ, Dot, Shift, On, x10, "
+                       "...) and wait:MS pauses."),
+        QStringLiteral("KEYS"));
+    const QCommandLineOption runMs(
+        QStringLiteral("run-ms"),
+        QStringLiteral("Time to run after the last key, in ms (default %1).").arg(kDefaultRunMs),
+        QStringLiteral("MS"));
+    const QCommandLineOption untilHalt(
+        QStringLiteral("until-halt"),
+        QStringLiteral("Stop as soon as an unknown instruction halts the machine, and count "
+                       "that halt as a completed run."));
+    const QCommandLineOption maxPasses(QStringLiteral("max-passes"),
+                                       QStringLiteral("Stop after N passes of the machine loop."),
+                                       QStringLiteral("N"));
+    const QCommandLineOption clock(
+        QStringLiteral("clock"),
+        QStringLiteral("virtual (default, deterministic) or host (the real threaded machine, "
+                       "as the window runs it)."),
+        QStringLiteral("virtual|host"));
+    const QCommandLineOption passNs(
+        QStringLiteral("pass-ns"),
+        QStringLiteral("Virtual nanoseconds per pass (default %1).").arg(kDefaultPassNs),
+        QStringLiteral("N"));
+    const QCommandLineOption lcdText(
+        QStringLiteral("lcd-text"),
+        QStringLiteral("Print display RAM as 64 lines of 192 characters, # set, . clear; "
+                       "line 0 is the icon line."));
+    const QCommandLineOption lcdPng(QStringLiteral("lcd-png"),
+                                    QStringLiteral("Write the LCD picture as PNG."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption ratio(
+        QStringLiteral("ratio"),
+        QStringLiteral("Scale of the LCD picture (default 1.0: 770 x 312)."), QStringLiteral("R"));
+    const QCommandLineOption state(
+        QStringLiteral("state"),
+        QStringLiteral("Write the machine state as JSON (- for standard output)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Write one line per executed instruction: address, word(s), "
+                       "disassembly, ACC and STATUS after it (virtual clock only)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("Show the machine's diagnostic lines on "
+                                                "standard error."));
+    parser.addOptions({keysOption, runMs, untilHalt, maxPasses, clock, passNs, lcdText, lcdPng,
+                       ratio, state, trace, log});
+
+    ParseOutcome outcome;
+    auto fail = [&](const QString& message) {
+        outcome.kind = ParseOutcome::Error;
+        outcome.text = message;
+        return outcome;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        outcome.kind = ParseOutcome::ShowText;
+        outcome.text = parser.helpText();
+        return outcome;
+    }
+    if (parser.isSet(version)) {
+        outcome.kind = ParseOutcome::ShowText;
+        outcome.text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                     QCoreApplication::applicationVersion());
+        return outcome;
+    }
+
+    RunOptions o;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return fail(QStringLiteral("more than one image given: %1").arg(positional.join(' ')));
+    if (positional.size() == 1)
+        o.imagePath = positional.first();
+
+    QString error;
+    for (const QString& text : parser.values(keysOption)) {
+        std::vector<ScriptStep> steps;
+        if (!ParseKeyScript(text, &steps, &error))
+            return fail(error);
+        o.script.insert(o.script.end(), steps.begin(), steps.end());
+    }
+    constexpr int64_t kMaxMs = int64_t(24) * 3600 * 1000;
+    if (parser.isSet(runMs) && !ParseCount(parser.value(runMs), 0, kMaxMs, &o.runMs))
+        return fail(QStringLiteral("bad --run-ms: '%1' (a whole number of milliseconds)")
+                        .arg(parser.value(runMs)));
+    o.untilHalt = parser.isSet(untilHalt);
+    if (parser.isSet(maxPasses) &&
+        !ParseCount(parser.value(maxPasses), 0, INT64_MAX / 2, &o.maxPasses))
+        return fail(QStringLiteral("bad --max-passes: '%1' (a whole number, 0 or more)")
+                        .arg(parser.value(maxPasses)));
+    if (parser.isSet(clock)) {
+        const QString kind = parser.value(clock);
+        if (kind == QLatin1String("host"))
+            o.hostClock = true;
+        else if (kind != QLatin1String("virtual"))
+            return fail(QStringLiteral("bad --clock: '%1' (virtual or host)").arg(kind));
+    }
+    if (parser.isSet(passNs) && !ParseCount(parser.value(passNs), 1, 1000000000, &o.passNs))
+        return fail(QStringLiteral("bad --pass-ns: '%1' (a whole number of nanoseconds, "
+                                   "1 to 1000000000)")
+                        .arg(parser.value(passNs)));
+    o.lcdText = parser.isSet(lcdText);
+    o.lcdPngPath = parser.value(lcdPng);
+    if (parser.isSet(lcdPng) && o.lcdPngPath.isEmpty())
+        return fail(QStringLiteral("--lcd-png needs a file name"));
+    if (parser.isSet(ratio)) {
+        bool ok = false;
+        o.ratio = parser.value(ratio).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(o.ratio) || o.ratio <= 0 || o.ratio > kMaxRatio ||
+            std::floor(o.ratio * 312 + 0.5) < 1)
+            return fail(QStringLiteral("bad --ratio: '%1' (a number above 0, at most %2)")
+                            .arg(parser.value(ratio))
+                            .arg(kMaxRatio));
+    }
+    o.statePath = parser.value(state);
+    if (parser.isSet(state) && o.statePath.isEmpty())
+        return fail(QStringLiteral("--state needs a file name, or - for standard output"));
+    o.tracePath = parser.value(trace);
+    if (parser.isSet(trace) && o.tracePath.isEmpty())
+        return fail(QStringLiteral("--trace needs a file name"));
+    if (o.hostClock && !o.tracePath.isEmpty())
+        return fail(QStringLiteral("--trace needs --clock virtual"));
+    if (o.hostClock && parser.isSet(passNs))
+        return fail(QStringLiteral("--pass-ns needs --clock virtual"));
+    o.showLog = parser.isSet(log);
+
+    *options = o;
+    return outcome;
+}
+
+} // namespace kv9run
