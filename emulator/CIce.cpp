@@ -191,29 +191,12 @@ int32_t CIce::MachineLoop(void* container)
     return 0;
 }
 
-int32_t CIce::Step()
+int32_t CIce::TestWakeup()
 {
-    if (running.load(std::memory_order_relaxed) != 1)
-        return 0;
-    const int32_t state = cpu.GetRunState();
-    if (state == CCpu::Sleeping) {
-        // The pass waits for nothing: one wake-up test.
-        if (cpu.WakeupFromPorta())
-            SyncRunState();
-        return 1;
-    }
-    // A CPU that was never configured has no run state and runs nothing.
-    if (state != CCpu::RunMain && state != CCpu::RunSub && state != CCpu::Idle)
-        return 0;
-    for (;;) {
-        const int32_t result = cpu.Drive();
-        if (result == CCpu::Completed) {
-            cpu.ApplyClockSelect();
-            return 1;
-        }
-        if (result == CCpu::UnknownInstruction)
-            return 0;
-    }
+    // The pass waits for nothing: one wake-up test.
+    if (cpu.WakeupFromPorta())
+        SyncRunState();
+    return 1;
 }
 
 int64_t CIce::RunPasses(int64_t passes)
@@ -271,10 +254,9 @@ void CIce::LCDCommand(int32_t c)
     }
 }
 
-void CIce::LCDBusCycle()
+void CIce::LCDBusTransition(int32_t lines)
 {
     CSFRRam& registers = cpu.Registers();
-    const int32_t lines = registers.GetRawRegister(Reg::PORTD);
     const bool deselected = (lines >> kChipSelect) & 1;
     const bool data = (lines >> kRegisterSelect) & 1;
     const bool writeHigh = (lines >> kWriteStrobe) & 1;

@@ -105,8 +105,28 @@ public:
 
     // The loop run by the worker thread; the argument is the container.
     static int32_t MachineLoop(void* container);
-    // One execution step of a pass: 1 = continue, 0 = end the loop.
-    int32_t Step();
+    // One execution step of a pass: one instruction to completion, or one
+    // wake-up test while the CPU sleeps. 1 = continue, 0 = end the loop.
+    int32_t Step()
+    {
+        if (running.load(std::memory_order_relaxed) != 1)
+            return 0;
+        const int32_t state = cpu.GetRunState();
+        if (state == CCpu::Sleeping)
+            return TestWakeup();
+        // A CPU that was never configured has no run state and runs nothing.
+        if (state != CCpu::RunMain && state != CCpu::RunSub && state != CCpu::Idle)
+            return 0;
+        for (;;) {
+            const int32_t result = cpu.Drive();
+            if (result == CCpu::Completed) {
+                FollowClockSelect();
+                return 1;
+            }
+            if (result == CCpu::UnknownInstruction)
+                return 0;
+        }
+    }
     // One whole pass: key step, Step, bus cycle. 0 when the loop is to end.
     int32_t Pass()
     {
@@ -157,8 +177,18 @@ public:
     void GetLCDPage(int32_t page, int32_t* out) const;
     // Applies a command byte.
     void LCDCommand(int32_t command);
-    // One step of the bus state machine from the PORTD/PORTE lines.
-    void LCDBusCycle();
+    // One step of the bus state machine from the PORTD/PORTE lines. Almost
+    // every pass finds the controller between cycles with both strobes high,
+    // or not selected, where a step changes nothing.
+    void LCDBusCycle()
+    {
+        const int32_t lines = cpu.Registers().GetRawRegister(Reg::PORTD);
+        if (lcd.busState == LcdSelected && (lines & kLcdIdleMask) == kLcdIdleLines)
+            return;
+        if (lcd.busState == LcdNotSelected && (lines & kLcdChipSelectLine))
+            return;
+        LCDBusTransition(lines);
+    }
     const LcdControllerState& LcdController() const { return lcd; }
 
     // --- Parts and state ---------------------------------------------------
@@ -177,6 +207,24 @@ public:
     static QWorkerThread* WorkerThread();
 
 private:
+    // PORTD: chip select (bit 4), write strobe (bit 7) and read strobe (bit 0),
+    // all active low.
+    static constexpr int32_t kLcdChipSelectLine = 0x10;
+    static constexpr int32_t kLcdIdleMask = 0x91;
+    static constexpr int32_t kLcdIdleLines = 0x81; // selected, both strobes high
+
+    // The bus steps that can change something.
+    void LCDBusTransition(int32_t lines);
+    // The sleeping CPU's pass: 1 after one wake-up test.
+    int32_t TestWakeup();
+    // ApplyClockSelect, called only when MS0 asks for the other run state.
+    void FollowClockSelect()
+    {
+        const int32_t state = cpu.GetRunState();
+        const int32_t ms0 = cpu.Registers().GetMS0();
+        if ((state == CCpu::RunMain && ms0 == 0) || (state == CCpu::RunSub && ms0 == 1))
+            cpu.ApplyClockSelect();
+    }
     void AdvanceColumn()
     {
         if (++lcd.column == CLCDRam::kColumns) {

@@ -49,10 +49,13 @@ private:
 
 } // namespace
 
+// The process-wide key-list mutex; constant-initialized, so it is ready
+// before any constructor runs.
+static QMutex keyListMutex;
+
 QMutex& CKeyStatus::KeyListMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    return keyListMutex;
 }
 
 void CKeyStatus::Initialize(CSFRRam* registerFile, int32_t bodyFamily, const BodyName& name,
