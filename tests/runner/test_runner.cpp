@@ -1,0 +1,302 @@
+// The headless runner, run in-process through kv9run::Main with standard
+// output and standard error captured.
+#include <HeadlessRunner.h>
+#include <Krt2480Isa.h>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The demonstration firmware keeps its counts in common RAM.
+constexpr int kBoots = 0x40 - 0x40, kPresses = 0x41 - 0x40, kLastKey = 0x42 - 0x40;
+
+struct Outcome
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class Runner : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "kv9run";
+            static char* argv[] = {name, nullptr};
+            app = std::make_unique<QCoreApplication>(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("kv9run"));
+            QCoreApplication::setApplicationVersion(QStringLiteral("9.9.9"));
+        }
+    }
+    // Before the statics of Qt go at exit.
+    static void TearDownTestSuite() { app.reset(); }
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    Outcome Run(QStringList arguments)
+    {
+        arguments.prepend(QStringLiteral("kv9run"));
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        Outcome o;
+        o.status = kv9run::Main(arguments, out, err);
+        o.out = out.data();
+        o.err = err.data();
+        return o;
+    }
+    QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QJsonObject State(const QByteArray& json)
+    {
+        return QJsonDocument::fromJson(json).object();
+    }
+    // Common RAM cell k as the state reports it.
+    static int Common(const QJsonObject& state, int k)
+    {
+        return state.value(QStringLiteral("common")).toArray().at(k).toInt();
+    }
+    // An image file of the given words, little-endian.
+    QString WriteImage(const std::vector<uint16_t>& words, const char* name = "test.kxm")
+    {
+        QByteArray bytes;
+        for (uint16_t w : words) {
+            bytes.append(char(w & 0xFF));
+            bytes.append(char(w >> 8));
+        }
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    static uint16_t FirstWordOf(krt2480::Op op)
+    {
+        for (uint32_t w = 0; w <= 0xFFFF; ++w)
+            if (krt2480::Classify(uint16_t(w)) == op)
+                return uint16_t(w);
+        ADD_FAILURE() << "no word for the instruction";
+        return 0;
+    }
+    // Three NOPs, then a word that decodes to no instruction, at 0x00003.
+    QString HaltingImage()
+    {
+        const uint16_t nop = FirstWordOf(krt2480::Op::NOP);
+        return WriteImage({nop, nop, nop, FirstWordOf(krt2480::Op::Unknown)});
+    }
+
+    QTemporaryDir folder;
+    static std::unique_ptr<QCoreApplication> app;
+};
+
+std::unique_ptr<QCoreApplication> Runner::app;
+
+TEST_F(Runner, SameArgumentsGiveTheSameBytes)
+{
+    QList<QByteArray> runs[2];
+    for (int k = 0; k < 2; ++k) {
+        const QString tag = QString::number(k);
+        const Outcome o =
+            Run({QStringLiteral("--keys"), QStringLiteral("Add wait:7 Equ On 5"),
+                 QStringLiteral("--run-ms"), QStringLiteral("30"), QStringLiteral("--lcd-text"),
+                 QStringLiteral("--state"), Path("s") + tag, QStringLiteral("--lcd-png"),
+                 Path("p") + tag, QStringLiteral("--trace"), Path("t") + tag});
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        runs[k] = {o.out, Read(Path("s") + tag), Read(Path("p") + tag), Read(Path("t") + tag)};
+    }
+    for (int i = 0; i < runs[0].size(); ++i) {
+        EXPECT_FALSE(runs[0][i].isEmpty()) << i;
+        EXPECT_EQ(runs[0][i], runs[1][i]) << i;
+    }
+}
+
+TEST_F(Runner, KeysReachTheFirmwaresScanAndOnKeepsItsRam)
+{
+    // The demo counts a press only once it has seen every key up, so the
+    // script leaves it a moment between the clicks.
+    const Outcome keysOnly = Run({QStringLiteral("--keys"), QStringLiteral("Add wait:10 Equ"),
+                                  QStringLiteral("--state"), QStringLiteral("-")});
+    ASSERT_EQ(keysOnly.status, 0) << keysOnly.err.toStdString();
+    QJsonObject state = State(keysOnly.out);
+    EXPECT_EQ(Common(state, kBoots), 1);
+    EXPECT_EQ(Common(state, kPresses), 2);
+    EXPECT_EQ(Common(state, kLastKey), 0x06); // Equ: strobe 0, scan 6
+    EXPECT_EQ(state.value(QStringLiteral("heldKeys")).toInt(), 0);
+
+    const Outcome withOn = Run({QStringLiteral("--keys"), QStringLiteral("Add On"),
+                                QStringLiteral("--state"), QStringLiteral("-")});
+    ASSERT_EQ(withOn.status, 0) << withOn.err.toStdString();
+    state = State(withOn.out);
+    EXPECT_EQ(Common(state, kBoots), 2); // counted again after the restart
+    EXPECT_EQ(Common(state, kPresses), 1);
+    EXPECT_EQ(Common(state, kLastKey), 0x13); // Add: strobe 1, scan 3
+}
+
+TEST_F(Runner, StateHasExactlyItsMembersAndSizes)
+{
+    const Outcome o = Run({QStringLiteral("--max-passes"), QStringLiteral("1234"),
+                           QStringLiteral("--state"), QStringLiteral("-")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QJsonObject state = State(o.out);
+    const QStringList expected = {"alt",      "banked",   "common", "halted",
+                                  "heldKeys", "lcd",      "lcdBus", "passes",
+                                  "pc",       "runState", "sfr",    "totalCycles"};
+    EXPECT_EQ(state.keys(), expected);
+    EXPECT_EQ(state.value("passes").toInt(), 1234);
+    EXPECT_FALSE(state.value("halted").toBool());
+    EXPECT_EQ(state.value("sfr").toArray().size(), 0x44);
+    EXPECT_EQ(state.value("alt").toArray().size(), 27);
+    EXPECT_EQ(state.value("common").toArray().size(), 64);
+    const QJsonArray banked = state.value("banked").toArray();
+    ASSERT_EQ(banked.size(), 65);
+    for (const QJsonValue& bank : banked)
+        EXPECT_EQ(bank.toArray().size(), 128);
+    const QJsonArray lcd = state.value("lcd").toArray();
+    ASSERT_EQ(lcd.size(), 8);
+    for (const QJsonValue& page : lcd)
+        EXPECT_EQ(page.toArray().size(), 192);
+    const QStringList bus = {"column", "dummyRead", "page", "rmw", "savedColumn", "state"};
+    EXPECT_EQ(state.value("lcdBus").toObject().keys(), bus);
+}
+
+TEST_F(Runner, LcdTextAndPictureShowDisplayRam)
+{
+    const Outcome o = Run({QStringLiteral("--lcd-text"), QStringLiteral("--lcd-png"),
+                           Path("half.png"), QStringLiteral("--ratio"), QStringLiteral("0.5"),
+                           QStringLiteral("--state"), Path("state.json")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QList<QByteArray> lines = o.out.split('\n');
+    ASSERT_EQ(lines.size(), 65); // 64 lines and the final newline
+    EXPECT_TRUE(lines.last().isEmpty());
+    const QJsonArray lcd = State(Read(Path("state.json"))).value("lcd").toArray();
+    for (int line = 0; line < 64; ++line) {
+        ASSERT_EQ(lines[line].size(), 192) << line;
+        for (int c = 0; c < 192; ++c) {
+            const int cell = lcd.at(line / 8).toArray().at(c).toInt();
+            ASSERT_EQ(lines[line][c], (cell >> (line % 8)) & 1 ? '#' : '.') << line << " " << c;
+        }
+    }
+    EXPECT_EQ(lines[0].count('#'), 1); // the demo's one status icon
+    EXPECT_EQ(QImage(Path("half.png")).size(), QSize(385, 156));
+}
+
+TEST_F(Runner, HaltEndsWithStatus3UnlessAskedFor)
+{
+    const QString image = HaltingImage();
+    const Outcome unasked = Run({image, QStringLiteral("--state"), QStringLiteral("-")});
+    EXPECT_EQ(unasked.status, 3);
+    EXPECT_TRUE(unasked.err.contains("0x00003")) << unasked.err.toStdString();
+    QJsonObject state = State(unasked.out);
+    EXPECT_TRUE(state.value("halted").toBool());
+    EXPECT_EQ(state.value("pc").toInt(), 3);
+    EXPECT_EQ(state.value("passes").toInt(), 3);
+
+    const Outcome asked = Run(
+        {image, QStringLiteral("--until-halt"), QStringLiteral("--state"), QStringLiteral("-")});
+    EXPECT_EQ(asked.status, 0) << asked.err.toStdString();
+    EXPECT_TRUE(State(asked.out).value("halted").toBool());
+
+    // ON restarts a halted machine; the halt is still reported.
+    const Outcome restarted = Run({image, QStringLiteral("--keys"), QStringLiteral("wait:1 On"),
+                                   QStringLiteral("--state"), QStringLiteral("-")});
+    EXPECT_EQ(restarted.status, 3);
+    EXPECT_EQ(State(restarted.out).value("passes").toInt(), 6);
+}
+
+TEST_F(Runner, TraceHasOneLinePerInstruction)
+{
+    const Outcome o = Run({HaltingImage(), QStringLiteral("--until-halt"),
+                           QStringLiteral("--trace"), Path("trace.txt")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QList<QByteArray> lines = Read(Path("trace.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("00000  ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("00002  ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[0].contains("NOP")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("ACC=")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("STATUS=")) << lines[0].toStdString();
+}
+
+TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
+{
+    const QString state = Path("state.json"), png = Path("lcd.png");
+    const QStringList outputs = {QStringLiteral("--state"), state, QStringLiteral("--lcd-png"), png,
+                                 QStringLiteral("--lcd-text")};
+    const struct
+    {
+        QStringList arguments;
+        const char* named; // the message names the problem
+    } cases[] = {
+        {{QStringLiteral("--keys"), QStringLiteral("Add Plus")}, "Plus"},
+        {{QStringLiteral("--keys"), QStringLiteral("Null")}, "Null"},
+        {{QStringLiteral("--keys"), QStringLiteral("wait:x")}, "wait:x"},
+        {{QStringLiteral("--keys"), QStringLiteral("wait:-5")}, "wait:-5"},
+        {{QStringLiteral("--run-ms"), QStringLiteral("ten")}, "--run-ms"},
+        {{QStringLiteral("--run-ms"), QStringLiteral("-1")}, "--run-ms"},
+        {{QStringLiteral("--max-passes"), QStringLiteral("1e6")}, "--max-passes"},
+        {{QStringLiteral("--pass-ns"), QStringLiteral("0")}, "--pass-ns"},
+        {{QStringLiteral("--ratio"), QStringLiteral("0")}, "--ratio"},
+        {{QStringLiteral("--ratio"), QStringLiteral("nan")}, "--ratio"},
+        {{QStringLiteral("--clock"), QStringLiteral("wall")}, "--clock"},
+        {{QStringLiteral("--clock"), QStringLiteral("host"), QStringLiteral("--trace"),
+          QStringLiteral("t")},
+         "--trace"},
+        {{QStringLiteral("--bogus")}, "bogus"},
+        {{Path("missing.kxm")}, "missing.kxm"},
+        {{folder.path()}, "folder"},
+        {{Path("a.kxm"), Path("b.kxm")}, "more than one image"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(c.arguments + outputs);
+        EXPECT_EQ(o.status, 2) << c.named;
+        EXPECT_TRUE(o.err.contains(c.named)) << o.err.toStdString();
+        EXPECT_TRUE(o.out.isEmpty()) << c.named;
+        EXPECT_FALSE(QFile::exists(state)) << c.named;
+        EXPECT_FALSE(QFile::exists(png)) << c.named;
+    }
+}
+
+TEST_F(Runner, HelpAndVersion)
+{
+    const Outcome help = Run({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option :
+         {"--keys", "--run-ms", "--until-halt", "--max-passes", "--clock", "--pass-ns",
+          "--lcd-text", "--lcd-png", "--ratio", "--state", "--trace", "250"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    const Outcome version = Run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.contains("9.9.9"));
+}
+
+TEST_F(Runner, HostClockRunsTheThreadedMachine)
+{
+    const Outcome o =
+        Run({QStringLiteral("--clock"), QStringLiteral("host"), QStringLiteral("--keys"),
+             QStringLiteral("Add"), QStringLiteral("--run-ms"), QStringLiteral("100"),
+             QStringLiteral("--state"), QStringLiteral("-")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QJsonObject state = State(o.out);
+    EXPECT_GT(state.value("passes").toDouble(), 0);
+    EXPECT_EQ(Common(state, kBoots), 1);
+    EXPECT_EQ(Common(state, kPresses), 1);
+}
+
+} // namespace
