@@ -196,7 +196,11 @@ bool CalcMachine::RunUntilWaiting(int64_t maxPasses)
 {
     for (int64_t i = 0; i < maxPasses; ++i) {
         const int state = cpu_->GetRunState();
-        if (!held_ && !inEvent_ && (state == CCpu::Idle || state == CCpu::Sleeping))
+        if (!held_ && state == CCpu::Sleeping) {
+            inEvent_ = false; // off: the event does not come back
+            return true;
+        }
+        if (!held_ && !inEvent_ && state == CCpu::Idle)
             return true;
         Pass();
     }

@@ -117,5 +117,295 @@ const Case kResults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Results, ::testing::ValuesIn(kResults));
 
+// --- The entry line -------------------------------------------------------------
+
+TEST_F(Calculator, StartsWithAnEmptyEntryAndTheCursor)
+{
+    const Screen s = Show();
+    EXPECT_EQ(s.entry, "");
+    EXPECT_EQ(s.cursor, 0);
+    EXPECT_EQ(s.result, "");
+    EXPECT_FALSE(s.shift || s.alpha || s.memory);
+    EXPECT_EQ(m.RunState(), CCpu::Idle) << "waits for a key in the idle state";
+}
+
+TEST_F(Calculator, TypedKeysShowOnTheEntryRows)
+{
+    Screen s = Keys("1 2 Add 3 4");
+    EXPECT_EQ(s.entry, "12+34");
+    EXPECT_EQ(s.cursor, 5);
+    EXPECT_EQ(s.result, "");
+    s = Keys("Mul LPar Sqrt 2 RPar PowX2 Sub Ans Div RCL x10 Neg 3 Inv Dot PowXY");
+    EXPECT_EQ(s.entry, "12+34×(√2)²-Ans÷Mᴇ⁻3⁻¹.^");
+    EXPECT_EQ(s.cursor, 23);
+}
+
+TEST_F(Calculator, CursorEditing)
+{
+    Screen s = Keys("1 2 3 Left Left 9");
+    EXPECT_EQ(s.entry, "1923");
+    EXPECT_EQ(s.cursor, 2);
+    s = Keys("Del");
+    EXPECT_EQ(s.entry, "123");
+    EXPECT_EQ(s.cursor, 1);
+    s = Keys("Left Del");
+    EXPECT_EQ(s.entry, "123") << "nothing before the cursor to delete";
+    EXPECT_EQ(s.cursor, 0);
+    s = Keys("Left");
+    EXPECT_EQ(s.cursor, 3) << "left from the start wraps to the end";
+    s = Keys("Right");
+    EXPECT_EQ(s.cursor, 0) << "right from the end wraps to the start";
+    s = Keys("Right Right Del Del 4 Equ");
+    EXPECT_EQ(s.entry, "43");
+    EXPECT_EQ(s.result, "43");
+}
+
+TEST_F(Calculator, AnsTakesThreePlacesAndIsDeletedWhole)
+{
+    Screen s = Keys("2 Ans 5");
+    EXPECT_EQ(s.entry, "2Ans5");
+    EXPECT_EQ(s.cursor, 5);
+    s = Keys("Left Del");
+    EXPECT_EQ(s.entry, "25");
+    EXPECT_EQ(s.cursor, 1);
+}
+
+TEST_F(Calculator, TheEntryHoldsAtMost127Characters)
+{
+    for (int i = 0; i < 130; ++i)
+        ASSERT_TRUE(m.Press(i % 10 == 9 ? "Add" : "1"));
+    Screen s = Show();
+    EXPECT_EQ(s.entry.size(), 127u);
+    EXPECT_EQ(s.cursor, 127);
+    EXPECT_EQ(s.rows[3].size(), 31u) << "the last row keeps a place for the cursor";
+    s = Keys("Left Left Del Equ");
+    EXPECT_EQ(s.result, "1333444443") << s.entry;
+}
+
+TEST_F(Calculator, AHeldKeyGivesOneKeyEvent)
+{
+    ASSERT_TRUE(m.Hold("7"));
+    m.RunFor(1000000000); // a second
+    m.Release();
+    ASSERT_TRUE(m.RunUntilWaiting());
+    EXPECT_EQ(Show().entry, "7");
+    EXPECT_EQ(Keys("7 7").entry, "777") << "each click of the same key counts";
+}
+
+TEST_F(Calculator, TheCursorBlinksWhileTheCpuIdles)
+{
+    Keys("5");
+    EXPECT_EQ(ReadScreen(m).cursor, 1);
+    m.RunFor(600000000);
+    EXPECT_EQ(ReadScreen(m).cursor, -1) << "off after about half a second";
+    EXPECT_EQ(m.RunState(), CCpu::Idle);
+    m.RunFor(500000000);
+    EXPECT_EQ(ReadScreen(m).cursor, 1) << "and on again";
+    EXPECT_EQ(Show().entry, "5");
+}
+
+// --- Results and Ans ------------------------------------------------------------
+
+TEST_F(Calculator, AnOperatorAfterAResultStartsWithAns)
+{
+    Screen s = Keys("1 2 Add 3 4 Equ Mul 2");
+    EXPECT_EQ(s.entry, "Ans×2");
+    EXPECT_EQ(s.result, "") << "the old result goes when editing starts";
+    s = Keys("Equ");
+    EXPECT_EQ(s.result, "92");
+    s = Keys("PowX2 Equ");
+    EXPECT_EQ(s.entry, "Ans²");
+    EXPECT_EQ(s.result, "8464");
+    s = Keys("Equ");
+    EXPECT_EQ(s.result, "71639296") << "= again works on the new Ans";
+}
+
+TEST_F(Calculator, ADigitAfterAResultStartsANewEntry)
+{
+    Screen s = Keys("5 Add 5 Equ 7");
+    EXPECT_EQ(s.entry, "7");
+    EXPECT_EQ(s.cursor, 1);
+    EXPECT_EQ(Keys("Add Ans Equ").result, "17");
+}
+
+TEST_F(Calculator, CursorKeysAfterAResultEditTheEntry)
+{
+    EXPECT_EQ(Keys("1 Add 2 Equ Left 3 Equ").result, "24");
+    EXPECT_EQ(Keys("Right 5 Equ").result, "74");
+    Screen s = Keys("Del");
+    EXPECT_EQ(s.entry, "51+23");
+    EXPECT_EQ(s.cursor, 5);
+    EXPECT_EQ(s.result, "");
+}
+
+TEST_F(Calculator, AcClearsTheEntryAndTheResult)
+{
+    Screen s = Keys("1 Add 2 Equ AC");
+    EXPECT_EQ(s.entry, "");
+    EXPECT_EQ(s.result, "");
+    EXPECT_EQ(s.cursor, 0);
+    EXPECT_EQ(Keys("Ans Equ").result, "3") << "AC keeps Ans";
+    EXPECT_EQ(Keys("AC Equ").result, "") << "= on an empty entry does nothing";
+}
+
+// --- Errors ---------------------------------------------------------------------
+
+TEST_F(Calculator, LeftAfterAMathErrorReturnsToTheError)
+{
+    Screen s = Keys("1 Add 1 Div 0 Equ");
+    EXPECT_EQ(s.rows[1], "           Math ERROR");
+    EXPECT_EQ(s.cursor, -1);
+    s = Keys("5");
+    EXPECT_EQ(s.rows[1], "           Math ERROR") << "other keys wait for AC, Left or Right";
+    s = Keys("Left");
+    EXPECT_EQ(s.entry, "1+1÷0");
+    EXPECT_EQ(s.cursor, 3) << "at the division that failed";
+    s = Keys("Right Right Del 4 Equ");
+    EXPECT_EQ(s.entry, "1+1÷4");
+    EXPECT_EQ(s.result, "1.25");
+}
+
+TEST_F(Calculator, RightAfterASyntaxErrorReturnsToTheError)
+{
+    Screen s = Keys("2 Mul RPar 3 Equ");
+    EXPECT_EQ(s.rows[1], "          Syntax ERROR");
+    s = Keys("Right");
+    EXPECT_EQ(s.entry, "2×)3");
+    EXPECT_EQ(s.cursor, 2) << "at the parenthesis";
+    EXPECT_EQ(Keys("Right Del Equ").result, "6");
+    s = Keys("AC 5 Add Equ Left");
+    EXPECT_EQ(s.entry, "5+");
+    EXPECT_EQ(s.cursor, 2) << "the missing operand at the end";
+}
+
+TEST_F(Calculator, AcAfterAnErrorClearsTheEntry)
+{
+    Screen s = Keys("Sqrt Neg 1 Equ AC");
+    EXPECT_EQ(s.entry, "");
+    EXPECT_EQ(s.cursor, 0);
+    EXPECT_EQ(Keys("2 Add 2 Equ").result, "4");
+}
+
+TEST_F(Calculator, AFailedComputationKeepsAns)
+{
+    Keys("4 2 Equ 1 Div 0 Equ AC");
+    EXPECT_EQ(Keys("Ans Equ").result, "42");
+}
+
+// --- Memory, SHIFT and ALPHA ----------------------------------------------------
+
+TEST_F(Calculator, MemoryAddsSubtractsAndRecalls)
+{
+    Screen s = Keys("2 Add 3 M+");
+    EXPECT_EQ(s.result, "5") << "M+ computes the entry first";
+    EXPECT_TRUE(s.memory) << "the M icon while M is not 0";
+    s = Keys("RCL Mul 2 Equ");
+    EXPECT_EQ(s.entry, "M×2");
+    EXPECT_EQ(s.result, "10");
+    Keys("Shift M+"); // M - Ans: 5 - 10
+    EXPECT_FALSE(Show().shift);
+    EXPECT_EQ(Keys("RCL Equ").result, "-5");
+    s = Keys("Shift M+"); // M - Ans: -5 - -5
+    EXPECT_FALSE(s.memory) << "M is 0 again";
+    EXPECT_EQ(Keys("RCL Equ").result, "0");
+}
+
+TEST_F(Calculator, ShiftAndAlphaLightTheirIconsForOneKey)
+{
+    Screen s = Keys("Shift");
+    EXPECT_TRUE(s.shift);
+    EXPECT_FALSE(s.alpha);
+    s = Keys("Alpha");
+    EXPECT_FALSE(s.shift) << "ALPHA replaces SHIFT";
+    EXPECT_TRUE(s.alpha);
+    s = Keys("Alpha");
+    EXPECT_FALSE(s.alpha) << "pressed again it goes off";
+    s = Keys("Shift 3");
+    EXPECT_FALSE(s.shift);
+    EXPECT_EQ(s.entry, "3");
+    EXPECT_EQ(s.cursor, 1);
+}
+
+// --- Off and ON -----------------------------------------------------------------
+
+TEST_F(Calculator, ShiftAcTurnsOffAndOnKeepsAnsAndM)
+{
+    Keys("7 M+ 1 2 Add 3 Equ");
+    Keys("Shift AC");
+    EXPECT_EQ(m.RunState(), CCpu::Sleeping);
+    EXPECT_TRUE(m.DisplayBlank());
+    EXPECT_EQ(Show().entry, "");
+    m.Press("5");
+    m.RunFor(100000000);
+    EXPECT_EQ(m.RunState(), CCpu::Sleeping) << "only ON wakes it";
+    m.On();
+    Screen s = Show();
+    EXPECT_EQ(s.entry, "");
+    EXPECT_EQ(s.cursor, 0);
+    EXPECT_EQ(s.result, "");
+    EXPECT_TRUE(s.memory);
+    EXPECT_EQ(Keys("Ans Add RCL Equ").result, "22");
+}
+
+TEST_F(Calculator, OnWhileRunningIsAWarmStart)
+{
+    Keys("6 Mul 7 Equ 1 2");
+    m.On();
+    EXPECT_EQ(Show().entry, "") << "the entry is cleared";
+    EXPECT_EQ(Keys("Ans Equ").result, "42");
+}
+
+TEST_F(Calculator, OnWithoutTheSignatureIsAColdStart)
+{
+    Keys("9 M+ 8 Equ");
+    int32_t cell = 0;
+    m.Cpu().WriteDataRam(&cell, 0, 0, 1); // the signature's first byte
+    m.On();
+    const Screen s = Show();
+    EXPECT_FALSE(s.memory);
+    EXPECT_EQ(Keys("Ans Add RCL Equ").result, "0");
+}
+
+} // namespace
+} // namespace fwcalc
+
+namespace fwcalc {
+namespace {
+
+// --- Instruction budget -----------------------------------------------------------
+
+struct Budget
+{
+    const char* keys;
+    int64_t most; // instructions of the slowest key event
+};
+
+class Budgets : public Calculator, public ::testing::WithParamInterface<Budget>
+{
+};
+
+TEST_P(Budgets, EveryKeyEventStaysWithinItsInstructions)
+{
+    m.ResetEventCount();
+    Keys(GetParam().keys);
+    std::printf("%8lld instructions: %s\n", static_cast<long long>(m.LongestEvent()),
+                GetParam().keys);
+    EXPECT_LE(m.LongestEvent(), GetParam().most) << GetParam().keys;
+    EXPECT_GT(m.LongestEvent(), 0);
+}
+
+const Budget kBudgets[] = {
+    {"1 2 Add 3 4 Equ", 200000},
+    {"1 2 3 4 5 6 7 8 9 Mul 9 8 7 6 5 4 3 2 1 Equ", 200000},
+    {"1 Div 3 Mul 3 Equ", 200000},
+    {"Sqrt 2 Equ", 200000},
+    {"1 Dot 0 0 0 0 1 PowXY 9 9 9 9 9 Equ", 200000},
+    {"9 Dot 9 9 9 9 9 9 9 9 9 9 9 9 9 9 x10 9 9 Mul 1 Dot 0 0 0 0 0 0 0 0 0 0 1 Equ", 200000},
+    {"1 x10 Neg 9 Equ", 200000},
+    {"1 Div 0 Equ Left", 200000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, Budgets, ::testing::ValuesIn(kBudgets));
+
 } // namespace
 } // namespace fwcalc
