@@ -1,5 +1,6 @@
 // The headless runner, run in-process through kv9run::Main with standard
 // output and standard error captured.
+#include <Assembler.h>
 #include <HeadlessRunner.h>
 #include <Krt2480Isa.h>
 
@@ -19,8 +20,38 @@
 
 namespace {
 
-// The demonstration firmware keeps its counts in common RAM.
-constexpr int kBoots = 0x40 - 0x40, kPresses = 0x41 - 0x40, kLastKey = 0x42 - 0x40;
+// A test program: it counts its starts, then scans the key matrix for the
+// keys "5" (strobe 1, scan 1) and "9" (strobe 2, scan 2) and counts each
+// press once it has seen the key up again. The counts live in common RAM,
+// which ON keeps.
+constexpr char kScanProgram[] = R"(
+        .reserve 12, 8
+BOOTS   = 0x40
+FIVES   = 0x41
+NINES   = 0x42
+        .org 0
+        LJMP main
+        .org 0x20
+main:   INC BOOTS
+        MOV A,#0xFF
+        MOV PAPU,A              ; scan lines pulled up
+        MOV A,#0x00
+        MOV PBDC,A              ; strobe lines are outputs
+        MOV A,#0x80
+        MOV KEYCON,A
+strobe1: MOV A,#0xFD
+        MOV PORTB,A             ; strobe line 1 low
+        JBS PORTA,1,nine
+        INC FIVES
+five:   JBC PORTA,1,five        ; until "5" is up
+nine:   MOV A,#0xFB
+        MOV PORTB,A             ; strobe line 2 low
+        JBS PORTA,2,strobe1
+        INC NINES
+up9:    JBC PORTA,2,up9         ; until "9" is up
+        JMP strobe1
+)";
+constexpr int kBoots = 0, kFives = 1, kNines = 2; // common RAM cells
 
 struct Outcome
 {
@@ -95,6 +126,13 @@ protected:
         ADD_FAILURE() << "no word for the instruction";
         return 0;
     }
+    QString ScanImage()
+    {
+        const kv9asm::AssemblyResult program =
+            kv9asm::AssembleSource(QString::fromLatin1(kScanProgram));
+        EXPECT_TRUE(program.ok) << program.errors.join('\n').toStdString();
+        return WriteImage(program.words, "scan.kxm");
+    }
     // Three NOPs, then a word that decodes to no instruction, at 0x00003.
     QString HaltingImage()
     {
@@ -127,26 +165,38 @@ TEST_F(Runner, SameArgumentsGiveTheSameBytes)
     }
 }
 
-TEST_F(Runner, KeysReachTheFirmwaresScanAndOnKeepsItsRam)
+TEST_F(Runner, KeysReachTheProgramsScanAndOnKeepsItsRam)
 {
-    // The demo counts a press only once it has seen every key up, so the
-    // script leaves it a moment between the clicks.
-    const Outcome keysOnly = Run({QStringLiteral("--keys"), QStringLiteral("Add wait:10 Equ"),
-                                  QStringLiteral("--state"), QStringLiteral("-")});
+    const QString image = ScanImage();
+    const Outcome keysOnly =
+        Run({image, QStringLiteral("--keys"), QStringLiteral("5 9 wait:1 5 wait:1 9 wait:1 5"),
+             QStringLiteral("--state"), QStringLiteral("-")});
     ASSERT_EQ(keysOnly.status, 0) << keysOnly.err.toStdString();
     QJsonObject state = State(keysOnly.out);
     EXPECT_EQ(Common(state, kBoots), 1);
-    EXPECT_EQ(Common(state, kPresses), 2);
-    EXPECT_EQ(Common(state, kLastKey), 0x06); // Equ: strobe 0, scan 6
+    EXPECT_EQ(Common(state, kFives), 3);
+    EXPECT_EQ(Common(state, kNines), 2);
     EXPECT_EQ(state.value(QStringLiteral("heldKeys")).toInt(), 0);
 
-    const Outcome withOn = Run({QStringLiteral("--keys"), QStringLiteral("Add On"),
+    // Asleep or awake, ON starts the program again from its reset with the
+    // counts it had.
+    const Outcome withOn = Run({image, QStringLiteral("--keys"), QStringLiteral("5 wait:1 On 9"),
                                 QStringLiteral("--state"), QStringLiteral("-")});
     ASSERT_EQ(withOn.status, 0) << withOn.err.toStdString();
     state = State(withOn.out);
-    EXPECT_EQ(Common(state, kBoots), 2); // counted again after the restart
-    EXPECT_EQ(Common(state, kPresses), 1);
-    EXPECT_EQ(Common(state, kLastKey), 0x13); // Add: strobe 1, scan 3
+    EXPECT_EQ(Common(state, kBoots), 2);
+    EXPECT_EQ(Common(state, kFives), 1);
+    EXPECT_EQ(Common(state, kNines), 1);
+}
+
+// Clicks follow each other at once, as a click at the very moment the
+// previous one ends would: the same key twice in a row is one long press.
+TEST_F(Runner, BackToBackClicksOfOneKeyAreOnePress)
+{
+    const Outcome o = Run({ScanImage(), QStringLiteral("--keys"), QStringLiteral("5 5"),
+                           QStringLiteral("--state"), QStringLiteral("-")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_EQ(Common(State(o.out), kFives), 1);
 }
 
 TEST_F(Runner, StateHasExactlyItsMembersAndSizes)
@@ -193,7 +243,6 @@ TEST_F(Runner, LcdTextAndPictureShowDisplayRam)
             ASSERT_EQ(lines[line][c], (cell >> (line % 8)) & 1 ? '#' : '.') << line << " " << c;
         }
     }
-    EXPECT_EQ(lines[0].count('#'), 1); // the demo's one status icon
     EXPECT_EQ(QImage(Path("half.png")).size(), QSize(385, 156));
 }
 
@@ -289,14 +338,16 @@ TEST_F(Runner, HelpAndVersion)
 TEST_F(Runner, HostClockRunsTheThreadedMachine)
 {
     const Outcome o =
-        Run({QStringLiteral("--clock"), QStringLiteral("host"), QStringLiteral("--keys"),
-             QStringLiteral("Add"), QStringLiteral("--run-ms"), QStringLiteral("100"),
-             QStringLiteral("--state"), QStringLiteral("-")});
+        Run({ScanImage(), QStringLiteral("--clock"), QStringLiteral("host"),
+             QStringLiteral("--keys"), QStringLiteral("5 wait:20 On 9"), QStringLiteral("--run-ms"),
+             QStringLiteral("100"), QStringLiteral("--state"), QStringLiteral("-")});
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
     const QJsonObject state = State(o.out);
     EXPECT_GT(state.value("passes").toDouble(), 0);
-    EXPECT_EQ(Common(state, kBoots), 1);
-    EXPECT_EQ(Common(state, kPresses), 1);
+    EXPECT_EQ(Common(state, kBoots), 2);
+    EXPECT_EQ(Common(state, kFives), 1);
+    EXPECT_EQ(Common(state, kNines), 1);
+    EXPECT_FALSE(state.value("halted").toBool());
 }
 
 } // namespace
