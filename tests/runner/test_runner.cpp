@@ -311,6 +311,7 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         {{Path("missing.kxm")}, "missing.kxm"},
         {{folder.path()}, "folder"},
         {{Path("a.kxm"), Path("b.kxm")}, "more than one image"},
+        {{QStringLiteral("--trace"), Path("no-folder/trace.txt")}, "no-folder/trace.txt"},
     };
     for (const auto& c : cases) {
         const Outcome o = Run(c.arguments + outputs);
@@ -348,6 +349,25 @@ TEST_F(Runner, HostClockRunsTheThreadedMachine)
     EXPECT_EQ(Common(state, kFives), 1);
     EXPECT_EQ(Common(state, kNines), 1);
     EXPECT_FALSE(state.value("halted").toBool());
+}
+
+TEST_F(Runner, HostClockReportsAHalt)
+{
+    const QString image = HaltingImage();
+    const QStringList host = {image, QStringLiteral("--clock"), QStringLiteral("host"),
+                              QStringLiteral("--state"), QStringLiteral("-")};
+    const Outcome unasked =
+        Run(host + QStringList{QStringLiteral("--keys"), QStringLiteral("wait:20 On")});
+    EXPECT_EQ(unasked.status, 3);
+    EXPECT_TRUE(unasked.err.contains("0x00003")) << unasked.err.toStdString();
+    EXPECT_TRUE(State(unasked.out).value("halted").toBool());
+    EXPECT_EQ(State(unasked.out).value("passes").toInt(), 6);
+
+    const Outcome asked =
+        Run(host + QStringList{QStringLiteral("--until-halt"), QStringLiteral("--run-ms"),
+                               QStringLiteral("60000")});
+    EXPECT_EQ(asked.status, 0) << asked.err.toStdString();
+    EXPECT_TRUE(State(asked.out).value("halted").toBool());
 }
 
 } // namespace

@@ -151,6 +151,8 @@ private:
     {
         if (options.hostClock) {
             emu->ProcessBtnKey(code);
+            if (code == keys::kOnKey)
+                halted = false;
             CheckHostMachine();
             return;
         }
