@@ -1,7 +1,9 @@
-// The calculator firmware on an emulated KRT2480, driven as the machine
-// drives it: each pass takes a posted key release, drives the held key's
-// lines into the ports, executes one instruction (or one wake-up test while
-// the CPU sleeps) and lets the display controller sample the bus lines.
+// The calculator firmware on the emulated machine, as the headless runner
+// drives it: the emulator controller loads the firmware image, and this
+// thread runs the passes of the machine loop (each takes a posted key
+// release, drives the held keys' lines into the ports, executes one
+// instruction or one wake-up test, and lets the display controller sample
+// its bus lines).
 //
 // Host time is a virtual clock that moves a fixed step per pass, so the
 // timers (one count per 30 microseconds) and the 50 ms key press run the
@@ -11,26 +13,17 @@
 
 #include <CCpu.h>
 
-#include <QMap>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace fwcalc {
+class CEmuCpu;
+class CIce;
 
-// One key of the front panel: its code, name and matrix lines.
-struct KeyInfo
-{
-    int code;
-    const char* name;
-    int strobe; // PORTB bit
-    int scan;   // PORTA bit
-};
-const KeyInfo* FindKey(const std::string& name);
+namespace fwcalc {
 
 class CalcMachine
 {
@@ -42,15 +35,17 @@ public:
     CalcMachine();
     ~CalcMachine();
 
-    // The firmware image as assembled (words 12..19 still as placed).
+    // The firmware image as assembled, and a file holding it.
     static const std::vector<uint16_t>& Image();
+    static const QString& ImageFile();
     static int64_t Symbol(const std::string& name);
 
-    // Runs from reset until the firmware waits for a key.
+    // Starts the machine as the window does and runs until the firmware
+    // waits for a key.
     void PowerUp();
-    // A click on the key: 50 ms held, released, then run until the firmware
-    // waits again. False if the key name is unknown or the firmware did not
-    // come back to its wait.
+    // A click on the key (a name of the key table): 50 ms held, released,
+    // then run until the firmware waits again. False if the key name is
+    // unknown or the firmware did not come back to its wait.
     bool Press(const std::string& name);
     // The key goes down and stays down until Release (which posts the
     // release for the next pass).
@@ -60,7 +55,8 @@ public:
     bool PressKeys(const std::string& names);
     // The ON key: restart at address 0 with common RAM and banks 0..63 kept.
     void On();
-    // Passes until the CPU idles with no key held; false after the limit.
+    // Passes until the CPU idles or sleeps with no key held; false after
+    // the limit.
     bool RunUntilWaiting(int64_t maxPasses = 20000000);
     // Runs for the given host time.
     void RunFor(int64_t nanoseconds);
@@ -69,7 +65,7 @@ public:
     // MS1 = 0.
     int Cell(int page, int column) const;
     bool DisplayBlank() const;
-    int RunState() const { return cpu_->GetRunState(); }
+    int RunState() const;
 
     // Instructions of the longest key event so far (from the event's first
     // instruction to its return into the main loop).
@@ -77,30 +73,18 @@ public:
     int64_t LastEvent() const { return lastEvent_; }
     void ResetEventCount() { longestEvent_ = lastEvent_ = 0; }
 
-    CCpu& Cpu() { return *cpu_; }
+    CCpu& Cpu();
+    const CCpu& Cpu() const;
     int Banked(int bank, int offset) const;
     int Common(int address) const;
 
 private:
-    void Boot();
-    void ResetRegisters();
+    CIce& Ice() const;
     void Pass();
-    void EvaluateKey();
-    void ReleaseKey();
-    void LcdBusCycle();
-    void LcdCommand(int c);
 
-    std::unique_ptr<CCpu> cpu_;
-
-    // The one held key (the front panel presses one at a time).
-    const KeyInfo* held_ = nullptr;
-    bool heldAccepted_ = false;
-    bool releasePosted_ = false;
-
-    // The display controller on PORTD/PORTE.
-    int busState_ = 0;
-    int column_ = 0;
-    int page_ = 0;
+    std::unique_ptr<CEmuCpu> emu_;
+    int heldCode_ = 0;       // the key held down, 0 for none
+    bool releasing_ = false; // its release is posted, not yet taken
 
     // Event measurement.
     int32_t eventStart_ = -1;

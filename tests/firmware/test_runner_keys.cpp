@@ -1,0 +1,146 @@
+// The calculator through the headless runner's command, as a developer
+// runs it: kv9run with a key script, then the display's text dump and its
+// picture, read back with the firmware's fonts.
+#include "CalcMachine.h"
+#include "LcdText.h"
+
+#include <HeadlessRunner.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fwcalc {
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class RunnerKeys : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "kv9run";
+            static char* argv[] = {name, nullptr};
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    static void TearDownTestSuite() { app.reset(); }
+
+    static Outcome Run(QStringList arguments)
+    {
+        arguments.prepend(QStringLiteral("kv9run"));
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        Outcome o;
+        o.status = kv9run::Main(arguments, out, err);
+        o.out = out.data();
+        o.err = err.data();
+        return o;
+    }
+
+    // The screen from the runner's text dump: 64 lines of 192 '#' or '.'.
+    static Screen FromText(const QByteArray& text)
+    {
+        const QList<QByteArray> lines = text.split('\n');
+        EXPECT_GE(lines.size(), 64);
+        return ReadScreen([&lines](int page, int column) {
+            int cell = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int line = page * 8 + bit;
+                if (line < lines.size() && column < lines[line].size() &&
+                    lines[line][column] == '#')
+                    cell |= 1 << bit;
+            }
+            return cell;
+        });
+    }
+
+    static std::unique_ptr<QCoreApplication> app;
+    QTemporaryDir folder;
+};
+
+std::unique_ptr<QCoreApplication> RunnerKeys::app;
+
+struct Script
+{
+    const char* keys;
+    const char* shown; // the result, or the error message's row
+};
+
+class RunnerScripts : public RunnerKeys, public ::testing::WithParamInterface<Script>
+{
+};
+
+TEST_P(RunnerScripts, TheDisplayShowsTheAnswer)
+{
+    const Outcome o = Run({CalcMachine::ImageFile(), QStringLiteral("--keys"),
+                           QString::fromLatin1(GetParam().keys), QStringLiteral("--lcd-text")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const Screen s = FromText(o.out);
+    for (const std::string& f : s.faults)
+        ADD_FAILURE() << f;
+    const std::string shown = GetParam().shown;
+    if (shown.find("ERROR") != std::string::npos)
+        EXPECT_EQ(s.rows[1].substr(s.rows[1].find_first_not_of(' ')), shown);
+    else
+        EXPECT_EQ(s.result, shown);
+}
+
+// Clicks follow each other without a pause; a key pressed twice in a row
+// needs one ("wait:5"), as a finger needs to lift.
+const Script kScripts[] = {
+    {"1 2 Add 3 4 Equ", "46"},
+    {"1 Div 3 Equ", "0.3333333333"},
+    {"1 Div 3 Mul 3 Equ", "1"},
+    {"0 Dot 1 Add 0 Dot 2 Equ", "0.3"},
+    {"2 Mul LPar 3 Add 4 RPar Equ", "14"},
+    {"2 PowXY 1 0 Equ", "1024"},
+    {"1 Div 0 Equ", "Math ERROR"},
+    {"1 2 3 4 5 6 7 8 9 Mul 9 8 7 6 5 4 3 2 1 Equ", "1.219326311 x10 17"},
+    {"5 Add Equ", "Syntax ERROR"},
+    {"7 wait:5 7 Equ", "77"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, RunnerScripts, ::testing::ValuesIn(kScripts));
+
+// The picture the window would show: every dot of the matrix is a 4 x 4
+// square at (1 + 4 column, 41 + 4 line) of the 770 x 312 canvas.
+TEST_F(RunnerKeys, ThePictureShowsTheResult)
+{
+    const QString png = folder.filePath(QStringLiteral("out.png"));
+    const Outcome o = Run({CalcMachine::ImageFile(), QStringLiteral("--keys"),
+                           QStringLiteral("1 2 Add 3 4 Equ"), QStringLiteral("--lcd-png"), png});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QImage picture(png);
+    ASSERT_EQ(picture.size(), QSize(770, 312));
+    const Screen s = ReadScreen([&picture](int page, int column) {
+        int cell = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int line = page * 8 + bit;
+            if (line == 0)
+                continue; // the icons are pictures of their own
+            if (qGray(picture.pixel(1 + 4 * column + 2, 41 + 4 * line + 2)) < 128)
+                cell |= 1 << bit;
+        }
+        return cell;
+    });
+    EXPECT_EQ(s.entry, "12+34");
+    EXPECT_EQ(s.result, "46");
+}
+
+} // namespace
+} // namespace fwcalc
