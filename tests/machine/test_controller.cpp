@@ -100,11 +100,20 @@ TEST_F(Controller, StartUpAndShutDownLogTheirLinesInOrder)
     EXPECT_TRUE(CIce::IsLoopFinished());
 }
 
-TEST_F(Controller, DefaultConstructionUsesTheBuiltInImage)
+TEST_F(Controller, DefaultConstructionDownloadsTheBuiltInImage)
 {
+    QFile resource(QStringLiteral(":/Images/Images/Demo.kxm"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray bytes = resource.readAll();
+    ASSERT_EQ(bytes.size(), 196608);
     emu = std::make_unique<CEmuCpu>();
-    EXPECT_EQ(emu->ImagePath(), QStringLiteral(":/Images/Images/Demo.kxm"));
-    ASSERT_TRUE(WaitFor([&] { return Ice().Cpu().LCDRam().Read(1, 0) != 0; }));
+    EXPECT_EQ(emu->ImagePath(), resource.fileName());
+    StopAndJoin();
+    const uchar* data = reinterpret_cast<const uchar*>(bytes.constData());
+    for (int k = 0; k < bytes.size() / 2; ++k) {
+        const int expected = k >= 12 && k < 20 ? 0 : data[2 * k] | data[2 * k + 1] << 8;
+        ASSERT_EQ(Ice().Cpu().ReadProgramWord(k), expected) << k;
+    }
 }
 
 TEST_F(Controller, MissingImageLeavesTheMachineStoppedUntilAnOnThatDownloads)

@@ -1,6 +1,6 @@
-// The built-in demonstration firmware through the whole path: it draws on
-// the LCD over the PORTD/PORTE bus, scans the key matrix, and counts its
-// starts in memory that the ON key keeps.
+// The demonstration firmware (firmware/demo.s) through the whole path: it
+// draws on the LCD over the PORTD/PORTE bus, scans the key matrix, and counts
+// its starts in memory that the ON key keeps.
 #include "MachineTestSupport.h"
 
 #include <CEmuCpu.h>
@@ -22,7 +22,11 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        emu = std::make_unique<CEmuCpu>();
+        const kv9asm::AssemblyResult demo = kv9asm::AssembleFile(QStringLiteral(KV9_DEMO_SOURCE));
+        ASSERT_TRUE(demo.ok) << demo.errors.join('\n').toStdString();
+        const QString image = folder.filePath("demo.kxm");
+        ASSERT_TRUE(WriteFile(image, ImageBytes(demo.words)));
+        emu = std::make_unique<CEmuCpu>(image);
         // Pass by pass on this thread from here on.
         Ice().Stop();
         ASSERT_TRUE(Ice().WaitForLoopEnd());
