@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -140,6 +141,25 @@ TEST_F(RunnerKeys, ThePictureShowsTheResult)
     });
     EXPECT_EQ(s.entry, "12+34");
     EXPECT_EQ(s.result, "46");
+}
+
+// Without an image argument the runner takes the built-in firmware, which is
+// this calculator, word for word.
+TEST_F(RunnerKeys, TheBuiltInImageIsTheCalculator)
+{
+    QFile resource(QStringLiteral(":/Images/Images/Demo.kxm"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray bytes = resource.readAll();
+    const std::vector<uint16_t>& words = CalcMachine::Image();
+    ASSERT_EQ(bytes.size(), 196608);
+    ASSERT_EQ(size_t(bytes.size()), words.size() * 2);
+    for (size_t k = 0; k < words.size(); ++k)
+        ASSERT_EQ(uint8_t(bytes[int(2 * k)]) | uint8_t(bytes[int(2 * k + 1)]) << 8, words[k]) << k;
+
+    const Outcome o = Run({QStringLiteral("--keys"), QStringLiteral("1 2 Add 3 4 Equ"),
+                           QStringLiteral("--lcd-text")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_EQ(FromText(o.out).result, "46");
 }
 
 } // namespace
