@@ -3,6 +3,7 @@
 #include "CalcMachine.h"
 
 #include <array>
+#include <cctype>
 #include <map>
 
 namespace fwcalc {
@@ -111,6 +112,20 @@ std::string CharText(int code)
     if (code >= 0x20 && code < 0x7F)
         return std::string(1, char(code));
     return "?";
+}
+
+std::string ScriptName(const std::string& keys, size_t index)
+{
+    std::string name;
+    for (char c : keys) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (c == ' ')
+            name += '_';
+        else if (c == '+')
+            name += "Plus";
+    }
+    return name.substr(0, 60) + "_" + std::to_string(index);
 }
 
 Screen ReadScreen(const CellReader& cell)

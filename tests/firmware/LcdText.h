@@ -32,4 +32,8 @@ Screen ReadScreen(const CalcMachine& machine);
 // The text of a character code of the entry rows ("×" for the times sign).
 std::string CharText(int code);
 
+// A test name from a key script: "1 2 Add" gives "1_2_Add"; index keeps it
+// unique.
+std::string ScriptName(const std::string& keys, size_t index);
+
 } // namespace fwcalc

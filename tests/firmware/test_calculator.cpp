@@ -115,7 +115,10 @@ const Case kResults[] = {
     {"1 x10 Equ", "", "Syntax ERROR"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, Results, ::testing::ValuesIn(kResults));
+INSTANTIATE_TEST_SUITE_P(Keys, Results, ::testing::ValuesIn(kResults),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return ScriptName(info.param.keys, info.index);
+                         });
 
 // --- The entry line -------------------------------------------------------------
 
@@ -405,7 +408,10 @@ const Budget kBudgets[] = {
     {"1 Div 0 Equ Left", 200000},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, Budgets, ::testing::ValuesIn(kBudgets));
+INSTANTIATE_TEST_SUITE_P(Keys, Budgets, ::testing::ValuesIn(kBudgets),
+                         [](const ::testing::TestParamInfo<Budget>& info) {
+                             return ScriptName(info.param.keys, info.index);
+                         });
 
 } // namespace
 } // namespace fwcalc

@@ -116,7 +116,10 @@ const Script kScripts[] = {
     {"7 wait:5 7 Equ", "77"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, RunnerScripts, ::testing::ValuesIn(kScripts));
+INSTANTIATE_TEST_SUITE_P(Keys, RunnerScripts, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<Script>& info) {
+                             return ScriptName(info.param.keys, info.index);
+                         });
 
 // The picture the window would show: every dot of the matrix is a 4 x 4
 // square at (1 + 4 column, 41 + 4 line) of the 770 x 312 canvas.
