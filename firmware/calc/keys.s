@@ -11,7 +11,8 @@
 ; a row, and it is acted on once; the next key is taken only after a scan
 ; state other than it has been confirmed the same way (two scans with no
 ; key, or two with another key). A key held down therefore gives exactly
-; one key event and never repeats.
+; one key event and never repeats, except the cursor keys Left and Right,
+; which repeat after half a second (timer 0) while held.
 
 ; keys_init: the ports of the matrix.
 keys_init:
@@ -71,7 +72,8 @@ keys_scan_place:
         RET
 
 ; keys_poll: one scan and its confirmation. ACC := the code (1..50) of a key
-; just confirmed, 0 when there is nothing to act on. Z is set for 0.
+; just confirmed, or of a held cursor key repeating; 0 when there is nothing
+; to act on. Z is set for 0.
 keys_poll:
         CALL keys_scan
         JEQ A,KEY_CAND,keys_poll_same
@@ -82,10 +84,16 @@ keys_poll:
         RET
 keys_poll_same:
         MOV A,KEY_SEEN
-        JEQ A,#255,keys_poll_none
+        JEQ A,#255,keys_poll_held
         INC KEY_SEEN
         MOV A,KEY_SEEN
         JEQ A,#2,keys_poll_confirmed
+keys_poll_held:                         ; the confirmed state goes on
+        MOV A,KEY_ACT
+        JEQ A,#0xFF,keys_poll_none
+        JBC INTFLAG,TMR0I,keys_poll_none ; timer 0 runs for a held cursor key
+        BCLR INTFLAG,TMR0I
+        JMP keys_poll_code
 keys_poll_none:
         CLR ACC
         RET
@@ -93,11 +101,42 @@ keys_poll_confirmed:
         MOV A,KEY_CAND
         JEQ A,KEY_ACT,keys_poll_none
         MOV KEY_ACT,A
+        CLR T0CON                       ; a repeat ends with its key
+        BCLR INTFLAG,TMR0I
         JEQ A,#0xFF,keys_poll_none
+        CALL keys_poll_code
+        JEQ A,#KEY_LEFT,keys_repeat_start
+        JEQ A,#KEY_RIGHT,keys_repeat_start
+        TST ACC
+        RET
+; keys_poll_code: ACC := the key code at matrix place KEY_ACT, Z clear.
+keys_poll_code:
         MOV TABPTRL,#(keymap * 2) & 0xFF
         MOV TABPTRM,#((keymap * 2) >> 8) & 0xFF
         MOV TABPTRH,#(keymap * 2) >> 16
+        MOV A,KEY_ACT
         TBLRDA ACC
+        TST ACC
+        RET
+
+; keys_repeat_start: a cursor key (code in ACC, kept) repeats while held:
+; first after REPEAT_DELAY, then every REPEAT_RATE counting steps of timer
+; 0 (one step per 30 microseconds), each overflow raising TMR0I.
+REPEAT_DELAY    = 16667                 ; half a second
+REPEAT_RATE     = 3333                  ; ten a second
+keys_repeat_start:
+        MOV T0,A
+        MOV A,#(REPEAT_DELAY - 1) & 0xFF
+        MOV TRL0L,A
+        MOV A,#(REPEAT_DELAY - 1) >> 8
+        MOV TRL0H,A
+        MOV A,#0x08
+        MOV T0CON,A                     ; T0EN: counts from the delay
+        MOV A,#(REPEAT_RATE - 1) & 0xFF
+        MOV TRL0L,A
+        MOV A,#(REPEAT_RATE - 1) >> 8
+        MOV TRL0H,A                     ; the reloads after it
+        MOV A,T0
         TST ACC
         RET
 

@@ -199,6 +199,30 @@ TEST_F(Calculator, AHeldKeyGivesOneKeyEvent)
     EXPECT_EQ(Keys("7 7").entry, "777") << "each click of the same key counts";
 }
 
+TEST_F(Calculator, CursorKeysRepeatAfterHalfASecond)
+{
+    Keys("1 2 3 4 5 6 7 8 9");
+    ASSERT_TRUE(m.Hold("Left"));
+    m.RunFor(400000000);
+    EXPECT_EQ(ReadScreen(m).cursor, 8) << "one step at first";
+    m.RunFor(350000000); // 0.75 s held: repeats at 0.5, 0.6 and 0.7 s
+    m.Release();
+    ASSERT_TRUE(m.RunUntilWaiting());
+    EXPECT_EQ(Show().cursor, 5);
+    ASSERT_TRUE(m.Hold("Right"));
+    m.RunFor(650000000); // a step, then repeats at 0.5 and 0.6 s
+    m.Release();
+    ASSERT_TRUE(m.RunUntilWaiting());
+    EXPECT_EQ(Show().cursor, 8);
+    ASSERT_TRUE(m.Hold("Del"));
+    m.RunFor(1000000000);
+    m.Release();
+    ASSERT_TRUE(m.RunUntilWaiting());
+    const Screen s = Show();
+    EXPECT_EQ(s.entry, "12345679") << "DEL does not repeat";
+    EXPECT_EQ(s.cursor, 7);
+}
+
 TEST_F(Calculator, TheCursorBlinksWhileTheCpuIdles)
 {
     Keys("5");
