@@ -6,6 +6,19 @@
 
 #include <cstdint>
 
+// For the few small functions that the instruction engine runs at every
+// emulated instruction: the compiler's size heuristics would otherwise keep
+// some of them out of line inside the one large executor function.
+#ifndef KRT_ALWAYS_INLINE
+#if defined(__GNUC__) || defined(__clang__)
+#define KRT_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define KRT_ALWAYS_INLINE __forceinline
+#else
+#define KRT_ALWAYS_INLINE inline
+#endif
+#endif
+
 class CAlu
 {
 public:
@@ -22,25 +35,25 @@ public:
     void DecimalSubtract();
 
     // Load the inputs and run one operation; returns the result.
-    int32_t Add(int32_t a, int32_t b, int32_t c)
+    KRT_ALWAYS_INLINE int32_t Add(int32_t a, int32_t b, int32_t c)
     {
         Load(a, b, c);
         Add();
         return result;
     }
-    int32_t Subtract(int32_t a, int32_t b, int32_t c)
+    KRT_ALWAYS_INLINE int32_t Subtract(int32_t a, int32_t b, int32_t c)
     {
         Load(a, b, c);
         Subtract();
         return result;
     }
-    int32_t DecimalAdd(int32_t a, int32_t b, int32_t c)
+    KRT_ALWAYS_INLINE int32_t DecimalAdd(int32_t a, int32_t b, int32_t c)
     {
         Load(a, b, c);
         DecimalAdd();
         return result;
     }
-    int32_t DecimalSubtract(int32_t a, int32_t b, int32_t c)
+    KRT_ALWAYS_INLINE int32_t DecimalSubtract(int32_t a, int32_t b, int32_t c)
     {
         Load(a, b, c);
         DecimalSubtract();
@@ -80,7 +93,7 @@ inline int32_t CAlu::SignedByte(int32_t x)
     return int32_t(int8_t(uint8_t(x & 0xFF)));
 }
 
-inline void CAlu::Add()
+KRT_ALWAYS_INLINE void CAlu::Add()
 {
     const int32_t a = operandA, b = operandB, c = carryIn;
     const int32_t low = (c & 0x0F) + (b & 0x0F) + (a & 0x0F);
@@ -95,7 +108,7 @@ inline void CAlu::Add()
     SGE = sum8 >= 0;
 }
 
-inline void CAlu::Subtract()
+KRT_ALWAYS_INLINE void CAlu::Subtract()
 {
     const int32_t a = operandA, b = operandB, c = carryIn;
     // The subtrahend and the borrow become one two's complement addend
@@ -123,7 +136,7 @@ inline void CAlu::Subtract()
     SLE = sx <= sy;
 }
 
-inline void CAlu::DecimalAdd()
+KRT_ALWAYS_INLINE void CAlu::DecimalAdd()
 {
     const int32_t a = operandA, b = operandB, c = carryIn;
     int32_t low = (c & 0x0F) + (b & 0x0F) + (a & 0x0F);
@@ -139,7 +152,7 @@ inline void CAlu::DecimalAdd()
     Z = result == 0;
 }
 
-inline void CAlu::DecimalSubtract()
+KRT_ALWAYS_INLINE void CAlu::DecimalSubtract()
 {
     const int32_t a = operandA, b = operandB, c = carryIn;
     // Nine's or ten's complement of the subtrahend, by the borrow.

@@ -92,7 +92,12 @@ void CCpu::RefreshHostClock()
     // elapsed us = counts x 1e6 / frequency >= 30  <=>  counts >= ceil(30 x frequency / 1e6)
     tickThreshold = (int64_t(kPeripheralTickMicroseconds) * counterFrequency + 999999) / 1000000;
     clockCheckSpacing = int64_t(kClockCheckMicroseconds) * counterFrequency / 1000000;
-    hostPaced = !HostClock::IsVirtual();
+    PaceClockReadings(!HostClock::IsVirtual());
+}
+
+void CCpu::PaceClockReadings(bool paced)
+{
+    hostPaced = paced;
     clockCheckInterval = 1;
     clockCheckCountdown = 1;
 }
@@ -114,6 +119,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
     if (subBody == 0)
         sfrCount = 0x40;
     krt2480Body = bodyFamily == kBodyFamilyKrt && subBody == 0;
+    SetSlowReason(kNoBody, !krt2480Body);
     if (krt2480Body) {
         commonRamSize = kCommonRamCells;
         std::fill(std::begin(commonRam), std::end(commonRam), 0);
@@ -132,7 +138,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
     std::fill(std::begin(programMemory), std::end(programMemory), uint16_t(0));
 
     cycleCount = 1;
-    cyclePhase = 1;
+    SetCyclePhase(1);
 
     keyStatus.Initialize(&registers, bodyFamily, bodyName, driveFlag, portOption1, portOption2);
 
@@ -207,7 +213,19 @@ int32_t CCpu::Drive()
 {
     if (PeripheralTickDue())
         TickPeripherals();
+    // In the steady state the clock's step changes nothing and both of its
+    // ticks are set, so the run state's tick lets the instruction run.
+    if (slowReasons == 0)
+        return RunSteadyInstruction();
+    if (slowReasons == kSecondCycle)
+        return RunLaterCycle();
+    return DriveByRunState();
+}
+
+int32_t CCpu::DriveByRunState()
+{
     systemClock.Step();
+    SetSlowReason(kClockSettling, !systemClock.IsSettled());
     switch (GetRunState()) {
     case RunMain: return systemClock.GetMainTick() ? RunMachineCycle() : NothingCompleted;
     case RunSub: return systemClock.GetSubTick() ? RunMachineCycle() : NothingCompleted;
@@ -235,22 +253,38 @@ void CCpu::DoStrobeOutput()
 bool CCpu::ReadTickClock()
 {
     const int64_t now = HostClock::Counter();
-    if (hostPaced) {
-        // Keep the readings about clockCheckSpacing apart.
-        const int64_t sinceLast = now - lastCounterReading;
-        if (sinceLast > clockCheckSpacing && clockCheckInterval > 1)
-            clockCheckInterval /= 2;
-        else if (sinceLast < clockCheckSpacing / 4 && clockCheckInterval < kMaxClockCheckInterval)
-            clockCheckInterval *= 2;
-    }
+    const int64_t previous = lastCounterReading;
+    if (hostPaced)
+        AdaptClockCheckInterval(now - previous);
     clockCheckCountdown = clockCheckInterval;
     lastCounterReading = now;
     if (tickReference == 0 || now == 0)
         return false;
     if (now - tickReference < tickThreshold)
         return false;
-    tickReference = now;
+    // Read at every step, the tick would have been seen at the first step
+    // at or after it fell due. Paced readings see it later, so the new
+    // period starts when the tick fell due, as long as the last reading is
+    // less than a period ago: then the tick fell due after that reading,
+    // and the next one is not yet due now.
+    const int64_t due = tickReference + tickThreshold;
+    if (hostPaced && now - previous < tickThreshold && due > previous)
+        tickReference = due;
+    else
+        tickReference = now;
     return true;
+}
+
+// The next interval in drive steps: as many as took clockCheckSpacing at the
+// speed of the last interval, at most twice as many as before, so that a
+// speed-up cannot overshoot, while a slow-down shortens it at once.
+void CCpu::AdaptClockCheckInterval(int64_t sinceLastReading)
+{
+    const int64_t interval = clockCheckInterval;
+    int64_t next = interval * 2;
+    if (sinceLastReading > 0)
+        next = std::min(next, interval * clockCheckSpacing / sinceLastReading);
+    clockCheckInterval = int32_t(std::clamp<int64_t>(next, 1, kMaxClockCheckInterval));
 }
 
 int32_t CCpu::TickPeripherals()
@@ -315,6 +349,19 @@ int32_t CCpu::ApplyClockSelect()
 // Stack
 // ---------------------------------------------------------------------------
 
+void CCpu::AdvanceUnderRepeat(int32_t pc, int32_t n)
+{
+    if (repeatCount != 0) {
+        --repeatCount;
+        registers.SetPC(repeatTarget);
+        return;
+    }
+    repeatTarget = 0;
+    // The repetition is over: interrupts may be taken again.
+    registers.NoteChangedInputs(WatchedInput::Interrupt);
+    registers.SetPC((pc + n) & 0x1FFFF);
+}
+
 void CCpu::SetRegisterInBank(int32_t bank, int32_t address, int32_t value)
 {
     const int32_t saved = registers.GetBSR0();
@@ -331,11 +378,25 @@ void CCpu::Push(int32_t value)
 {
     const int32_t s = registers.GetSTKPTR();
     const int32_t a = (s - 1) & 0xFF;
-    const int32_t linear = (bankCount - 1) * kBankSize + a;
-    const int32_t bank = linear >> 7;
-    SetRegisterInBank(bank, 0x80 + (linear & 0x7F), value & 0xFF);
+    StoreStackLowByte(a, value);
     bankedRam[StackIndex(a - 1)] = value >> 8;
     registers.SetSTKPTR(a - 1);
+}
+
+// The low byte goes in as a data write at 0x80 + offset with BSR0 set to
+// the cell's bank for that write (SetRegisterInBank): the bank register's
+// rule bounds the bank, and BSR0 gets its own value back, which only the
+// rule could change.
+KRT_ALWAYS_INLINE void CCpu::StoreStackLowByte(int32_t cell, int32_t value)
+{
+    if (!IsKrt2480())
+        return;
+    const int32_t linear = (bankCount - 1) * kBankSize + cell;
+    const int32_t bank = registers.BoundedBank(linear >> 7);
+    bankedRam[BankedIndex(bank, 0x80 + (linear & 0x7F))] = value & 0xFF;
+    const int32_t saved = registers.GetBSR0();
+    if (registers.BoundedBank(saved) != saved)
+        registers.SetBSR0(saved);
 }
 
 int32_t CCpu::Pop()
@@ -358,7 +419,7 @@ int32_t CCpu::StepBank(int32_t pointer, int32_t bank) const
     return bank - 1 >= 0 ? bank - 1 : bankCount - 1;
 }
 
-void CCpu::StepFsr0()
+KRT_ALWAYS_INLINE void CCpu::StepFsr0()
 {
     const int32_t ptrcon = registers.GetRegister(Reg::PTRCON);
     if (!((ptrcon >> kFsr0PE) & 1))
@@ -368,7 +429,8 @@ void CCpu::StepFsr0()
 }
 
 // FSR1/FSR2 walk 0x80..0xFF and carry into their bank register at the ends.
-void CCpu::StepLinearPointer(int32_t fsr, int32_t bsr, int32_t enableBit, int32_t upBit)
+KRT_ALWAYS_INLINE void CCpu::StepLinearPointer(int32_t fsr, int32_t bsr, int32_t enableBit,
+                                               int32_t upBit)
 {
     const int32_t ptrcon = registers.GetRegister(Reg::PTRCON);
     if (!((ptrcon >> enableBit) & 1))
@@ -391,7 +453,7 @@ void CCpu::StepLinearPointer(int32_t fsr, int32_t bsr, int32_t enableBit, int32_
     }
 }
 
-void CCpu::StepLcdColumn()
+KRT_ALWAYS_INLINE void CCpu::StepLcdColumn()
 {
     const int32_t ptrcon = registers.GetRegister(Reg::PTRCON);
     if (!((ptrcon >> kLcdPE) & 1))
@@ -401,7 +463,7 @@ void CCpu::StepLcdColumn()
                           ((ptrcon >> kLcdUp) & 1) ? (column + 1) & 0xFF : (column - 1) & 0xFF);
 }
 
-int32_t CCpu::ReadTarget(int32_t target, int32_t bank) const
+KRT_ALWAYS_INLINE int32_t CCpu::ReadTarget(int32_t target, int32_t bank) const
 {
     if (target < 0x40)
         return registers.GetRegister(target);
@@ -410,7 +472,7 @@ int32_t CCpu::ReadTarget(int32_t target, int32_t bank) const
     return bankedRam[BankedIndex(bank, target)] & 0xFF;
 }
 
-void CCpu::WriteTarget(int32_t target, int32_t bank, int32_t v)
+KRT_ALWAYS_INLINE void CCpu::WriteTarget(int32_t target, int32_t bank, int32_t v)
 {
     if (target < 0x40)
         registers.SetRegister(target, v);
@@ -531,7 +593,7 @@ void CCpu::WriteWithSideEffect(int32_t a, int32_t v)
 // ---------------------------------------------------------------------------
 
 // FSR1/FSR2 with bit 0 of their bank register read as one 8-bit linear value.
-int32_t CCpu::ReadLinear(int32_t r)
+KRT_ALWAYS_INLINE int32_t CCpu::ReadLinear(int32_t r)
 {
     const int32_t v = ReadModify(r);
     if (r == Reg::FSR1)
@@ -609,6 +671,8 @@ void CCpu::EnterInterrupt(int32_t vector)
 // pending enters vector 8; entries made in one check nest.
 void CCpu::CheckInterrupts()
 {
+    // Every entry writes GLINTD, and every overflow taken is a change, so
+    // the gate is reassessed before the next fetch.
     if (registers.GetGLINTD() != 1 || repeatTarget != 0)
         return;
     const int32_t portEnable = registers.GetBitSCAN() ? 1 : registers.GetKE();
@@ -637,6 +701,27 @@ void CCpu::CheckInterrupts()
     }
 }
 
+// Whether the check would enter anything now: the conditions of
+// CheckInterrupts without its effects.
+bool CCpu::InterruptWouldBeEntered() const
+{
+    if (registers.GetGLINTD() != 1 || repeatTarget != 0)
+        return false;
+    const int32_t portEnable = registers.GetBitSCAN() ? 1 : registers.GetKE();
+    if (portEnable &&
+        (registers.GetRawRegister(Reg::PAXIE) & ~registers.GetRawRegister(Reg::PORTA) & 0xFF) != 0)
+        return true;
+    return (registers.GetTMR0IE() && timer0.GetOverflow() == 1) ||
+           (registers.GetTMR1IE() && timer1.GetOverflow() == 1) ||
+           (registers.GetTMR2IE() && timer2.GetOverflow() == 1);
+}
+
+void CCpu::ReassessInterruptGate()
+{
+    registers.TakeChangedInputs(WatchedInput::Interrupt);
+    interruptGateOpen = InterruptWouldBeEntered();
+}
+
 int32_t CCpu::WakeupFromPorta() const
 {
     if (!IsKrt2480())
@@ -656,10 +741,24 @@ int32_t CCpu::WakeupFromPorta() const
     return 0;
 }
 
+// The strobe lines follow the strobe control; once they do, they stay right
+// until one of their inputs (or the lines themselves) is written again.
 inline void CCpu::StrobeOutput()
 {
     if (!IsKrt2480())
         return;
+    WriteStrobeLines();
+    registers.TakeChangedInputs(WatchedInput::Strobe);
+}
+
+KRT_ALWAYS_INLINE void CCpu::RefreshStrobeIfChanged()
+{
+    if (registers.ChangedInputs() & WatchedInput::Strobe)
+        StrobeOutput();
+}
+
+inline void CCpu::WriteStrobeLines()
+{
     if (!registers.GetBitLCDON()) {
         registers.SetRegister(Reg::STBL, 0);
         registers.SetRegister(Reg::STBH, 0);
@@ -732,25 +831,25 @@ void CCpu::TableReadAndStep(int32_t r, int32_t step)
 // Special words and returns
 // ---------------------------------------------------------------------------
 
-void CCpu::OpNOP(uint16_t, uint16_t, int32_t) {}
+KRT_ALWAYS_INLINE void CCpu::OpNOP(uint16_t, uint16_t, int32_t) {}
 
-void CCpu::OpWDTRST(uint16_t, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpWDTRST(uint16_t, uint16_t, int32_t)
 {
     registers.SetTOFlag(1);
     registers.SetPDFlag(1);
 }
 
-void CCpu::OpSLEEP(uint16_t, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSLEEP(uint16_t, uint16_t, int32_t)
 {
     EnterLowPower();
 }
 
-void CCpu::OpRET(uint16_t, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRET(uint16_t, uint16_t, int32_t)
 {
     registers.SetPC(Pop());
 }
 
-void CCpu::OpRETI(uint16_t, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRETI(uint16_t, uint16_t, int32_t)
 {
     registers.SetPC(Pop());
     registers.SetGLINTD(1);
@@ -760,29 +859,29 @@ void CCpu::OpRETI(uint16_t, uint16_t, int32_t)
 // Long and paged transfers
 // ---------------------------------------------------------------------------
 
-void CCpu::OpLJMP(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpLJMP(uint16_t w, uint16_t w2, int32_t)
 {
     registers.SetPC(krt2480::FieldHi(w) << 16 | w2);
 }
 
-void CCpu::OpLCALL(uint16_t w, uint16_t w2, int32_t pc)
+KRT_ALWAYS_INLINE void CCpu::OpLCALL(uint16_t w, uint16_t w2, int32_t pc)
 {
     Push(pc + 2);
     registers.SetPC(krt2480::FieldHi(w) << 16 | w2);
 }
 
-void CCpu::OpTCALL(uint16_t w, uint16_t, int32_t pc)
+KRT_ALWAYS_INLINE void CCpu::OpTCALL(uint16_t w, uint16_t, int32_t pc)
 {
     Push(pc + 1);
     registers.SetPC(krt2480::FieldAbs(w));
 }
 
-void CCpu::OpJMP(uint16_t w, uint16_t, int32_t pc)
+KRT_ALWAYS_INLINE void CCpu::OpJMP(uint16_t w, uint16_t, int32_t pc)
 {
     registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w)));
 }
 
-void CCpu::OpCALL(uint16_t w, uint16_t, int32_t pc)
+KRT_ALWAYS_INLINE void CCpu::OpCALL(uint16_t w, uint16_t, int32_t pc)
 {
     Push(pc + 1);
     registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w)));
@@ -792,7 +891,7 @@ void CCpu::OpCALL(uint16_t w, uint16_t, int32_t pc)
 // Nibble moves and exchanges (r is written before ACC)
 // ---------------------------------------------------------------------------
 
-void CCpu::OpRRD(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRRD(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -800,7 +899,7 @@ void CCpu::OpRRD(uint16_t w, uint16_t, int32_t)
     SetAcc((Acc() & 0xF0) | (v & 0x0F));
 }
 
-void CCpu::OpRLD(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRLD(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -808,7 +907,7 @@ void CCpu::OpRLD(uint16_t w, uint16_t, int32_t)
     SetAcc((Acc() & 0xF0) | v >> 4);
 }
 
-void CCpu::OpXCHL(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpXCHL(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -816,7 +915,7 @@ void CCpu::OpXCHL(uint16_t w, uint16_t, int32_t)
     SetAcc((Acc() & 0xF0) | (v & 0x0F));
 }
 
-void CCpu::OpXCHH(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpXCHH(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -824,7 +923,7 @@ void CCpu::OpXCHH(uint16_t w, uint16_t, int32_t)
     SetAcc((Acc() & 0xF0) | v >> 4);
 }
 
-void CCpu::OpXCH(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpXCH(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -832,27 +931,27 @@ void CCpu::OpXCH(uint16_t w, uint16_t, int32_t)
     SetAcc(v);
 }
 
-void CCpu::OpMOVLN_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOVLN_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
     WriteData(r, (v & 0xF0) | (Acc() & 0x0F));
 }
 
-void CCpu::OpMOVHN_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOVHN_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
     WriteData(r, (Acc() & 0x0F) << 4 | (v & 0x0F));
 }
 
-void CCpu::OpMOVLN_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOVLN_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     SetAcc(ReadData(r) & 0x0F);
 }
 
-void CCpu::OpMOVHN_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOVHN_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     SetAcc(ReadData(r) >> 4);
@@ -862,7 +961,7 @@ void CCpu::OpMOVHN_A_R(uint16_t w, uint16_t, int32_t)
 // Logic
 // ---------------------------------------------------------------------------
 
-void CCpu::OpOR_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpOR_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r) | Acc();
@@ -870,7 +969,7 @@ void CCpu::OpOR_A_R(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpAND_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpAND_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r) & Acc();
@@ -878,7 +977,7 @@ void CCpu::OpAND_A_R(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpXOR_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpXOR_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r) ^ Acc();
@@ -886,7 +985,7 @@ void CCpu::OpXOR_A_R(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpCPL_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpCPL_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ~ReadData(r) & 0xFF;
@@ -894,7 +993,7 @@ void CCpu::OpCPL_A_R(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpOR_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpOR_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r) | Acc();
@@ -902,7 +1001,7 @@ void CCpu::OpOR_R_A(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpAND_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpAND_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r) & Acc();
@@ -910,7 +1009,7 @@ void CCpu::OpAND_R_A(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpXOR_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpXOR_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r) ^ Acc();
@@ -918,7 +1017,7 @@ void CCpu::OpXOR_R_A(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpCPL_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpCPL_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ~ReadModify(r) & 0xFF;
@@ -926,7 +1025,7 @@ void CCpu::OpCPL_R(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpOR_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpOR_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     const int32_t v = Acc() | k;
@@ -934,7 +1033,7 @@ void CCpu::OpOR_A_K(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpAND_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpAND_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     const int32_t v = Acc() & k;
@@ -942,7 +1041,7 @@ void CCpu::OpAND_A_K(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpXOR_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpXOR_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     const int32_t v = Acc() ^ k;
@@ -954,7 +1053,7 @@ void CCpu::OpXOR_A_K(uint16_t w, uint16_t, int32_t)
 // Rotates and shifts through C
 // ---------------------------------------------------------------------------
 
-void CCpu::OpRRC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRRC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -962,7 +1061,7 @@ void CCpu::OpRRC_A_R(uint16_t w, uint16_t, int32_t)
     SetCarry(v & 1);
 }
 
-void CCpu::OpRRC_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRRC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -970,7 +1069,7 @@ void CCpu::OpRRC_R(uint16_t w, uint16_t, int32_t)
     SetCarry(v & 1);
 }
 
-void CCpu::OpRLC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRLC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -978,7 +1077,7 @@ void CCpu::OpRLC_A_R(uint16_t w, uint16_t, int32_t)
     SetCarry(v >> 7);
 }
 
-void CCpu::OpRLC_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpRLC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -986,26 +1085,26 @@ void CCpu::OpRLC_R(uint16_t w, uint16_t, int32_t)
     SetCarry(v >> 7);
 }
 
-void CCpu::OpSHRC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSHRC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     SetAcc(Carry() << 7 | ReadData(r) >> 1);
 }
 
-void CCpu::OpSHLC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSHLC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     SetAcc((ReadData(r) << 1 | Carry()) & 0xFF);
 }
 
-void CCpu::OpSWAP_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSWAP_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
     SetAcc((v & 0x0F) << 4 | v >> 4);
 }
 
-void CCpu::OpSWAP_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSWAP_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -1016,7 +1115,7 @@ void CCpu::OpSWAP_R(uint16_t w, uint16_t, int32_t)
 // Binary arithmetic: result to ACC
 // ---------------------------------------------------------------------------
 
-void CCpu::OpADD_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpADD_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1024,7 +1123,7 @@ void CCpu::OpADD_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kSixFlags);
 }
 
-void CCpu::OpADDC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpADDC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1032,7 +1131,7 @@ void CCpu::OpADDC_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kSixFlags);
 }
 
-void CCpu::OpSUB_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSUB_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1040,7 +1139,7 @@ void CCpu::OpSUB_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kSixFlags);
 }
 
-void CCpu::OpSUBB_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1048,7 +1147,7 @@ void CCpu::OpSUBB_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kSixFlags);
 }
 
-void CCpu::OpINC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpINC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1056,7 +1155,7 @@ void CCpu::OpINC_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kCarryZeroOverflow);
 }
 
-void CCpu::OpDEC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDEC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1064,28 +1163,28 @@ void CCpu::OpDEC_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kCarryZeroOverflow);
 }
 
-void CCpu::OpADD_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpADD_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     SetAcc(alu.Add(Acc(), k, 0));
     SetFlags(kSixFlags);
 }
 
-void CCpu::OpADDC_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpADDC_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     SetAcc(alu.Add(Acc(), k, Carry()));
     SetFlags(kSixFlags);
 }
 
-void CCpu::OpSUB_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSUB_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     SetAcc(alu.Subtract(k, Acc(), 0));
     SetFlags(kSixFlags);
 }
 
-void CCpu::OpSUBB_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     SetAcc(alu.Subtract(k, Acc(), 1 - Carry()));
@@ -1096,65 +1195,65 @@ void CCpu::OpSUBB_A_K(uint16_t w, uint16_t, int32_t)
 // Binary arithmetic: result to r, carried into the high byte
 // ---------------------------------------------------------------------------
 
-void CCpu::OpADD_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpADD_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
     WriteData(r, alu.Add(v, Acc(), 0));
     SetFlags(kSixFlags);
-    AddCarryToHighByte(r);
+    CarryIntoHighByte(r);
 }
 
-void CCpu::OpADDC_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpADDC_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
     WriteData(r, alu.Add(v, Acc(), Carry()));
     SetFlags(kSixFlags);
-    AddCarryToHighByte(r);
+    CarryIntoHighByte(r);
 }
 
-void CCpu::OpINC_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpINC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
     WriteData(r, alu.Add(1, v, 0));
     SetFlags(kCarryZeroOverflow);
-    AddCarryToHighByte(r);
+    CarryIntoHighByte(r);
 }
 
-void CCpu::OpSUB_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSUB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
     WriteData(r, alu.Subtract(v, Acc(), 0));
     SetFlags(kSixFlags);
-    SubBorrowFromHighByte(r);
+    BorrowFromHighByte(r);
 }
 
-void CCpu::OpSUBB_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpSUBB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
     WriteData(r, alu.Subtract(v, Acc(), 1 - Carry()));
     SetFlags(kSixFlags);
-    SubBorrowFromHighByte(r);
+    BorrowFromHighByte(r);
 }
 
-void CCpu::OpDEC_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDEC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
     WriteData(r, alu.Subtract(v, 1, 0));
     SetFlags(kCarryZeroOverflow);
-    SubBorrowFromHighByte(r);
+    BorrowFromHighByte(r);
 }
 
 // ---------------------------------------------------------------------------
 // Decimal arithmetic
 // ---------------------------------------------------------------------------
 
-void CCpu::OpDADDC_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDADDC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1162,7 +1261,7 @@ void CCpu::OpDADDC_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kCarryDigitZero);
 }
 
-void CCpu::OpDADDC_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDADDC_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -1170,7 +1269,7 @@ void CCpu::OpDADDC_R_A(uint16_t w, uint16_t, int32_t)
     SetFlags(kCarryDigitZero);
 }
 
-void CCpu::OpDSUBB_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDSUBB_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1178,7 +1277,7 @@ void CCpu::OpDSUBB_A_R(uint16_t w, uint16_t, int32_t)
     SetFlags(kCarryDigitZero);
 }
 
-void CCpu::OpDSUBB_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDSUBB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
@@ -1190,7 +1289,7 @@ void CCpu::OpDSUBB_R_A(uint16_t w, uint16_t, int32_t)
 // Moves
 // ---------------------------------------------------------------------------
 
-void CCpu::OpMOV_A_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
@@ -1198,63 +1297,63 @@ void CCpu::OpMOV_A_R(uint16_t w, uint16_t, int32_t)
     SetZero(v);
 }
 
-void CCpu::OpMOV_R_A(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     WriteData(r, Acc());
 }
 
-void CCpu::OpMOV_A_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     SetAcc(k);
 }
 
-void CCpu::OpCLR_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpCLR_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     WriteData(r, 0);
     SetZero(0);
 }
 
-void CCpu::OpTST_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpTST_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     SetZero(ReadData(r));
 }
 
-void CCpu::OpMOV_TABPTRL_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRL_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     registers.SetTABPTRL(k);
 }
 
-void CCpu::OpMOV_TABPTRM_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRM_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     registers.SetTABPTRM(k);
 }
 
-void CCpu::OpMOV_TABPTRH_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRH_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     registers.SetTABPTRH(k);
 }
 
-void CCpu::OpMOV_BSR0_K(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_BSR0_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     registers.SetBSR0(k);
 }
 
-void CCpu::OpMOV_T_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_T_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
     WriteData(krt2480::FieldT(w), v);
 }
 
-void CCpu::OpMOV_R_T(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpMOV_R_T(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(krt2480::FieldT(w));
@@ -1265,19 +1364,19 @@ void CCpu::OpMOV_R_T(uint16_t w, uint16_t, int32_t)
 // Bits
 // ---------------------------------------------------------------------------
 
-void CCpu::OpBCLR(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpBCLR(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     WriteData(r, ReadModify(r) & ~Bit(w) & 0xFF);
 }
 
-void CCpu::OpBSET(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpBSET(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     WriteData(r, ReadModify(r) | Bit(w));
 }
 
-void CCpu::OpBTGL(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpBTGL(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     WriteData(r, ReadModify(r) ^ Bit(w));
@@ -1287,65 +1386,65 @@ void CCpu::OpBTGL(uint16_t w, uint16_t, int32_t)
 // Two-word conditional jumps
 // ---------------------------------------------------------------------------
 
-void CCpu::OpJGE_A_K(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJGE_A_K(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     ConditionalJump(w2, Acc() >= k);
 }
 
-void CCpu::OpJLE_A_K(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJLE_A_K(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     ConditionalJump(w2, Acc() <= k);
 }
 
-void CCpu::OpJEQ_A_K(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJEQ_A_K(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
     ConditionalJump(w2, Acc() == k);
 }
 
-void CCpu::OpJGE_A_R(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJGE_A_R(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
     ConditionalJump(w2, Acc() >= v);
 }
 
-void CCpu::OpJLE_A_R(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJLE_A_R(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
     ConditionalJump(w2, Acc() <= v);
 }
 
-void CCpu::OpJEQ_A_R(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJEQ_A_R(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
     ConditionalJump(w2, Acc() == v);
 }
 
-void CCpu::OpJBC(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJBC(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     ConditionalJump(w2, !(ReadData(r) & Bit(w)));
 }
 
-void CCpu::OpJBS(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpJBS(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     ConditionalJump(w2, (ReadData(r) & Bit(w)) != 0);
 }
 
-void CCpu::OpDJNZ_A_R(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDJNZ_A_R(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     SetAcc((ReadData(r) - 1) & 0xFF);
     ConditionalJump(w2, Acc() != 0);
 }
 
-void CCpu::OpDJNZ_R(uint16_t w, uint16_t w2, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpDJNZ_R(uint16_t w, uint16_t w2, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t target = (registers.GetPC() & 0x10000) | w2;
@@ -1354,38 +1453,40 @@ void CCpu::OpDJNZ_R(uint16_t w, uint16_t w2, int32_t)
     WriteData(r, result);
     if (result != 0)
         registers.SetPC(target);
-    SubBorrowFromHighByte(r);
+    BorrowFromHighByte(r);
 }
 
 // ---------------------------------------------------------------------------
 // REPEAT and table reads
 // ---------------------------------------------------------------------------
 
-void CCpu::OpREPEAT_R(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpREPEAT_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t n = ReadData(r);
     repeatCount = n != 0 ? n - 1 : 255;
     repeatTarget = registers.GetPC();
+    // No interrupt is taken while the repetition runs.
+    registers.NoteChangedInputs(WatchedInput::Interrupt);
 }
 
-void CCpu::OpTBLRD(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpTBLRD(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     TableRead(r, TablePointer());
 }
 
-void CCpu::OpTBLRD_INC(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpTBLRD_INC(uint16_t w, uint16_t, int32_t)
 {
     TableReadAndStep(krt2480::FieldR(w), 1);
 }
 
-void CCpu::OpTBLRD_DEC(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpTBLRD_DEC(uint16_t w, uint16_t, int32_t)
 {
     TableReadAndStep(krt2480::FieldR(w), -1);
 }
 
-void CCpu::OpTBLRDA(uint16_t w, uint16_t, int32_t)
+KRT_ALWAYS_INLINE void CCpu::OpTBLRDA(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     TableRead(r, (TablePointer() + Acc()) & 0xFFFFFF);
@@ -1395,125 +1496,117 @@ void CCpu::OpTBLRDA(uint16_t w, uint16_t, int32_t)
 // The executors by instruction
 // ---------------------------------------------------------------------------
 
-namespace {
-
-constexpr size_t kOpCount = size_t(Op::Count);
-
-} // namespace
-
-// Every instruction's executor, placed by its Op; only Unknown has none (the
-// decoder stops before it).
-constexpr std::array<CCpu::Executor, kOpCount> CCpu::BuildExecutors()
+// Every instruction's executor, one case per Op in the order of the opcode
+// map's groups. The switch covers every Op (the compiler warns about a
+// missing one); Unknown never arrives here, the decoder stops before it.
+KRT_ALWAYS_INLINE void CCpu::Dispatch(Op op, uint16_t w, uint16_t w2, int32_t pc)
 {
-    struct Row
-    {
-        Op op;
-        Executor executor;
-    };
-    constexpr Row kRows[] = {
-        {Op::NOP, &CCpu::OpNOP},
-        {Op::WDTRST, &CCpu::OpWDTRST},
-        {Op::SLEEP, &CCpu::OpSLEEP},
-        {Op::RET, &CCpu::OpRET},
-        {Op::RETI, &CCpu::OpRETI},
-        {Op::LJMP, &CCpu::OpLJMP},
-        {Op::LCALL, &CCpu::OpLCALL},
-        {Op::TCALL, &CCpu::OpTCALL},
-        {Op::JMP, &CCpu::OpJMP},
-        {Op::CALL, &CCpu::OpCALL},
-        {Op::RRD, &CCpu::OpRRD},
-        {Op::RLD, &CCpu::OpRLD},
-        {Op::XCHL, &CCpu::OpXCHL},
-        {Op::XCHH, &CCpu::OpXCHH},
-        {Op::XCH, &CCpu::OpXCH},
-        {Op::MOVLN_R_A, &CCpu::OpMOVLN_R_A},
-        {Op::MOVHN_R_A, &CCpu::OpMOVHN_R_A},
-        {Op::MOVLN_A_R, &CCpu::OpMOVLN_A_R},
-        {Op::MOVHN_A_R, &CCpu::OpMOVHN_A_R},
-        {Op::OR_A_R, &CCpu::OpOR_A_R},
-        {Op::AND_A_R, &CCpu::OpAND_A_R},
-        {Op::XOR_A_R, &CCpu::OpXOR_A_R},
-        {Op::CPL_A_R, &CCpu::OpCPL_A_R},
-        {Op::OR_R_A, &CCpu::OpOR_R_A},
-        {Op::AND_R_A, &CCpu::OpAND_R_A},
-        {Op::XOR_R_A, &CCpu::OpXOR_R_A},
-        {Op::CPL_R, &CCpu::OpCPL_R},
-        {Op::OR_A_K, &CCpu::OpOR_A_K},
-        {Op::AND_A_K, &CCpu::OpAND_A_K},
-        {Op::XOR_A_K, &CCpu::OpXOR_A_K},
-        {Op::RRC_A_R, &CCpu::OpRRC_A_R},
-        {Op::RRC_R, &CCpu::OpRRC_R},
-        {Op::RLC_A_R, &CCpu::OpRLC_A_R},
-        {Op::RLC_R, &CCpu::OpRLC_R},
-        {Op::SHRC_A_R, &CCpu::OpSHRC_A_R},
-        {Op::SHLC_A_R, &CCpu::OpSHLC_A_R},
-        {Op::SWAP_A_R, &CCpu::OpSWAP_A_R},
-        {Op::SWAP_R, &CCpu::OpSWAP_R},
-        {Op::ADD_A_R, &CCpu::OpADD_A_R},
-        {Op::ADDC_A_R, &CCpu::OpADDC_A_R},
-        {Op::SUB_A_R, &CCpu::OpSUB_A_R},
-        {Op::SUBB_A_R, &CCpu::OpSUBB_A_R},
-        {Op::INC_A_R, &CCpu::OpINC_A_R},
-        {Op::DEC_A_R, &CCpu::OpDEC_A_R},
-        {Op::ADD_A_K, &CCpu::OpADD_A_K},
-        {Op::ADDC_A_K, &CCpu::OpADDC_A_K},
-        {Op::SUB_A_K, &CCpu::OpSUB_A_K},
-        {Op::SUBB_A_K, &CCpu::OpSUBB_A_K},
-        {Op::ADD_R_A, &CCpu::OpADD_R_A},
-        {Op::ADDC_R_A, &CCpu::OpADDC_R_A},
-        {Op::INC_R, &CCpu::OpINC_R},
-        {Op::SUB_R_A, &CCpu::OpSUB_R_A},
-        {Op::SUBB_R_A, &CCpu::OpSUBB_R_A},
-        {Op::DEC_R, &CCpu::OpDEC_R},
-        {Op::DADDC_A_R, &CCpu::OpDADDC_A_R},
-        {Op::DADDC_R_A, &CCpu::OpDADDC_R_A},
-        {Op::DSUBB_A_R, &CCpu::OpDSUBB_A_R},
-        {Op::DSUBB_R_A, &CCpu::OpDSUBB_R_A},
-        {Op::MOV_A_R, &CCpu::OpMOV_A_R},
-        {Op::MOV_R_A, &CCpu::OpMOV_R_A},
-        {Op::MOV_A_K, &CCpu::OpMOV_A_K},
-        {Op::CLR_R, &CCpu::OpCLR_R},
-        {Op::TST_R, &CCpu::OpTST_R},
-        {Op::MOV_TABPTRL_K, &CCpu::OpMOV_TABPTRL_K},
-        {Op::MOV_TABPTRM_K, &CCpu::OpMOV_TABPTRM_K},
-        {Op::MOV_TABPTRH_K, &CCpu::OpMOV_TABPTRH_K},
-        {Op::MOV_BSR0_K, &CCpu::OpMOV_BSR0_K},
-        {Op::MOV_T_R, &CCpu::OpMOV_T_R},
-        {Op::MOV_R_T, &CCpu::OpMOV_R_T},
-        {Op::BCLR, &CCpu::OpBCLR},
-        {Op::BSET, &CCpu::OpBSET},
-        {Op::BTGL, &CCpu::OpBTGL},
-        {Op::JGE_A_K, &CCpu::OpJGE_A_K},
-        {Op::JLE_A_K, &CCpu::OpJLE_A_K},
-        {Op::JEQ_A_K, &CCpu::OpJEQ_A_K},
-        {Op::JGE_A_R, &CCpu::OpJGE_A_R},
-        {Op::JLE_A_R, &CCpu::OpJLE_A_R},
-        {Op::JEQ_A_R, &CCpu::OpJEQ_A_R},
-        {Op::JBC, &CCpu::OpJBC},
-        {Op::JBS, &CCpu::OpJBS},
-        {Op::DJNZ_A_R, &CCpu::OpDJNZ_A_R},
-        {Op::DJNZ_R, &CCpu::OpDJNZ_R},
-        {Op::REPEAT_R, &CCpu::OpREPEAT_R},
-        {Op::TBLRD, &CCpu::OpTBLRD},
-        {Op::TBLRD_INC, &CCpu::OpTBLRD_INC},
-        {Op::TBLRD_DEC, &CCpu::OpTBLRD_DEC},
-        {Op::TBLRDA, &CCpu::OpTBLRDA},
-    };
-    std::array<Executor, kOpCount> executors{};
-    for (const Row& row : kRows)
-        executors[size_t(row.op)] = row.executor;
-    return executors;
+    // clang-format off
+    switch (op) {
+    // Special words and returns
+    case Op::NOP:           return OpNOP(w, w2, pc);
+    case Op::WDTRST:        return OpWDTRST(w, w2, pc);
+    case Op::SLEEP:         return OpSLEEP(w, w2, pc);
+    case Op::RET:           return OpRET(w, w2, pc);
+    case Op::RETI:          return OpRETI(w, w2, pc);
+    // Long and paged transfers
+    case Op::LJMP:          return OpLJMP(w, w2, pc);
+    case Op::LCALL:         return OpLCALL(w, w2, pc);
+    case Op::TCALL:         return OpTCALL(w, w2, pc);
+    case Op::JMP:           return OpJMP(w, w2, pc);
+    case Op::CALL:          return OpCALL(w, w2, pc);
+    // Nibble moves and exchanges
+    case Op::RRD:           return OpRRD(w, w2, pc);
+    case Op::RLD:           return OpRLD(w, w2, pc);
+    case Op::XCHL:          return OpXCHL(w, w2, pc);
+    case Op::XCHH:          return OpXCHH(w, w2, pc);
+    case Op::XCH:           return OpXCH(w, w2, pc);
+    case Op::MOVLN_R_A:     return OpMOVLN_R_A(w, w2, pc);
+    case Op::MOVHN_R_A:     return OpMOVHN_R_A(w, w2, pc);
+    case Op::MOVLN_A_R:     return OpMOVLN_A_R(w, w2, pc);
+    case Op::MOVHN_A_R:     return OpMOVHN_A_R(w, w2, pc);
+    // Logic
+    case Op::OR_A_R:        return OpOR_A_R(w, w2, pc);
+    case Op::AND_A_R:       return OpAND_A_R(w, w2, pc);
+    case Op::XOR_A_R:       return OpXOR_A_R(w, w2, pc);
+    case Op::CPL_A_R:       return OpCPL_A_R(w, w2, pc);
+    case Op::OR_R_A:        return OpOR_R_A(w, w2, pc);
+    case Op::AND_R_A:       return OpAND_R_A(w, w2, pc);
+    case Op::XOR_R_A:       return OpXOR_R_A(w, w2, pc);
+    case Op::CPL_R:         return OpCPL_R(w, w2, pc);
+    case Op::OR_A_K:        return OpOR_A_K(w, w2, pc);
+    case Op::AND_A_K:       return OpAND_A_K(w, w2, pc);
+    case Op::XOR_A_K:       return OpXOR_A_K(w, w2, pc);
+    // Rotates and shifts through C
+    case Op::RRC_A_R:       return OpRRC_A_R(w, w2, pc);
+    case Op::RRC_R:         return OpRRC_R(w, w2, pc);
+    case Op::RLC_A_R:       return OpRLC_A_R(w, w2, pc);
+    case Op::RLC_R:         return OpRLC_R(w, w2, pc);
+    case Op::SHRC_A_R:      return OpSHRC_A_R(w, w2, pc);
+    case Op::SHLC_A_R:      return OpSHLC_A_R(w, w2, pc);
+    case Op::SWAP_A_R:      return OpSWAP_A_R(w, w2, pc);
+    case Op::SWAP_R:        return OpSWAP_R(w, w2, pc);
+    // Binary arithmetic, result to ACC
+    case Op::ADD_A_R:       return OpADD_A_R(w, w2, pc);
+    case Op::ADDC_A_R:      return OpADDC_A_R(w, w2, pc);
+    case Op::SUB_A_R:       return OpSUB_A_R(w, w2, pc);
+    case Op::SUBB_A_R:      return OpSUBB_A_R(w, w2, pc);
+    case Op::INC_A_R:       return OpINC_A_R(w, w2, pc);
+    case Op::DEC_A_R:       return OpDEC_A_R(w, w2, pc);
+    case Op::ADD_A_K:       return OpADD_A_K(w, w2, pc);
+    case Op::ADDC_A_K:      return OpADDC_A_K(w, w2, pc);
+    case Op::SUB_A_K:       return OpSUB_A_K(w, w2, pc);
+    case Op::SUBB_A_K:      return OpSUBB_A_K(w, w2, pc);
+    // Binary arithmetic, result to r with the carry into the high byte
+    case Op::ADD_R_A:       return OpADD_R_A(w, w2, pc);
+    case Op::ADDC_R_A:      return OpADDC_R_A(w, w2, pc);
+    case Op::INC_R:         return OpINC_R(w, w2, pc);
+    case Op::SUB_R_A:       return OpSUB_R_A(w, w2, pc);
+    case Op::SUBB_R_A:      return OpSUBB_R_A(w, w2, pc);
+    case Op::DEC_R:         return OpDEC_R(w, w2, pc);
+    // Decimal arithmetic
+    case Op::DADDC_A_R:     return OpDADDC_A_R(w, w2, pc);
+    case Op::DADDC_R_A:     return OpDADDC_R_A(w, w2, pc);
+    case Op::DSUBB_A_R:     return OpDSUBB_A_R(w, w2, pc);
+    case Op::DSUBB_R_A:     return OpDSUBB_R_A(w, w2, pc);
+    // Moves
+    case Op::MOV_A_R:       return OpMOV_A_R(w, w2, pc);
+    case Op::MOV_R_A:       return OpMOV_R_A(w, w2, pc);
+    case Op::MOV_A_K:       return OpMOV_A_K(w, w2, pc);
+    case Op::CLR_R:         return OpCLR_R(w, w2, pc);
+    case Op::TST_R:         return OpTST_R(w, w2, pc);
+    case Op::MOV_TABPTRL_K: return OpMOV_TABPTRL_K(w, w2, pc);
+    case Op::MOV_TABPTRM_K: return OpMOV_TABPTRM_K(w, w2, pc);
+    case Op::MOV_TABPTRH_K: return OpMOV_TABPTRH_K(w, w2, pc);
+    case Op::MOV_BSR0_K:    return OpMOV_BSR0_K(w, w2, pc);
+    case Op::MOV_T_R:       return OpMOV_T_R(w, w2, pc);
+    case Op::MOV_R_T:       return OpMOV_R_T(w, w2, pc);
+    // Bits
+    case Op::BCLR:          return OpBCLR(w, w2, pc);
+    case Op::BSET:          return OpBSET(w, w2, pc);
+    case Op::BTGL:          return OpBTGL(w, w2, pc);
+    // Two-word conditional jumps
+    case Op::JGE_A_K:       return OpJGE_A_K(w, w2, pc);
+    case Op::JLE_A_K:       return OpJLE_A_K(w, w2, pc);
+    case Op::JEQ_A_K:       return OpJEQ_A_K(w, w2, pc);
+    case Op::JGE_A_R:       return OpJGE_A_R(w, w2, pc);
+    case Op::JLE_A_R:       return OpJLE_A_R(w, w2, pc);
+    case Op::JEQ_A_R:       return OpJEQ_A_R(w, w2, pc);
+    case Op::JBC:           return OpJBC(w, w2, pc);
+    case Op::JBS:           return OpJBS(w, w2, pc);
+    case Op::DJNZ_A_R:      return OpDJNZ_A_R(w, w2, pc);
+    case Op::DJNZ_R:        return OpDJNZ_R(w, w2, pc);
+    // REPEAT and table reads
+    case Op::REPEAT_R:      return OpREPEAT_R(w, w2, pc);
+    case Op::TBLRD:         return OpTBLRD(w, w2, pc);
+    case Op::TBLRD_INC:     return OpTBLRD_INC(w, w2, pc);
+    case Op::TBLRD_DEC:     return OpTBLRD_DEC(w, w2, pc);
+    case Op::TBLRDA:        return OpTBLRDA(w, w2, pc);
+    case Op::Unknown:
+    case Op::Count:         return;
+    }
+    // clang-format on
 }
-
-constexpr bool CCpu::EveryOpHasAnExecutor()
-{
-    constexpr std::array<Executor, kOpCount> executors = BuildExecutors();
-    for (size_t i = 1; i < kOpCount; ++i)
-        if (executors[i] == nullptr)
-            return false;
-    return executors[0] == nullptr;
-}
-const std::array<CCpu::Executor, kOpCount> CCpu::kExecutors = CCpu::BuildExecutors();
 
 // ---------------------------------------------------------------------------
 // The executor
@@ -1526,22 +1619,82 @@ inline int32_t CCpu::RunMachineCycle()
     if (cyclePhase == 1) {
         if (Execute() == 1)
             return UnknownInstruction;
-        StrobeOutput();
+        RefreshStrobeIfChanged();
     }
-    if (++cyclePhase <= cycleCount)
+    return RunLaterCycle();
+}
+
+// Counts the cycle just run; the last one completes the instruction.
+KRT_ALWAYS_INLINE int32_t CCpu::RunLaterCycle()
+{
+    if (cyclePhase + 1 <= cycleCount) {
+        SetCyclePhase(cyclePhase + 1);
         return NothingCompleted;
+    }
     totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
-    cyclePhase = 1;
+    SetCyclePhase(1);
     return Completed;
+}
+
+// The first machine cycle of an instruction in the steady state: the
+// instruction's runner finishes the step.
+KRT_ALWAYS_INLINE int32_t CCpu::RunSteadyInstruction()
+{
+    CheckInterruptsIfGateOpen();
+    const int32_t pc = registers.GetPC();
+    const uint16_t w = ReadProgramWord(pc);
+    const uint16_t w2 = ReadProgramWord(pc + 1);
+    return kRunners[size_t(decoder->op[w])](*this, w, w2, pc);
+}
+
+template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, uint16_t w2, int32_t pc)
+{
+    if constexpr (op == Op::Unknown || op == Op::Count) {
+        return UnknownInstruction;
+    } else {
+        cpu.cycleCount = cpu.decoder->cycles[size_t(op)];
+        if (const int32_t words = cpu.decoder->advance[size_t(op)])
+            cpu.AdvancePCFrom(pc, words);
+        cpu.Dispatch(op, w, w2, pc);
+        cpu.RefreshStrobeIfChanged();
+        return cpu.CompleteFirstCycle();
+    }
+}
+
+template <size_t... Ops>
+constexpr std::array<CCpu::InstructionRunner, sizeof...(Ops)>
+CCpu::MakeRunners(std::index_sequence<Ops...>)
+{
+    return {&CCpu::RunFirstCycle<Op(Ops)>...};
+}
+
+// One runner per Op, indexed by the decoder's classification; Unknown's
+// returns at once, as the executor does for an unknown word.
+const std::array<CCpu::InstructionRunner, size_t(Op::Count) + 1> CCpu::kRunners =
+    CCpu::MakeRunners(std::make_index_sequence<size_t(Op::Count) + 1>());
+
+// A one-cycle instruction completes with its first cycle; a longer one
+// completes in the steps that follow.
+KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle()
+{
+    if (cycleCount <= 1) {
+        totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
+        return Completed;
+    }
+    SetCyclePhase(2);
+    return NothingCompleted;
 }
 
 inline int32_t CCpu::Execute()
 {
     if (!IsKrt2480())
         return 0;
+    return ExecuteOnKrt2480();
+}
 
-    if (registers.GetGLINTD() == 1 && repeatTarget == 0 && InterruptMayBePending())
-        CheckInterrupts();
+KRT_ALWAYS_INLINE int32_t CCpu::ExecuteOnKrt2480()
+{
+    CheckInterruptsIfGateOpen();
 
     const int32_t pc = registers.GetPC();
     const uint16_t w = ReadProgramWord(pc);
@@ -1555,7 +1708,6 @@ inline int32_t CCpu::Execute()
     if (const int32_t words = decoder->advance[size_t(op)])
         AdvancePCFrom(pc, words);
 
-    static_assert(EveryOpHasAnExecutor(), "an instruction without its executor");
-    (this->*kExecutors[size_t(op)])(w, w2, pc);
+    Dispatch(op, w, w2, pc);
     return 0;
 }

@@ -23,12 +23,14 @@
 #include "CTimer0.h"
 #include "CTimer1.h"
 #include "CTimer2.h"
+#include "HostClock.h"
 
 #include <Krt2480Isa.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 class CCpu
 {
@@ -41,13 +43,18 @@ public:
     // Timers and idle checks advance at most once per this many microseconds.
     static constexpr int32_t kPeripheralTickMicroseconds = 30;
     // With the host's clock the counter is read on every n-th drive step
-    // only, since a reading costs more than an emulated instruction. n adapts
-    // to the speed of the caller so that readings stay about a microsecond
-    // apart: a due tick is seen at most that late (against its 30
-    // microsecond period) and is never lost or doubled. The virtual clock is
-    // cheap to read and is read at every step, so virtual runs stay exact.
-    static constexpr int32_t kMaxClockCheckInterval = 64;
-    static constexpr int32_t kClockCheckMicroseconds = 1;
+    // only ("paced" readings), since a reading costs as much as several
+    // emulated instructions. n follows the speed of the caller so that
+    // readings stay about kClockCheckMicroseconds apart, so a due tick is
+    // seen at most about that late. A tick seen late still starts its period
+    // when it fell due, as a reading at every step would have had it, so the
+    // timers keep their rate; after a gap of a whole period or more between
+    // readings the period starts afresh at the reading (one tick, never a
+    // burst). No two ticks are ever less than 30 microseconds apart. The
+    // virtual clock is cheap to read and is read at every step, so virtual
+    // runs stay exact.
+    static constexpr int32_t kMaxClockCheckInterval = 1024;
+    static constexpr int32_t kClockCheckMicroseconds = 2;
 
     enum RunState : int32_t { RunMain = 1, RunSub = 2, Sleeping = 3, Idle = 4 };
     // Results of Drive() and StartInstructionCycle().
@@ -81,8 +88,13 @@ public:
     // Common RAM as bytes; count out is commonRamSize.
     void SaveCommonRam(uint8_t* bytes, int32_t* countOut) const;
     void RestoreCommonRam(const uint8_t* bytes, int32_t* countOut);
-    // Re-reads the host clock's frequency and kind (see HostClock.h).
+    // Re-reads the host clock's frequency and kind (see HostClock.h); paced
+    // readings go with the host's clock.
     void RefreshHostClock();
+    // Paced readings (see kClockCheckMicroseconds) on or off. Tests switch
+    // them on with the virtual clock to follow the host clock's scheme
+    // step by step.
+    void PaceClockReadings(bool paced);
 
     // --- Running ------------------------------------------------------------
 
@@ -98,8 +110,15 @@ public:
     // True at most once per 30 microseconds of host time.
     bool PeripheralTickDue()
     {
+        // On the virtual clock the countdown is always 1: every call looks.
         if (--clockCheckCountdown > 0)
             return false;
+        if (!hostPaced && HostClock::VirtualClockStillAt(lastCounterReading)) {
+            // The virtual clock has not moved since the last reading, which
+            // found no tick due (or took it), so none is due now either.
+            clockCheckCountdown = 1;
+            return false;
+        }
         return ReadTickClock();
     }
     // Timers (run states 1, 2) or the idle state's key, timer-1 and wake-up
@@ -111,7 +130,11 @@ public:
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
     int32_t GetRunState() const { return runState.load(std::memory_order_relaxed); }
-    void SetRunState(int32_t state) { runState.store(state, std::memory_order_relaxed); }
+    void SetRunState(int32_t state)
+    {
+        runState.store(state, std::memory_order_relaxed);
+        SetSlowReason(kNotExecuting, state != RunMain && state != RunSub);
+    }
 
     // --- Stack, interrupts, strobe ------------------------------------------
 
@@ -178,25 +201,64 @@ private:
 
     bool IsKrt2480() const { return krt2480Body; }
 
-    // The executor's own path: the same operations, inlined into Drive().
-    inline int32_t RunMachineCycle();
-    inline int32_t Execute();
-    inline void StrobeOutput();
-    bool ReadTickClock();
-    // AdvancePC with the program counter already known.
-    void AdvancePCFrom(int32_t pc, int32_t n)
+    // Why a drive step cannot take the steady path: one instruction in one
+    // machine cycle, the clock's ticks set, nothing else to decide. While
+    // none of these holds, Drive() runs the instruction at once; otherwise
+    // it goes the whole way of clock step, run state and cycle phase.
+    enum SlowReason : uint32_t {
+        kClockSettling = 1, // the system clock has not reached its steady state
+        kNotExecuting = 2,  // run state 3, 4 or none
+        kSecondCycle = 4,   // a two-cycle instruction completes in this step
+        kNoBody = 8,        // no KRT2480 body: nothing executes
+    };
+    void SetSlowReason(uint32_t reason, bool present)
     {
-        if (repeatCount != 0) {
-            --repeatCount;
-            registers.SetPC(repeatTarget);
-            return;
-        }
-        repeatTarget = 0;
-        registers.SetPC((pc + n) & 0x1FFFF);
+        slowReasons = present ? slowReasons | reason : slowReasons & ~reason;
+    }
+    void SetCyclePhase(int32_t phase)
+    {
+        cyclePhase = phase;
+        SetSlowReason(kSecondCycle, phase != 1);
     }
 
+    // The executor's own path: the same operations, inlined into Drive().
+    int32_t DriveByRunState();
+    inline int32_t RunMachineCycle();
+    inline int32_t RunLaterCycle();
+    // The steady state's drive step: the interrupt check, the fetch, and
+    // the first cycle of the instruction by its own runner.
+    inline int32_t RunSteadyInstruction();
+    // A runner executes one instruction (op fixed) with everything its
+    // first machine cycle does: cycles, advance, strobe output, completion.
+    using InstructionRunner = int32_t (*)(CCpu& cpu, uint16_t w, uint16_t w2, int32_t pc);
+    template <krt2480::Op op>
+    static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, uint16_t w2, int32_t pc);
+    template <size_t... Ops>
+    static constexpr std::array<InstructionRunner, sizeof...(Ops)>
+        MakeRunners(std::index_sequence<Ops...>);
+    static const std::array<InstructionRunner, size_t(krt2480::Op::Count) + 1> kRunners;
+    inline int32_t CompleteFirstCycle();
+    inline int32_t Execute();
+    inline int32_t ExecuteOnKrt2480();
+    inline void StrobeOutput();
+    inline void WriteStrobeLines();
+    // The strobe output, done again only when one of its inputs was written.
+    inline void RefreshStrobeIfChanged();
+    bool ReadTickClock();
+    void AdaptClockCheckInterval(int64_t sinceLastReading);
+    // AdvancePC with the program counter already known.
+    KRT_ALWAYS_INLINE void AdvancePCFrom(int32_t pc, int32_t n)
+    {
+        if ((repeatCount | repeatTarget) != 0) {
+            AdvanceUnderRepeat(pc, n);
+            return;
+        }
+        registers.SetPC((pc + n) & 0x1FFFF);
+    }
+    void AdvanceUnderRepeat(int32_t pc, int32_t n);
+
     // Data address space without the body check (the executor's path).
-    int32_t ReadData(int32_t address)
+    KRT_ALWAYS_INLINE int32_t ReadData(int32_t address)
     {
         const int32_t a = address & 0xFF;
         if (a >= 0x80)
@@ -208,7 +270,7 @@ private:
         return registers.GetRegister(a);
     }
     int32_t PeekData(int32_t address) const;
-    void WriteData(int32_t address, int32_t value)
+    KRT_ALWAYS_INLINE void WriteData(int32_t address, int32_t value)
     {
         const int32_t a = address & 0xFF, v = value & 0xFF;
         if (a >= 0x80) {
@@ -229,11 +291,12 @@ private:
     void WriteWithSideEffect(int32_t a, int32_t v);
     // The cell an indirect register reaches (a target below 0x40 is the
     // register itself: no second indirection).
-    int32_t ReadTarget(int32_t target, int32_t bank) const;
-    void WriteTarget(int32_t target, int32_t bank, int32_t v);
-    void StepFsr0();
-    void StepLinearPointer(int32_t fsr, int32_t bsr, int32_t enableBit, int32_t upBit);
-    void StepLcdColumn();
+    inline int32_t ReadTarget(int32_t target, int32_t bank) const;
+    inline void WriteTarget(int32_t target, int32_t bank, int32_t v);
+    inline void StepFsr0();
+    inline void StepLinearPointer(int32_t fsr, int32_t bsr, int32_t enableBit, int32_t upBit);
+    inline void StepLcdColumn();
+    inline void StoreStackLowByte(int32_t cell, int32_t value);
 
     static int32_t BankedIndex(int32_t bank, int32_t address)
     {
@@ -245,16 +308,40 @@ private:
     }
 
     // Operand reads of the instruction set.
-    int32_t ReadModify(int32_t r) { return r < sfrCount ? PeekData(r) : ReadData(r); }
-    int32_t ReadLinear(int32_t r);
+    KRT_ALWAYS_INLINE int32_t ReadModify(int32_t r)
+    {
+        if (r >= sfrCount)
+            return ReadData(r);
+        // Below it only the indirect registers and LCDDATA read otherwise
+        // than their register.
+        if ((kSideEffectReads >> r) & 1)
+            return PeekData(r);
+        return registers.GetRegister(r);
+    }
+    inline int32_t ReadLinear(int32_t r);
+    // Only TABPTRL, PCL, FSR1 and FSR2 have a high byte to carry into.
+    static bool HasHighByte(int32_t r)
+    {
+        constexpr uint32_t kPairs =
+            1u << Reg::TABPTRL | 1u << Reg::PCL | 1u << Reg::FSR1 | 1u << Reg::FSR2;
+        return r < 32 && ((kPairs >> r) & 1) != 0;
+    }
+    void CarryIntoHighByte(int32_t r)
+    {
+        if (HasHighByte(r))
+            AddCarryToHighByte(r);
+    }
+    void BorrowFromHighByte(int32_t r)
+    {
+        if (HasHighByte(r))
+            SubBorrowFromHighByte(r);
+    }
 
     // The executors of the instructions, one per krt2480::Op: w is the
     // instruction word, w2 the word after it, pc the instruction's address.
     // Every instruction but the transfers has already moved past itself.
-    using Executor = void (CCpu::*)(uint16_t w, uint16_t w2, int32_t pc);
-    static constexpr std::array<Executor, size_t(krt2480::Op::Count)> BuildExecutors();
-    static constexpr bool EveryOpHasAnExecutor();
-    static const std::array<Executor, size_t(krt2480::Op::Count)> kExecutors;
+    // Dispatch picks the executor of op; the executors are inlined into it.
+    inline void Dispatch(krt2480::Op op, uint16_t w, uint16_t w2, int32_t pc);
     static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
 
     // Special words and returns
@@ -358,14 +445,18 @@ private:
     void OpTBLRDA(uint16_t w, uint16_t w2, int32_t pc);
 
     void CheckInterrupts();
-    // False when no port line and no timer could ask: the check would
-    // then change nothing.
-    bool InterruptMayBePending() const
+    // The interrupt check before the fetch, made only while the gate is
+    // open: it is closed exactly when the check would enter nothing, and
+    // reassessed after any write of its inputs.
+    KRT_ALWAYS_INLINE void CheckInterruptsIfGateOpen()
     {
-        return (registers.GetRawRegister(Reg::PAXIE) & ~registers.GetRawRegister(Reg::PORTA) &
-                0xFF) != 0 ||
-               (timer0.GetOverflow() | timer1.GetOverflow() | timer2.GetOverflow()) != 0;
+        if (registers.ChangedInputs() & WatchedInput::Interrupt)
+            ReassessInterruptGate();
+        if (interruptGateOpen)
+            CheckInterrupts();
     }
+    void ReassessInterruptGate();
+    bool InterruptWouldBeEntered() const;
     void EnterLowPower();
     void ConditionalJump(uint16_t w2, bool taken);
     void TableRead(int32_t r, int32_t address);
@@ -424,6 +515,8 @@ private:
     int32_t clockCheckCountdown = 1;
     bool hostPaced = false; // the interval adapts (host clock)
     bool krt2480Body = false;
+    bool interruptGateOpen = false;
+    uint32_t slowReasons = kClockSettling | kNotExecuting | kNoBody;
     const DecodeTable* decoder;
 
     // The memories come last, away from the small state that the engine

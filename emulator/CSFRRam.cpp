@@ -40,6 +40,7 @@ void CSFRRam::Initialize(CCpu* owner, int32_t bodyFamily, const BodyName& name)
     for (auto& cell : alternateRegs)
         Store(cell, 0);
     Store(programCounter, 0);
+    changedInputs = WatchedInput::All;
     family = bodyFamily;
     bodyName = name;
     subBody = SubBodyOf(name);
@@ -69,7 +70,7 @@ void CSFRRam::SetRegisterBit(int32_t reg, int32_t bit, int32_t level)
     // A line driven from outside takes the driven level even as an input.
     if (externalDrive == 1 && IsPortRegister(reg)) {
         const int32_t cur = GetRegister(reg);
-        Store(cells[reg], (level & 1) ? cur | mask : cur & ~mask & 0xFF);
+        StoreCell(reg, (level & 1) ? cur | mask : cur & ~mask & 0xFF);
     }
 }
 
@@ -95,9 +96,9 @@ void CSFRRam::SetRegisterByRule(int32_t reg, int32_t v)
 
     if (SfrBankSelected()) {
         if (reg >= kAlternateFirst && reg < kAlternateFirst + kAlternateCount)
-            Store(alternateRegs[reg - kAlternateFirst], v);
+            StoreAlternate(reg, v);
         else
-            Store(cells[reg], v);
+            StoreCell(reg, v);
         return;
     }
     StorePort(reg, v);
@@ -108,7 +109,7 @@ void CSFRRam::SetRegisterByRule(int32_t reg, int32_t v)
 void CSFRRam::StorePort(int32_t reg, int32_t v)
 {
     auto raw = [this](int32_t r) { return Load(cells[r]); };
-    auto put = [this](int32_t r, int32_t value) { Store(cells[r], value & 0xFF); };
+    auto put = [this](int32_t r, int32_t value) { StoreCell(r, value & 0xFF); };
     enum { A, B, C, D, E };
 
     switch (reg) {

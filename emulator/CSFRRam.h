@@ -18,6 +18,19 @@
 #include <atomic>
 #include <cstdint>
 
+// The register file is read and written several times per emulated
+// instruction; these few accessors stay inline whatever the compiler's size
+// heuristics say (the same definition as in CAlu.h).
+#ifndef KRT_ALWAYS_INLINE
+#if defined(__GNUC__) || defined(__clang__)
+#define KRT_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define KRT_ALWAYS_INLINE __forceinline
+#else
+#define KRT_ALWAYS_INLINE inline
+#endif
+#endif
+
 class CCpu;
 
 // Register numbers.
@@ -74,6 +87,47 @@ constexpr int32_t STBL = 0x42;
 constexpr int32_t STBH = 0x43;
 } // namespace Reg
 
+// Inputs of the CPU's per-instruction work. A write that can change one of
+// them reports it (see CSFRRam::ChangedInputs), so the CPU redoes that work
+// only after a change instead of at every instruction.
+namespace WatchedInput {
+// LCDON, KEYCON as stored and as the program sees it, and the strobe lines.
+constexpr uint32_t Strobe = 1;
+// GLINTD, the port-A request levels and enables, the timer interrupt
+// enables, and the timers' overflow flags.
+constexpr uint32_t Interrupt = 2;
+constexpr uint32_t All = Strobe | Interrupt;
+
+// The groups that a write of each register number feeds (alternate cells
+// count as their register).
+constexpr uint32_t GroupsOf(int32_t reg)
+{
+    switch (reg) {
+    case Reg::SYSCON: return All; // GLINTD, SFRBANK
+    case Reg::KEYCON: return All; // strobe control, SCAN, KE
+    case Reg::LCDCON:
+    case Reg::STBL:
+    case Reg::STBH: return Strobe;
+    case Reg::PORTA:
+    case Reg::PAXIE:
+    case Reg::T0CON:
+    case Reg::T1CON:
+    case Reg::MWTCON: return Interrupt;
+    default: return 0;
+    }
+}
+struct GroupTable
+{
+    uint8_t of[256];
+    constexpr GroupTable() : of()
+    {
+        for (int32_t r = 0; r < 256; ++r)
+            of[r] = uint8_t(GroupsOf(r));
+    }
+};
+inline constexpr GroupTable kGroups{};
+} // namespace WatchedInput
+
 // STATUS bits.
 namespace StatusBit {
 constexpr int32_t C = 0;
@@ -106,7 +160,7 @@ public:
 
     // The register as the program sees it (alternate storage of 0x25..0x3F
     // while SFRBANK is 1).
-    int32_t GetRegister(int32_t reg) const
+    KRT_ALWAYS_INLINE int32_t GetRegister(int32_t reg) const
     {
         const uint32_t r = uint32_t(reg) & 0xFF;
         if (r - kAlternateFirst < uint32_t(kAlternateCount) && SfrBankSelected())
@@ -115,35 +169,28 @@ public:
     }
     // Writes with the register's rule; register numbers 0x44 and above are
     // ignored.
-    void SetRegister(int32_t reg, int32_t value)
+    KRT_ALWAYS_INLINE void SetRegister(int32_t reg, int32_t value)
     {
         if (uint32_t(reg) >= uint32_t(kRegisterCount))
             return;
         int32_t v = value & 0xFF;
+        if (IsPlainRegister(reg)) {
+            StoreCell(reg, v);
+            return;
+        }
         switch (reg) {
         case Reg::BSR0:
         case Reg::BSR1:
-        case Reg::BSR2:
-            // Banks run 0..bankCount: the stack's upper half lives in bank
-            // bankCount itself, so that value is kept.
-            if (v > bankCount)
-                v &= bankCount - 1;
-            Store(cells[reg], v & 0xFF);
-            return;
+        case Reg::BSR2: StoreCell(reg, BoundedBank(v)); return;
         case Reg::FSR1:
-        case Reg::FSR2: Store(cells[reg], v | 0x80); return;
+        case Reg::FSR2: StoreCell(reg, v | 0x80); return;
         case Reg::PCL:
         case Reg::PCM:
         case Reg::PCH:
-            Store(cells[reg], v);
+            StoreCell(reg, v);
             CombineProgramCounter();
             return;
-        default:
-            if (IsPlainRegister(reg)) {
-                Store(cells[reg], v);
-                return;
-            }
-            SetRegisterByRule(reg, v);
+        default: SetRegisterByRule(reg, v);
         }
     }
     int32_t GetRegisterBit(int32_t reg, int32_t bit) const
@@ -163,10 +210,21 @@ public:
         if (uint32_t(reg) >= uint32_t(kRegisterCount))
             return;
         const int32_t mask = 1 << (bit & 7);
-        Store(cells[reg], (Load(cells[reg]) & ~mask) | ((level & 1) ? mask : 0));
+        StoreCell(reg, (Load(cells[reg]) & ~mask) | ((level & 1) ? mask : 0));
         if (reg >= Reg::PCL && reg <= Reg::PCH)
             CombineProgramCounter();
     }
+
+    // --- Watched inputs -----------------------------------------------------
+
+    // The WatchedInput groups written since the CPU last took them. Every
+    // write of a watched register (primary or alternate cell) sets its
+    // groups, whether or not the value changes.
+    uint32_t ChangedInputs() const { return changedInputs; }
+    void TakeChangedInputs(uint32_t groups) { changedInputs &= ~groups; }
+    // For state outside the register file that feeds the same work (the
+    // timers' overflow flags, the CPU's repeat state).
+    void NoteChangedInputs(uint32_t groups) { changedInputs |= groups; }
 
     // --- Program counter: PCL, PCM and bit 0 of PCH -------------------------
 
@@ -175,7 +233,7 @@ public:
     // updates it.
     int32_t GetPC() const { return Load(programCounter); }
     // The three registers have no write rule, so they are stored directly.
-    void SetPC(int32_t pc)
+    KRT_ALWAYS_INLINE void SetPC(int32_t pc)
     {
         Store(cells[Reg::PCL], pc & 0xFF);
         Store(cells[Reg::PCM], (pc >> 8) & 0xFF);
@@ -187,6 +245,16 @@ public:
     // The owning CPU's number of data RAM banks, which bounds the bank
     // registers (the CPU sets it when it is configured).
     void SetBankCount(int32_t banks) { bankCount = banks; }
+    // What a bank register stores when written with value: banks run
+    // 0..bankCount, since the stack's upper half lives in bank bankCount
+    // itself, so that value is kept.
+    int32_t BoundedBank(int32_t value) const
+    {
+        int32_t v = value & 0xFF;
+        if (v > bankCount)
+            v &= bankCount - 1;
+        return v & 0xFF;
+    }
 
     // 1 while the key status drives port lines from outside.
     void SetExternalDrive(int32_t flag) { externalDrive = flag; }
@@ -255,7 +323,7 @@ public:
     // PORTE (driven back without the port rule).
     int32_t GetPORTDBit(int32_t n) const { return GetRawBit(Reg::PORTD, n); }
     int32_t GetPORTE() const { return GetRegister(Reg::PORTE); }
-    void SetPORTE(int32_t value) { Store(cells[Reg::PORTE], value & 0xFF); }
+    void SetPORTE(int32_t value) { StoreCell(Reg::PORTE, value & 0xFF); }
 
     // --- Named write accessors (all through SetRegister) --------------------
 
@@ -303,6 +371,18 @@ private:
     {
         cell.store(v, std::memory_order_relaxed);
     }
+    // Every store of a primary or alternate cell goes through these two.
+    void StoreCell(int32_t reg, int32_t v)
+    {
+        Store(cells[reg], v);
+        changedInputs |= WatchedInput::kGroups.of[reg & 0xFF];
+    }
+    void StoreAlternate(int32_t reg, int32_t v)
+    {
+        Store(alternateRegs[reg - kAlternateFirst], v);
+        changedInputs |= WatchedInput::kGroups.of[reg & 0xFF];
+    }
+
     bool SfrBankSelected() const { return Load(cells[Reg::SYSCON]) & 0x80; }
     void CombineProgramCounter()
     {
@@ -310,10 +390,19 @@ private:
                                   Load(cells[Reg::PCL]));
     }
 
-    // Apart from the bank and pointer registers, the registers that simply
-    // store what is written are those below 0x25 (no alternate storage) and
-    // 0x40..0x43.
-    static bool IsPlainRegister(int32_t reg) { return reg < kAlternateFirst || reg >= 0x40; }
+    // The registers that simply store what is written: those below 0x25
+    // (no alternate storage) but the bank, pointer and program-counter
+    // registers, and 0x40..0x43.
+    static constexpr uint64_t kRuledBelowAlternates =
+        uint64_t(1) << Reg::BSR0 | uint64_t(1) << Reg::BSR1 | uint64_t(1) << Reg::BSR2 |
+        uint64_t(1) << Reg::FSR1 | uint64_t(1) << Reg::FSR2 | uint64_t(1) << Reg::PCL |
+        uint64_t(1) << Reg::PCM | uint64_t(1) << Reg::PCH;
+    static constexpr uint64_t kPlainRegisters =
+        ((uint64_t(1) << kAlternateFirst) - 1) & ~kRuledBelowAlternates;
+    static bool IsPlainRegister(int32_t reg)
+    {
+        return reg >= 0x40 || ((kPlainRegisters >> reg) & 1) != 0;
+    }
 
     void SetRegisterByRule(int32_t reg, int32_t v);
     void StorePort(int32_t reg, int32_t v);
@@ -328,6 +417,7 @@ private:
     std::atomic<int32_t> cells[256];
     std::atomic<int32_t> alternateRegs[kAlternateCount];
     std::atomic<int32_t> programCounter{0}; // PCL, PCM and PCH bit 0 combined
+    uint32_t changedInputs = WatchedInput::All;
     CCpu* cpu = nullptr;
     int32_t externalDrive = 0;
     int32_t outputLatch[5] = {}; // A, B, C, D, E

@@ -39,6 +39,8 @@ public:
 
     int32_t GetMainTick() const { return mainTick; }
     int32_t GetSubTick() const { return subTick; }
+    // Every further step leaves both ticks set and changes nothing.
+    bool IsSettled() const { return settled; }
 
 private:
     int32_t divider = 1;

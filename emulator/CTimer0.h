@@ -4,9 +4,10 @@
 // prescaler field) and raises its overflow flag.
 #pragma once
 
+#include "CSFRRam.h"
+
 #include <cstdint>
 
-class CSFRRam;
 class CSystemClock;
 
 class CTimer0
@@ -29,14 +30,14 @@ public:
             return;
         }
         count = LoadValue();
-        overflow = 1;
+        SetOverflow(1);
     }
     // Returns 1 and clears the flag if an overflow is pending, else 0.
     int32_t TakeOverflow()
     {
         if (overflow != 1)
             return 0;
-        overflow = 0;
+        SetOverflow(0);
         return 1;
     }
     // Reload value times prescaler, from the primary register storage.
@@ -46,6 +47,15 @@ public:
     int32_t GetCount() const { return count; }
 
 private:
+    // The flag feeds the CPU's interrupt check, which the register file
+    // tells about every change.
+    void SetOverflow(int32_t flag)
+    {
+        overflow = flag;
+        if (registers)
+            registers->NoteChangedInputs(WatchedInput::Interrupt);
+    }
+
     CSFRRam* registers = nullptr;
     CSystemClock* clock = nullptr;
     int32_t overflow = 0;

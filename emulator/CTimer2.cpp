@@ -7,7 +7,7 @@ void CTimer2::Bind(CSystemClock& systemClock, CSFRRam& registerFile)
 {
     clock = &systemClock;
     registers = &registerFile;
-    overflow = 0;
+    SetOverflow(0);
     count = 0;
 }
 

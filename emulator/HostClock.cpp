@@ -6,12 +6,19 @@
 
 namespace HostClock {
 
+namespace detail {
+
+std::atomic<bool> virtualClock{false};
+std::atomic<int64_t> virtualNow{1};
+
+} // namespace detail
+
 namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
-std::atomic<bool> virtualClock{false};
-std::atomic<int64_t> virtualNow{1};
+using detail::virtualClock;
+using detail::virtualNow;
 
 } // namespace
 

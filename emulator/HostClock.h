@@ -11,6 +11,7 @@
 // the same on demand), so switch the clock kind before one of those.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace HostClock {
@@ -22,5 +23,18 @@ void UseHostClock();  // default: steady_clock, frequency 1e9
 void UseVirtualClock(int64_t start = 1); // counter = virtual nanoseconds, frequency 1e9
 void AdvanceVirtual(int64_t ns);         // moves the virtual clock forward
 bool IsVirtual();
+
+namespace detail {
+extern std::atomic<bool> virtualClock;
+extern std::atomic<int64_t> virtualNow;
+} // namespace detail
+
+// True when the virtual clock is in use and still reads `reading`: a reader
+// that saw that value last knows, without a call, that no time has passed.
+inline bool VirtualClockStillAt(int64_t reading)
+{
+    return detail::virtualNow.load(std::memory_order_relaxed) == reading &&
+           detail::virtualClock.load(std::memory_order_relaxed);
+}
 
 } // namespace HostClock
