@@ -162,8 +162,8 @@ void CEmuCpu::ProcessBtnKey(int keyCode)
             LOG() << "On Key";
             machine->SetICEEvent();
         }
+        // The restart also sets the run state from MS0.
         RestartKeepingRam();
-        machine->SyncRunState();
         return;
     }
     // Asleep, the calculator hears only ON.
@@ -196,6 +196,10 @@ bool CEmuCpu::ReleaseKey(int keyCode)
 // anew, while its data memory survives. When the download fails the machine
 // stays stopped and the saved memory is kept: the next ON that downloads
 // restores it.
+//
+// The run state follows MS0 of the fresh reset before the loop starts: set
+// from this thread while the loop runs, it could undo a SLEEP that the
+// restarted firmware has just executed.
 void CEmuCpu::RestartKeepingRam()
 {
     machine->Stop();
@@ -203,10 +207,13 @@ void CEmuCpu::RestartKeepingRam()
     SaveDataRam();
     HostClock::SleepMs(kRestartPauseMs);
     downloadPending = true;
-    if (InitialStatus() == 0)
+    if (InitialStatus() == 0) {
+        machine->SyncRunState();
         return;
+    }
     machine->Reset();
     RestoreDataRam();
+    machine->SyncRunState();
     machine->Run();
 }
 

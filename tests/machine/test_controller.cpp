@@ -181,8 +181,14 @@ TEST_F(Controller, OnWhileAsleepWakesAndRestarts)
                      "    MOV A,0x40\n"
                      "    MOV FSR0,A\n"
                      "    SLEEP\n"
+                     "woke: MOV A,#0x99\n" // nothing but ON may end the sleep
+                     "    MOV FSR0,A\n"
                      "loop: JMP loop\n"));
-    ASSERT_TRUE(WaitFor([&] { return Ice().GetCpuState() == CCpu::Sleeping; }));
+    auto asleepReporting = [&](int starts) {
+        return WaitFor(
+            [&] { return Reg(Reg::FSR0) == starts && Ice().GetCpuState() == CCpu::Sleeping; });
+    };
+    ASSERT_TRUE(asleepReporting(1));
     LogCapture log;
     emu->ProcessBtnKey(kKey5); // asleep: ignored
     EXPECT_EQ(PressedKeys(), 0);
@@ -194,8 +200,12 @@ TEST_F(Controller, OnWhileAsleepWakesAndRestarts)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), "On Key");
     EXPECT_TRUE(lines.contains("Run Test"));
-    EXPECT_TRUE(
-        WaitFor([&] { return Reg(Reg::FSR0) == 2 && Ice().GetCpuState() == CCpu::Sleeping; }));
+    ASSERT_TRUE(asleepReporting(2));
+    // The restarted firmware sleeps at once; the restart never undoes that.
+    for (int starts = 3; starts < 20; ++starts) {
+        emu->ProcessBtnKey(keys::kOnKey);
+        ASSERT_TRUE(asleepReporting(starts));
+    }
 }
 
 // Deliberately unlike the plain restart: memory survives a failed download.
