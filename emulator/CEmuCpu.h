@@ -51,7 +51,10 @@ public:
     // key is held for kKeyPressMs (the GUI thread sleeps through
     // HostClock::SleepMs) and then released; ON restarts the machine keeping
     // its data memory. Codes outside 1..50 are ignored, and so is every key
-    // but ON while the CPU sleeps.
+    // but ON while the CPU sleeps. On the virtual clock the hold passes at
+    // once, so the worker may never see the key: a caller that needs the
+    // firmware to see it steps the machine between PressKey and ReleaseKey
+    // (CIce::RunPasses) instead.
     void ProcessBtnKey(int keyCode);
     // The two halves of a matrix key's press, for callers that hold a key
     // themselves (the headless runner steps the machine between them):
