@@ -108,7 +108,8 @@ void FilterRow(const uint32_t* row, const tTaps& columns, uint32_t* red, uint32_
 // which the baseline x86-64 instruction set lacks in vector form, so the
 // loops also come in an AVX2 variant chosen at load time where the
 // toolchain can do that.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&     \
+    !defined(KV9_NO_VECTOR_VARIANTS)
 #define KV9_VECTOR_VARIANTS __attribute__((target_clones("avx2", "default")))
 #else
 #define KV9_VECTOR_VARIANTS
