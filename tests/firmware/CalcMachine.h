@@ -28,8 +28,9 @@ namespace fwcalc {
 class CalcMachine
 {
 public:
-    // Nanoseconds of host time per pass of the machine loop.
-    static constexpr int64_t kPassNanoseconds = 200;
+    // Nanoseconds of host time per pass of the machine loop: an instruction
+    // a microsecond, about the pace of the chip itself.
+    static constexpr int64_t kPassNanoseconds = 1000;
     static constexpr int64_t kPressNanoseconds = 50000000;
 
     CalcMachine();
