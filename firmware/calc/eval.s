@@ -17,16 +17,17 @@
 ;
 ; Errors: Syntax ERROR where a token cannot stand (ERRPOS: that token, or
 ; LEN at a missing operand at the end); Math ERROR when an operation fails
-; (ERRPOS: its operator). The evaluator then returns at once from any depth
-; by resetting the stack pointer to its own entry.
+; or its value leaves the range 1e-99..9.99e99 (ERRPOS: its operator, or
+; the number's first token). The evaluator then returns at once from any
+; depth by resetting the stack pointer to its own entry.
 
 E_SP            = 0x86  ; bank 0: the stack pointer at ev_eval's entry
 
-; The status of a library routine: on to the next line when it is a value
-; (an underflow is one: 0), else Math ERROR.
+; The status of a library routine: on to the next line when it is a value,
+; else Math ERROR. An underflow is an error too: a value below 1e-99 is out
+; of the range, and taking it as 0 would give wrong results later on.
         .macro EV_CHECK
         JEQ A,#FPS_OK,@ok
-        JEQ A,#FPS_UNDERFLOW,@ok
         JMP ev_math
 @ok:
         .endm
@@ -231,7 +232,6 @@ ev_number_end:
         MOV FSR1,A
         LCALL fp_parse
         JEQ A,#FPS_OK,ev_number_ok
-        JEQ A,#FPS_UNDERFLOW,ev_number_ok
         MOV T7,A
         MOV A,T3
         MOV E_POS,A

@@ -322,7 +322,6 @@ do_mplus_sub:
         LCALL fp_sub
 do_mplus_check:
         JEQ A,#FPS_OK,do_mplus_store
-        JEQ A,#FPS_UNDERFLOW,do_mplus_store
         MOV A,LEN
         MOV ERRPOS,A
         MOV A,#ERR_MATH
