@@ -10,6 +10,16 @@
 
 using krt2480::Op;
 
+// Keeps a rarely taken path out of a function that runs at every
+// instruction, so that the function stays small.
+#if defined(__GNUC__) || defined(__clang__)
+#define KRT_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define KRT_NOINLINE __declspec(noinline)
+#else
+#define KRT_NOINLINE
+#endif
+
 namespace {
 
 // Interrupt vectors.
@@ -100,6 +110,7 @@ void CCpu::PaceClockReadings(bool paced)
     hostPaced = paced;
     clockCheckInterval = 1;
     clockCheckCountdown = 1;
+    clockCheckCycle = totalCycles;
 }
 
 void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName name,
@@ -211,15 +222,37 @@ void CCpu::RestoreCommonRam(const uint8_t* bytes, int32_t* countOut)
 
 int32_t CCpu::Drive()
 {
-    if (PeripheralTickDue())
-        TickPeripherals();
     // In the steady state the clock's step changes nothing and both of its
-    // ticks are set, so the run state's tick lets the instruction run.
+    // ticks are set, so the run state's tick lets the instruction run; the
+    // peripheral tick is due only when the clock has moved (virtual) or the
+    // cycle budget of paced readings is spent.
+    if (slowReasons == 0 && !SteadyClockCheckDue())
+        return RunSteadyInstruction();
+    return DriveWithClockCheck();
+}
+
+int32_t CCpu::DriveWithClockCheck()
+{
+    if (slowReasons == 0 ? ReadTickClock() : PeripheralTickDue())
+        TickPeripherals();
     if (slowReasons == 0)
         return RunSteadyInstruction();
     if (slowReasons == kSecondCycle)
-        return RunLaterCycle();
+        return FinishSecondCycle();
     return DriveByRunState();
+}
+
+// The step after a two-cycle instruction's first one, in the steady state.
+KRT_ALWAYS_INLINE int32_t CCpu::FinishSecondCycle()
+{
+    if (cyclePhase + 1 <= cycleCount) {
+        ++cyclePhase;
+        return NothingCompleted;
+    }
+    totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
+    cyclePhase = 1;
+    slowReasons = 0;
+    return Completed;
 }
 
 int32_t CCpu::DriveByRunState()
@@ -257,6 +290,7 @@ bool CCpu::ReadTickClock()
     if (hostPaced)
         AdaptClockCheckInterval(now - previous);
     clockCheckCountdown = clockCheckInterval;
+    clockCheckCycle = int32_t(uint32_t(totalCycles) + uint32_t(clockCheckInterval));
     lastCounterReading = now;
     if (tickReference == 0 || now == 0)
         return false;
@@ -503,13 +537,16 @@ int32_t CCpu::ReadWithSideEffect(int32_t a)
         StepLinearPointer(Reg::FSR2, Reg::BSR2, kFsr2PE, kFsr2Up);
         return ReadTarget(target, bank);
     }
-    case Reg::LCDDATA: {
-        const int32_t value = PeekData(Reg::LCDDATA);
-        StepLcdColumn();
-        return value;
-    }
+    case Reg::LCDDATA: return ReadLcdData();
     default: return registers.GetRegister(a);
     }
+}
+
+KRT_NOINLINE int32_t CCpu::ReadLcdData()
+{
+    const int32_t value = PeekData(Reg::LCDDATA);
+    StepLcdColumn();
+    return value;
 }
 
 int32_t CCpu::PeekData(int32_t address) const
@@ -551,40 +588,49 @@ void CCpu::WriteWithSideEffect(int32_t a, int32_t v)
         WriteTarget(target, bank, v);
         return;
     }
-    case Reg::LCDDATA:
-        registers.SetRegister(Reg::LCDDATA, v);
-        lcdRam.Write(registers.GetRegister(Reg::LCDPAGE) & 3, registers.GetRegister(Reg::LCDCOL),
-                     v);
-        StepLcdColumn();
-        return;
-    case Reg::LCDCON:
-        // Switching the display off releases the key strobe lines at once.
-        if (!registers.GetSFRBANK() && !(v & 0x20)) {
-            registers.SetRegister(Reg::STBL, 0);
-            registers.SetRegister(Reg::STBH, 0);
-        }
-        registers.SetRegister(Reg::LCDCON, v);
-        return;
-    case Reg::PAPU: {
-        const int32_t keycon = registers.GetRegister(Reg::KEYCON);
-        registers.SetRegister(Reg::PAPU, v);
-        if (registers.GetSFRBANK())
-            return;
-        if (registers.GetRegister(Reg::PAXIE) != 0) {
-            // Lines already low stay low, and their interrupt enables drop.
-            for (int32_t i = 0; i < 8; ++i) {
-                if (registers.GetRegisterBit(Reg::PORTA, i) == 0) {
-                    registers.SetRegisterBit(Reg::PORTA, i, 0);
-                    registers.SetRegisterBit(Reg::PAXIE, i, 0);
-                }
-            }
-        } else if ((keycon >> 6) & 1) {
-            registers.SetRegister(Reg::PORTA, 0xFF);
-            registers.SetRegister(Reg::PAXIE, 0xFF);
-        }
-        return;
-    }
+    case Reg::LCDDATA: return WriteLcdData(v);
+    case Reg::LCDCON: return WriteLcdControl(v);
+    case Reg::PAPU: return WritePullUpsA(v);
     default: registers.SetRegister(a, v); return;
+    }
+}
+
+// The rarer writes with side effects, kept out of the indirect registers'
+// path, which runs at every instruction that names one.
+KRT_NOINLINE void CCpu::WriteLcdData(int32_t v)
+{
+    registers.SetRegister(Reg::LCDDATA, v);
+    lcdRam.Write(registers.GetRegister(Reg::LCDPAGE) & 3, registers.GetRegister(Reg::LCDCOL), v);
+    StepLcdColumn();
+}
+
+KRT_NOINLINE void CCpu::WriteLcdControl(int32_t v)
+{
+    // Switching the display off releases the key strobe lines at once.
+    if (!registers.GetSFRBANK() && !(v & 0x20)) {
+        registers.SetRegister(Reg::STBL, 0);
+        registers.SetRegister(Reg::STBH, 0);
+    }
+    registers.SetRegister(Reg::LCDCON, v);
+}
+
+KRT_NOINLINE void CCpu::WritePullUpsA(int32_t v)
+{
+    const int32_t keycon = registers.GetRegister(Reg::KEYCON);
+    registers.SetRegister(Reg::PAPU, v);
+    if (registers.GetSFRBANK())
+        return;
+    if (registers.GetRegister(Reg::PAXIE) != 0) {
+        // Lines already low stay low, and their interrupt enables drop.
+        for (int32_t i = 0; i < 8; ++i) {
+            if (registers.GetRegisterBit(Reg::PORTA, i) == 0) {
+                registers.SetRegisterBit(Reg::PORTA, i, 0);
+                registers.SetRegisterBit(Reg::PAXIE, i, 0);
+            }
+        }
+    } else if ((keycon >> 6) & 1) {
+        registers.SetRegister(Reg::PORTA, 0xFF);
+        registers.SetRegister(Reg::PAXIE, 0xFF);
     }
 }
 
@@ -1199,8 +1245,10 @@ KRT_ALWAYS_INLINE void CCpu::OpADD_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    WriteData(r, alu.Add(v, Acc(), 0));
-    SetFlags(kSixFlags);
+    const int32_t result = alu.Add(v, Acc(), 0);
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kSixFlags, flags);
     CarryIntoHighByte(r);
 }
 
@@ -1208,8 +1256,10 @@ KRT_ALWAYS_INLINE void CCpu::OpADDC_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    WriteData(r, alu.Add(v, Acc(), Carry()));
-    SetFlags(kSixFlags);
+    const int32_t result = alu.Add(v, Acc(), Carry());
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kSixFlags, flags);
     CarryIntoHighByte(r);
 }
 
@@ -1217,8 +1267,10 @@ KRT_ALWAYS_INLINE void CCpu::OpINC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    WriteData(r, alu.Add(1, v, 0));
-    SetFlags(kCarryZeroOverflow);
+    const int32_t result = alu.Add(1, v, 0);
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kCarryZeroOverflow, flags);
     CarryIntoHighByte(r);
 }
 
@@ -1226,8 +1278,10 @@ KRT_ALWAYS_INLINE void CCpu::OpSUB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    WriteData(r, alu.Subtract(v, Acc(), 0));
-    SetFlags(kSixFlags);
+    const int32_t result = alu.Subtract(v, Acc(), 0);
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kSixFlags, flags);
     BorrowFromHighByte(r);
 }
 
@@ -1235,8 +1289,10 @@ KRT_ALWAYS_INLINE void CCpu::OpSUBB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    WriteData(r, alu.Subtract(v, Acc(), 1 - Carry()));
-    SetFlags(kSixFlags);
+    const int32_t result = alu.Subtract(v, Acc(), 1 - Carry());
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kSixFlags, flags);
     BorrowFromHighByte(r);
 }
 
@@ -1244,8 +1300,10 @@ KRT_ALWAYS_INLINE void CCpu::OpDEC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    WriteData(r, alu.Subtract(v, 1, 0));
-    SetFlags(kCarryZeroOverflow);
+    const int32_t result = alu.Subtract(v, 1, 0);
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kCarryZeroOverflow, flags);
     BorrowFromHighByte(r);
 }
 
@@ -1265,8 +1323,10 @@ KRT_ALWAYS_INLINE void CCpu::OpDADDC_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
-    WriteData(r, alu.DecimalAdd(v, Acc(), Carry()));
-    SetFlags(kCarryDigitZero);
+    const int32_t result = alu.DecimalAdd(v, Acc(), Carry());
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kCarryDigitZero, flags);
 }
 
 KRT_ALWAYS_INLINE void CCpu::OpDSUBB_A_R(uint16_t w, uint16_t, int32_t)
@@ -1281,8 +1341,10 @@ KRT_ALWAYS_INLINE void CCpu::OpDSUBB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadModify(r);
-    WriteData(r, alu.DecimalSubtract(v, Acc(), 1 - Carry()));
-    SetFlags(kCarryDigitZero);
+    const int32_t result = alu.DecimalSubtract(v, Acc(), 1 - Carry());
+    const int32_t flags = alu.StatusBits();
+    WriteData(r, result);
+    SetFlagBits(kCarryDigitZero, flags);
 }
 
 // ---------------------------------------------------------------------------
@@ -1681,7 +1743,9 @@ KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle()
         totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
         return Completed;
     }
-    SetCyclePhase(2);
+    // Only the steady state gets here: the second cycle is the one reason.
+    cyclePhase = 2;
+    slowReasons = kSecondCycle;
     return NothingCompleted;
 }
 

@@ -189,7 +189,11 @@ public:
     int32_t GetRepeatCount() const { return repeatCount; }
     int32_t GetRepeatTarget() const { return repeatTarget; }
     int32_t GetTotalCycles() const { return totalCycles; }
-    void SetTotalCycles(int32_t cycles) { totalCycles = cycles; }
+    void SetTotalCycles(int32_t cycles)
+    {
+        totalCycles = cycles;
+        clockCheckCycle = cycles; // paced readings look at the next step
+    }
     int64_t GetTickReference() const { return tickReference; }
     int64_t GetLastCounterReading() const { return lastCounterReading; }
     // A stack cell: c = -1..256 around the stack area at bank bankCount - 1.
@@ -222,7 +226,19 @@ private:
     }
 
     // The executor's own path: the same operations, inlined into Drive().
+    int32_t DriveWithClockCheck();
     int32_t DriveByRunState();
+    inline int32_t FinishSecondCycle();
+    // The steady state's PeripheralTickDue without the call: the virtual
+    // clock has moved since the last reading, or paced readings have used
+    // up their budget of machine cycles (the cycle counter moves at every
+    // instruction anyway, a step counter would be one more store per step).
+    bool SteadyClockCheckDue() const
+    {
+        if (hostPaced)
+            return int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) >= 0;
+        return !HostClock::VirtualClockStillAt(lastCounterReading);
+    }
     inline int32_t RunMachineCycle();
     inline int32_t RunLaterCycle();
     // The steady state's drive step: the interrupt check, the fetch, and
@@ -289,6 +305,10 @@ private:
     }
     int32_t ReadWithSideEffect(int32_t a);
     void WriteWithSideEffect(int32_t a, int32_t v);
+    int32_t ReadLcdData();
+    void WriteLcdData(int32_t v);
+    void WriteLcdControl(int32_t v);
+    void WritePullUpsA(int32_t v);
     // The cell an indirect register reaches (a target below 0x40 is the
     // register itself: no second indirection).
     inline int32_t ReadTarget(int32_t target, int32_t bank) const;
@@ -462,6 +482,9 @@ private:
     void TableRead(int32_t r, int32_t address);
     void TableReadAndStep(int32_t r, int32_t step);
     void SetFlags(int32_t mask) { registers.SetStatusFlags(mask, alu.StatusBits()); }
+    // The same with the flags taken from the ALU before the result was
+    // written back (the write does not touch the ALU).
+    void SetFlagBits(int32_t mask, int32_t bits) { registers.SetStatusFlags(mask, bits); }
     void SetZero(int32_t value) { registers.SetStatusFlags(1 << StatusBit::Z, value ? 0 : 4); }
     void SetCarry(int32_t c) { registers.SetStatusFlags(1, c & 1); }
     int32_t Carry() const { return registers.GetCFlag(); }
@@ -513,7 +536,8 @@ private:
     int64_t clockCheckSpacing = 0;  // counter counts wanted between readings
     int32_t clockCheckInterval = 1; // drive steps between readings
     int32_t clockCheckCountdown = 1;
-    bool hostPaced = false; // the interval adapts (host clock)
+    int32_t clockCheckCycle = 0; // totalCycles at which the next paced reading is due
+    bool hostPaced = false;      // the interval adapts (host clock)
     bool krt2480Body = false;
     bool interruptGateOpen = false;
     uint32_t slowReasons = kClockSettling | kNotExecuting | kNoBody;

@@ -203,6 +203,111 @@ TEST_F(CycleEngine, HostClockTicksAreNeverCloserThan30Microseconds)
     EXPECT_GT(ticks, 0);
 }
 
+// Paced readings, followed step by step on the virtual clock: the clock
+// moves by a fixed time per drive step, as the host's does under a caller of
+// steady speed.
+class PacedClock : public CycleEngine
+{
+protected:
+    struct Tick
+    {
+        int64_t seen;      // clock reading at the step that saw it
+        int64_t reference; // start of the next period
+    };
+    // Calls PeripheralTickDue once per step, the clock `stepNs` further
+    // each time, and returns the ticks seen.
+    std::vector<Tick> RunSteps(int64_t steps, int64_t stepNs)
+    {
+        std::vector<Tick> ticks;
+        for (int64_t i = 0; i < steps; ++i) {
+            HostClock::AdvanceVirtual(stepNs);
+            if (cpu->PeripheralTickDue())
+                ticks.push_back({HostClock::Counter(), cpu->GetTickReference()});
+        }
+        return ticks;
+    }
+    // Readings about a spacing apart; while the interval grows towards it,
+    // up to twice that.
+    static constexpr int64_t kMostLateNs = 2 * CCpu::kClockCheckMicroseconds * 1000;
+};
+
+TEST_F(PacedClock, TicksKeepTheirRateAndAreSeenLittleLate)
+{
+    for (int64_t stepNs : {10, 37, 400}) {
+        SCOPED_TRACE(stepNs);
+        cpu->PaceClockReadings(true);
+        const int64_t start = cpu->GetTickReference();
+        const std::vector<Tick> ticks = RunSteps(3000000 / stepNs, stepNs); // 3 ms
+        ASSERT_GE(ticks.size(), 99u);
+        EXPECT_LE(ticks.size(), 100u);
+        int64_t previous = start;
+        for (const Tick& t : ticks) {
+            EXPECT_EQ(t.reference - previous, kTickNs); // no drift, no doubled tick
+            EXPECT_GE(t.seen, t.reference);
+            EXPECT_LE(t.seen - t.reference, kMostLateNs + stepNs);
+            previous = t.reference;
+        }
+    }
+}
+
+TEST_F(PacedClock, AGapOfAPeriodGivesOneTickAndStartsAfresh)
+{
+    cpu->PaceClockReadings(true);
+    RunSteps(100000, 10);
+    HostClock::AdvanceVirtual(1000000); // the caller stalls for 1 ms
+    std::vector<Tick> ticks = RunSteps(10000, 10);
+    ASSERT_FALSE(ticks.empty());
+    const Tick first = ticks.front();
+    EXPECT_EQ(first.reference, first.seen); // the period starts at the reading
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i].reference - ticks[i - 1].reference, kTickNs);
+    EXPECT_LE(ticks.size(), size_t(100000 / kTickNs) + 1); // 100 us: no burst
+}
+
+TEST_F(PacedClock, ASlowerCallerShortensTheIntervalAtOnce)
+{
+    cpu->PaceClockReadings(true);
+    RunSteps(300000, 10);
+    // 50 times slower: the reading in progress comes late once, and the
+    // readings are about a spacing apart again from the next but one.
+    const std::vector<Tick> ticks = RunSteps(4000, 500); // 2 ms
+    ASSERT_GE(ticks.size(), 2u);
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        EXPECT_GE(ticks[i].reference - ticks[i - 1].reference, kTickNs);
+        if (i >= 2) { // after two readings at the new speed
+            EXPECT_LE(ticks[i].seen - ticks[i].reference, kMostLateNs + 500) << i;
+        }
+    }
+}
+
+// Through Drive the steady state reads the clock by its cycle budget; the
+// peripheral tick keeps its period and the virtual clock stays exact.
+TEST_F(CycleEngine, DriveSeesEveryTickPacedOrNot)
+{
+    for (bool paced : {false, true}) {
+        SCOPED_TRACE(paced);
+        SetUp();
+        ASSERT_TRUE(Load("loop: NOP\n"
+                         "    TBLRD 0x40\n"
+                         "    JMP loop\n"));
+        cpu->PaceClockReadings(paced);
+        int64_t reference = cpu->GetTickReference();
+        int ticks = 0;
+        for (int i = 0; i < 200000; ++i) { // 2 ms at 10 ns a step
+            HostClock::AdvanceVirtual(10);
+            ASSERT_NE(cpu->Drive(), CCpu::UnknownInstruction);
+            if (cpu->GetTickReference() == reference)
+                continue;
+            const int64_t late = HostClock::Counter() - cpu->GetTickReference();
+            EXPECT_EQ(cpu->GetTickReference() - reference, kTickNs);
+            EXPECT_LE(late, paced ? kTickNs / 10 : 0);
+            reference = cpu->GetTickReference();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 2000000 / kTickNs);
+    }
+}
+
 TEST_F(CycleEngine, SleepEntersIdleOrSleepingState)
 {
     ASSERT_TRUE(Load("    SLEEP\n"

@@ -197,6 +197,74 @@ TEST_F(Interrupts, NoInterruptDuringARepeat)
     EXPECT_EQ(Stack(), std::vector<int>{Label("after")});
 }
 
+// The check sees requests that arrive between two instructions from outside
+// the instruction set: a timer counted by hand, a port line driven low the
+// way the key status drives it.
+TEST_F(Interrupts, RequestsArrivingBetweenInstructionsAreTakenAtTheNextCheck)
+{
+    SetReg(Reg::T0CON, 0x18); // T0EN, TMR0IE
+    Regs().SetGLINTD(1);
+    Step(); // nothing asks
+    EXPECT_EQ(Stack(), std::vector<int>{});
+    cpu->Timer0().Bind(cpu->SystemClock(), cpu->Registers());
+    cpu->Timer0().Count(); // a bound timer's count is 0: it overflows
+    const int interrupted = PC();
+    Step(); // enters 8, whose RETI runs at once
+    EXPECT_EQ(PC(), interrupted);
+    EXPECT_EQ(Reg(Reg::INTFLAG) & 1, 1);
+    EXPECT_EQ(cpu->Timer0().GetOverflow(), 0);
+
+    SetReg(Reg::KEYCON, 0x80);
+    SetReg(Reg::PADC, 0xFF);
+    SetReg(Reg::PAPU, 0xFF);
+    SetReg(Reg::PAXIE, 0x04);
+    Step();
+    EXPECT_EQ(Reg(Reg::PAIF), 0);
+    Regs().SetRawBit(Reg::PORTA, 2, 0);
+    const int beforeLine = PC();
+    ASSERT_EQ(cpu->ExecuteInstruction(), 0); // enters 2 and runs its RETI
+    EXPECT_EQ(Reg(Reg::PAIF), 0x04);
+    EXPECT_EQ(PC(), beforeLine);
+    EXPECT_EQ(Regs().GetGLINTD(), 1);
+}
+
+// After each instruction the strobe lines show what the strobe control says,
+// whatever wrote them or the control in between, and through the view that
+// SFRBANK selects for ST, ALL and the line number.
+TEST_F(Interrupts, StrobeLinesFollowEveryWriteOfTheirInputs)
+{
+    struct
+    {
+        const char* what;
+        int reg, value;
+        int wantL, wantH; // the lines after the next instruction
+    } const writes[] = {
+        {"display on, KE 0: lines untouched", Reg::LCDCON, 0x20, 0x5A, 0xA5},
+        {"KE, ST, line 9", Reg::KEYCON, 0xA9, 0xFF, 0xFD},
+        {"lines cleared from outside", Reg::STBL, 0x00, 0xFF, 0xFD},
+        {"high lines cleared from outside", Reg::STBH, 0x00, 0xFF, 0xFD},
+        {"alternate cells selected, their ST 0", Reg::SYSCON, 0x90, 0xFF, 0xFD},
+        {"alternate KEYCON: ST, line 3", Reg::KEYCON, 0xA3, 0xF7, 0xFF},
+        {"primary cells again", Reg::SYSCON, 0x10, 0xFF, 0xFD},
+        {"ALL", Reg::KEYCON, 0xB9, 0x00, 0x00},
+        {"line 0", Reg::KEYCON, 0xA0, 0xFE, 0xFF},
+        {"display off", Reg::LCDCON, 0x00, 0x00, 0x00},
+    };
+    SetReg(Reg::STBL, 0x5A);
+    SetReg(Reg::STBH, 0xA5);
+    SetReg(Reg::KEYCON, 0x00);
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        SetReg(w.reg, w.value);
+        Step();
+        EXPECT_EQ(Reg(Reg::STBL), w.wantL);
+        EXPECT_EQ(Reg(Reg::STBH), w.wantH);
+        Step(); // and they stay so while nothing is written
+        EXPECT_EQ(Reg(Reg::STBL), w.wantL);
+        EXPECT_EQ(Reg(Reg::STBH), w.wantH);
+    }
+}
+
 TEST_F(Interrupts, TimerInterruptEnableLeavesTheFlagAloneWhenClear)
 {
     SetReg(Reg::TRL0L, 0);
