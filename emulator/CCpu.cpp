@@ -410,6 +410,16 @@ void CCpu::SetRegisterInBank(int32_t bank, int32_t address, int32_t value)
 // survives.
 void CCpu::Push(int32_t value)
 {
+    PushAddress(value);
+}
+
+int32_t CCpu::Pop()
+{
+    return PopAddress();
+}
+
+KRT_ALWAYS_INLINE void CCpu::PushAddress(int32_t value)
+{
     const int32_t s = registers.GetSTKPTR();
     const int32_t a = (s - 1) & 0xFF;
     StoreStackLowByte(a, value);
@@ -433,7 +443,7 @@ KRT_ALWAYS_INLINE void CCpu::StoreStackLowByte(int32_t cell, int32_t value)
         registers.SetBSR0(saved);
 }
 
-int32_t CCpu::Pop()
+KRT_ALWAYS_INLINE int32_t CCpu::PopAddress()
 {
     const int32_t s = registers.GetSTKPTR();
     const uint32_t high = uint32_t(bankedRam[StackIndex(s)]);
@@ -516,7 +526,64 @@ KRT_ALWAYS_INLINE void CCpu::WriteTarget(int32_t target, int32_t bank, int32_t v
         bankedRam[BankedIndex(bank, target)] = v;
 }
 
-int32_t CCpu::ReadWithSideEffect(int32_t a)
+// Data address space without the body check (the executor's path).
+KRT_ALWAYS_INLINE int32_t CCpu::ReadData(int32_t address)
+{
+    const int32_t a = address & 0xFF;
+    if (a >= 0x80)
+        return bankedRam[BankedIndex(registers.GetBSR0(), a)] & 0xFF;
+    if (a >= 0x40)
+        return commonRam[CommonIndex(a)] & 0xFF;
+    if ((kSideEffectReads >> a) & 1)
+        return ReadWithSideEffect(a);
+    return registers.GetRegister(a);
+}
+
+KRT_ALWAYS_INLINE void CCpu::WriteData(int32_t address, int32_t value)
+{
+    const int32_t a = address & 0xFF, v = value & 0xFF;
+    if (a >= 0x80) {
+        bankedRam[BankedIndex(registers.GetBSR0(), a)] = v;
+        return;
+    }
+    if (a >= 0x40) {
+        commonRam[CommonIndex(a)] = v;
+        return;
+    }
+    if ((kSideEffectWrites >> a) & 1) {
+        WriteWithSideEffect(a, v);
+        return;
+    }
+    registers.SetRegister(a, v);
+}
+
+KRT_ALWAYS_INLINE int32_t CCpu::ReadModify(int32_t r)
+{
+    if (r >= sfrCount)
+        return ReadData(r);
+    // Below it only the indirect registers and LCDDATA read otherwise
+    // than their register (as PeekData has it).
+    switch (r) {
+    case Reg::INDF0: return ReadTarget(registers.GetRegister(Reg::FSR0), registers.GetBSR0());
+    case Reg::INDF1: return ReadTarget(registers.GetRegister(Reg::FSR1), registers.GetBSR1());
+    case Reg::INDF2: return ReadTarget(registers.GetRegister(Reg::FSR2), registers.GetBSR2());
+    case Reg::LCDDATA: return PeekData(r);
+    default: return registers.GetRegister(r);
+    }
+}
+
+int32_t CCpu::GetRegister(int32_t address)
+{
+    return IsKrt2480() ? ReadData(address) : 0;
+}
+
+void CCpu::SetRegister(int32_t address, int32_t value)
+{
+    if (IsKrt2480())
+        WriteData(address, value);
+}
+
+KRT_ALWAYS_INLINE int32_t CCpu::ReadWithSideEffect(int32_t a)
 {
     switch (a) {
     case Reg::INDF0: {
@@ -564,7 +631,7 @@ int32_t CCpu::PeekData(int32_t address) const
     }
 }
 
-void CCpu::WriteWithSideEffect(int32_t a, int32_t v)
+KRT_ALWAYS_INLINE void CCpu::WriteWithSideEffect(int32_t a, int32_t v)
 {
     switch (a) {
     case Reg::INDF0: {
@@ -847,7 +914,7 @@ void CCpu::EnterLowPower()
 
 // Two-word conditional jumps: the target lies in the 64K-word half of the
 // instruction's successor.
-void CCpu::ConditionalJump(uint16_t w2, bool taken)
+KRT_ALWAYS_INLINE void CCpu::ConditionalJump(uint16_t w2, bool taken)
 {
     if (taken)
         registers.SetPC((registers.GetPC() & 0x10000) | w2);
@@ -855,7 +922,7 @@ void CCpu::ConditionalJump(uint16_t w2, bool taken)
 
 // A byte of program memory as data: the low byte of a word for an even byte
 // address, the high byte for an odd one.
-void CCpu::TableRead(int32_t r, int32_t address)
+KRT_ALWAYS_INLINE void CCpu::TableRead(int32_t r, int32_t address)
 {
     const uint16_t word = ReadProgramWord(int32_t((uint32_t(address) & 0xFFFFFF) >> 1));
     WriteData(r, (address & 1) ? word >> 8 : word & 0xFF);
@@ -863,7 +930,7 @@ void CCpu::TableRead(int32_t r, int32_t address)
 
 // TBLRD r,+ and TBLRD r,-: the byte at TABPTR, then the pointer moves by one
 // within its 24 bits.
-void CCpu::TableReadAndStep(int32_t r, int32_t step)
+KRT_ALWAYS_INLINE void CCpu::TableReadAndStep(int32_t r, int32_t step)
 {
     const int32_t a = TablePointer();
     TableRead(r, a);
@@ -892,12 +959,12 @@ KRT_ALWAYS_INLINE void CCpu::OpSLEEP(uint16_t, uint16_t, int32_t)
 
 KRT_ALWAYS_INLINE void CCpu::OpRET(uint16_t, uint16_t, int32_t)
 {
-    registers.SetPC(Pop());
+    registers.SetPC(PopAddress());
 }
 
 KRT_ALWAYS_INLINE void CCpu::OpRETI(uint16_t, uint16_t, int32_t)
 {
-    registers.SetPC(Pop());
+    registers.SetPC(PopAddress());
     registers.SetGLINTD(1);
 }
 
@@ -912,13 +979,13 @@ KRT_ALWAYS_INLINE void CCpu::OpLJMP(uint16_t w, uint16_t w2, int32_t)
 
 KRT_ALWAYS_INLINE void CCpu::OpLCALL(uint16_t w, uint16_t w2, int32_t pc)
 {
-    Push(pc + 2);
+    PushAddress(pc + 2);
     registers.SetPC(krt2480::FieldHi(w) << 16 | w2);
 }
 
 KRT_ALWAYS_INLINE void CCpu::OpTCALL(uint16_t w, uint16_t, int32_t pc)
 {
-    Push(pc + 1);
+    PushAddress(pc + 1);
     registers.SetPC(krt2480::FieldAbs(w));
 }
 
@@ -929,7 +996,7 @@ KRT_ALWAYS_INLINE void CCpu::OpJMP(uint16_t w, uint16_t, int32_t pc)
 
 KRT_ALWAYS_INLINE void CCpu::OpCALL(uint16_t w, uint16_t, int32_t pc)
 {
-    Push(pc + 1);
+    PushAddress(pc + 1);
     registers.SetPC(int32_t(krt2480::PageTarget(uint32_t(pc), w)));
 }
 
@@ -1561,113 +1628,152 @@ KRT_ALWAYS_INLINE void CCpu::OpTBLRDA(uint16_t w, uint16_t, int32_t)
 // Every instruction's executor, one case per Op in the order of the opcode
 // map's groups. The switch covers every Op (the compiler warns about a
 // missing one); Unknown never arrives here, the decoder stops before it.
-KRT_ALWAYS_INLINE void CCpu::Dispatch(Op op, uint16_t w, uint16_t w2, int32_t pc)
+// Every instruction's executor, one row per Op in the order of the opcode
+// map's groups; Unknown has none (the decoder stops before it).
+constexpr CCpu::ExecutorLookup CCpu::LookUpExecutor(Op op)
 {
+    struct Row
+    {
+        Op op;
+        Executor executor;
+    };
     // clang-format off
-    switch (op) {
-    // Special words and returns
-    case Op::NOP:           return OpNOP(w, w2, pc);
-    case Op::WDTRST:        return OpWDTRST(w, w2, pc);
-    case Op::SLEEP:         return OpSLEEP(w, w2, pc);
-    case Op::RET:           return OpRET(w, w2, pc);
-    case Op::RETI:          return OpRETI(w, w2, pc);
-    // Long and paged transfers
-    case Op::LJMP:          return OpLJMP(w, w2, pc);
-    case Op::LCALL:         return OpLCALL(w, w2, pc);
-    case Op::TCALL:         return OpTCALL(w, w2, pc);
-    case Op::JMP:           return OpJMP(w, w2, pc);
-    case Op::CALL:          return OpCALL(w, w2, pc);
-    // Nibble moves and exchanges
-    case Op::RRD:           return OpRRD(w, w2, pc);
-    case Op::RLD:           return OpRLD(w, w2, pc);
-    case Op::XCHL:          return OpXCHL(w, w2, pc);
-    case Op::XCHH:          return OpXCHH(w, w2, pc);
-    case Op::XCH:           return OpXCH(w, w2, pc);
-    case Op::MOVLN_R_A:     return OpMOVLN_R_A(w, w2, pc);
-    case Op::MOVHN_R_A:     return OpMOVHN_R_A(w, w2, pc);
-    case Op::MOVLN_A_R:     return OpMOVLN_A_R(w, w2, pc);
-    case Op::MOVHN_A_R:     return OpMOVHN_A_R(w, w2, pc);
-    // Logic
-    case Op::OR_A_R:        return OpOR_A_R(w, w2, pc);
-    case Op::AND_A_R:       return OpAND_A_R(w, w2, pc);
-    case Op::XOR_A_R:       return OpXOR_A_R(w, w2, pc);
-    case Op::CPL_A_R:       return OpCPL_A_R(w, w2, pc);
-    case Op::OR_R_A:        return OpOR_R_A(w, w2, pc);
-    case Op::AND_R_A:       return OpAND_R_A(w, w2, pc);
-    case Op::XOR_R_A:       return OpXOR_R_A(w, w2, pc);
-    case Op::CPL_R:         return OpCPL_R(w, w2, pc);
-    case Op::OR_A_K:        return OpOR_A_K(w, w2, pc);
-    case Op::AND_A_K:       return OpAND_A_K(w, w2, pc);
-    case Op::XOR_A_K:       return OpXOR_A_K(w, w2, pc);
-    // Rotates and shifts through C
-    case Op::RRC_A_R:       return OpRRC_A_R(w, w2, pc);
-    case Op::RRC_R:         return OpRRC_R(w, w2, pc);
-    case Op::RLC_A_R:       return OpRLC_A_R(w, w2, pc);
-    case Op::RLC_R:         return OpRLC_R(w, w2, pc);
-    case Op::SHRC_A_R:      return OpSHRC_A_R(w, w2, pc);
-    case Op::SHLC_A_R:      return OpSHLC_A_R(w, w2, pc);
-    case Op::SWAP_A_R:      return OpSWAP_A_R(w, w2, pc);
-    case Op::SWAP_R:        return OpSWAP_R(w, w2, pc);
-    // Binary arithmetic, result to ACC
-    case Op::ADD_A_R:       return OpADD_A_R(w, w2, pc);
-    case Op::ADDC_A_R:      return OpADDC_A_R(w, w2, pc);
-    case Op::SUB_A_R:       return OpSUB_A_R(w, w2, pc);
-    case Op::SUBB_A_R:      return OpSUBB_A_R(w, w2, pc);
-    case Op::INC_A_R:       return OpINC_A_R(w, w2, pc);
-    case Op::DEC_A_R:       return OpDEC_A_R(w, w2, pc);
-    case Op::ADD_A_K:       return OpADD_A_K(w, w2, pc);
-    case Op::ADDC_A_K:      return OpADDC_A_K(w, w2, pc);
-    case Op::SUB_A_K:       return OpSUB_A_K(w, w2, pc);
-    case Op::SUBB_A_K:      return OpSUBB_A_K(w, w2, pc);
-    // Binary arithmetic, result to r with the carry into the high byte
-    case Op::ADD_R_A:       return OpADD_R_A(w, w2, pc);
-    case Op::ADDC_R_A:      return OpADDC_R_A(w, w2, pc);
-    case Op::INC_R:         return OpINC_R(w, w2, pc);
-    case Op::SUB_R_A:       return OpSUB_R_A(w, w2, pc);
-    case Op::SUBB_R_A:      return OpSUBB_R_A(w, w2, pc);
-    case Op::DEC_R:         return OpDEC_R(w, w2, pc);
-    // Decimal arithmetic
-    case Op::DADDC_A_R:     return OpDADDC_A_R(w, w2, pc);
-    case Op::DADDC_R_A:     return OpDADDC_R_A(w, w2, pc);
-    case Op::DSUBB_A_R:     return OpDSUBB_A_R(w, w2, pc);
-    case Op::DSUBB_R_A:     return OpDSUBB_R_A(w, w2, pc);
-    // Moves
-    case Op::MOV_A_R:       return OpMOV_A_R(w, w2, pc);
-    case Op::MOV_R_A:       return OpMOV_R_A(w, w2, pc);
-    case Op::MOV_A_K:       return OpMOV_A_K(w, w2, pc);
-    case Op::CLR_R:         return OpCLR_R(w, w2, pc);
-    case Op::TST_R:         return OpTST_R(w, w2, pc);
-    case Op::MOV_TABPTRL_K: return OpMOV_TABPTRL_K(w, w2, pc);
-    case Op::MOV_TABPTRM_K: return OpMOV_TABPTRM_K(w, w2, pc);
-    case Op::MOV_TABPTRH_K: return OpMOV_TABPTRH_K(w, w2, pc);
-    case Op::MOV_BSR0_K:    return OpMOV_BSR0_K(w, w2, pc);
-    case Op::MOV_T_R:       return OpMOV_T_R(w, w2, pc);
-    case Op::MOV_R_T:       return OpMOV_R_T(w, w2, pc);
-    // Bits
-    case Op::BCLR:          return OpBCLR(w, w2, pc);
-    case Op::BSET:          return OpBSET(w, w2, pc);
-    case Op::BTGL:          return OpBTGL(w, w2, pc);
-    // Two-word conditional jumps
-    case Op::JGE_A_K:       return OpJGE_A_K(w, w2, pc);
-    case Op::JLE_A_K:       return OpJLE_A_K(w, w2, pc);
-    case Op::JEQ_A_K:       return OpJEQ_A_K(w, w2, pc);
-    case Op::JGE_A_R:       return OpJGE_A_R(w, w2, pc);
-    case Op::JLE_A_R:       return OpJLE_A_R(w, w2, pc);
-    case Op::JEQ_A_R:       return OpJEQ_A_R(w, w2, pc);
-    case Op::JBC:           return OpJBC(w, w2, pc);
-    case Op::JBS:           return OpJBS(w, w2, pc);
-    case Op::DJNZ_A_R:      return OpDJNZ_A_R(w, w2, pc);
-    case Op::DJNZ_R:        return OpDJNZ_R(w, w2, pc);
-    // REPEAT and table reads
-    case Op::REPEAT_R:      return OpREPEAT_R(w, w2, pc);
-    case Op::TBLRD:         return OpTBLRD(w, w2, pc);
-    case Op::TBLRD_INC:     return OpTBLRD_INC(w, w2, pc);
-    case Op::TBLRD_DEC:     return OpTBLRD_DEC(w, w2, pc);
-    case Op::TBLRDA:        return OpTBLRDA(w, w2, pc);
-    case Op::Unknown:
-    case Op::Count:         return;
-    }
+    constexpr Row kRows[] = {
+        // Special words and returns
+        {Op::NOP,           &CCpu::OpNOP},
+        {Op::WDTRST,        &CCpu::OpWDTRST},
+        {Op::SLEEP,         &CCpu::OpSLEEP},
+        {Op::RET,           &CCpu::OpRET},
+        {Op::RETI,          &CCpu::OpRETI},
+        // Long and paged transfers
+        {Op::LJMP,          &CCpu::OpLJMP},
+        {Op::LCALL,         &CCpu::OpLCALL},
+        {Op::TCALL,         &CCpu::OpTCALL},
+        {Op::JMP,           &CCpu::OpJMP},
+        {Op::CALL,          &CCpu::OpCALL},
+        // Nibble moves and exchanges
+        {Op::RRD,           &CCpu::OpRRD},
+        {Op::RLD,           &CCpu::OpRLD},
+        {Op::XCHL,          &CCpu::OpXCHL},
+        {Op::XCHH,          &CCpu::OpXCHH},
+        {Op::XCH,           &CCpu::OpXCH},
+        {Op::MOVLN_R_A,     &CCpu::OpMOVLN_R_A},
+        {Op::MOVHN_R_A,     &CCpu::OpMOVHN_R_A},
+        {Op::MOVLN_A_R,     &CCpu::OpMOVLN_A_R},
+        {Op::MOVHN_A_R,     &CCpu::OpMOVHN_A_R},
+        // Logic
+        {Op::OR_A_R,        &CCpu::OpOR_A_R},
+        {Op::AND_A_R,       &CCpu::OpAND_A_R},
+        {Op::XOR_A_R,       &CCpu::OpXOR_A_R},
+        {Op::CPL_A_R,       &CCpu::OpCPL_A_R},
+        {Op::OR_R_A,        &CCpu::OpOR_R_A},
+        {Op::AND_R_A,       &CCpu::OpAND_R_A},
+        {Op::XOR_R_A,       &CCpu::OpXOR_R_A},
+        {Op::CPL_R,         &CCpu::OpCPL_R},
+        {Op::OR_A_K,        &CCpu::OpOR_A_K},
+        {Op::AND_A_K,       &CCpu::OpAND_A_K},
+        {Op::XOR_A_K,       &CCpu::OpXOR_A_K},
+        // Rotates and shifts through C
+        {Op::RRC_A_R,       &CCpu::OpRRC_A_R},
+        {Op::RRC_R,         &CCpu::OpRRC_R},
+        {Op::RLC_A_R,       &CCpu::OpRLC_A_R},
+        {Op::RLC_R,         &CCpu::OpRLC_R},
+        {Op::SHRC_A_R,      &CCpu::OpSHRC_A_R},
+        {Op::SHLC_A_R,      &CCpu::OpSHLC_A_R},
+        {Op::SWAP_A_R,      &CCpu::OpSWAP_A_R},
+        {Op::SWAP_R,        &CCpu::OpSWAP_R},
+        // Binary arithmetic, result to ACC
+        {Op::ADD_A_R,       &CCpu::OpADD_A_R},
+        {Op::ADDC_A_R,      &CCpu::OpADDC_A_R},
+        {Op::SUB_A_R,       &CCpu::OpSUB_A_R},
+        {Op::SUBB_A_R,      &CCpu::OpSUBB_A_R},
+        {Op::INC_A_R,       &CCpu::OpINC_A_R},
+        {Op::DEC_A_R,       &CCpu::OpDEC_A_R},
+        {Op::ADD_A_K,       &CCpu::OpADD_A_K},
+        {Op::ADDC_A_K,      &CCpu::OpADDC_A_K},
+        {Op::SUB_A_K,       &CCpu::OpSUB_A_K},
+        {Op::SUBB_A_K,      &CCpu::OpSUBB_A_K},
+        // Binary arithmetic, result to r with the carry into the high byte
+        {Op::ADD_R_A,       &CCpu::OpADD_R_A},
+        {Op::ADDC_R_A,      &CCpu::OpADDC_R_A},
+        {Op::INC_R,         &CCpu::OpINC_R},
+        {Op::SUB_R_A,       &CCpu::OpSUB_R_A},
+        {Op::SUBB_R_A,      &CCpu::OpSUBB_R_A},
+        {Op::DEC_R,         &CCpu::OpDEC_R},
+        // Decimal arithmetic
+        {Op::DADDC_A_R,     &CCpu::OpDADDC_A_R},
+        {Op::DADDC_R_A,     &CCpu::OpDADDC_R_A},
+        {Op::DSUBB_A_R,     &CCpu::OpDSUBB_A_R},
+        {Op::DSUBB_R_A,     &CCpu::OpDSUBB_R_A},
+        // Moves
+        {Op::MOV_A_R,       &CCpu::OpMOV_A_R},
+        {Op::MOV_R_A,       &CCpu::OpMOV_R_A},
+        {Op::MOV_A_K,       &CCpu::OpMOV_A_K},
+        {Op::CLR_R,         &CCpu::OpCLR_R},
+        {Op::TST_R,         &CCpu::OpTST_R},
+        {Op::MOV_TABPTRL_K, &CCpu::OpMOV_TABPTRL_K},
+        {Op::MOV_TABPTRM_K, &CCpu::OpMOV_TABPTRM_K},
+        {Op::MOV_TABPTRH_K, &CCpu::OpMOV_TABPTRH_K},
+        {Op::MOV_BSR0_K,    &CCpu::OpMOV_BSR0_K},
+        {Op::MOV_T_R,       &CCpu::OpMOV_T_R},
+        {Op::MOV_R_T,       &CCpu::OpMOV_R_T},
+        // Bits
+        {Op::BCLR,          &CCpu::OpBCLR},
+        {Op::BSET,          &CCpu::OpBSET},
+        {Op::BTGL,          &CCpu::OpBTGL},
+        // Two-word conditional jumps
+        {Op::JGE_A_K,       &CCpu::OpJGE_A_K},
+        {Op::JLE_A_K,       &CCpu::OpJLE_A_K},
+        {Op::JEQ_A_K,       &CCpu::OpJEQ_A_K},
+        {Op::JGE_A_R,       &CCpu::OpJGE_A_R},
+        {Op::JLE_A_R,       &CCpu::OpJLE_A_R},
+        {Op::JEQ_A_R,       &CCpu::OpJEQ_A_R},
+        {Op::JBC,           &CCpu::OpJBC},
+        {Op::JBS,           &CCpu::OpJBS},
+        {Op::DJNZ_A_R,      &CCpu::OpDJNZ_A_R},
+        {Op::DJNZ_R,        &CCpu::OpDJNZ_R},
+        // REPEAT and table reads
+        {Op::REPEAT_R,      &CCpu::OpREPEAT_R},
+        {Op::TBLRD,         &CCpu::OpTBLRD},
+        {Op::TBLRD_INC,     &CCpu::OpTBLRD_INC},
+        {Op::TBLRD_DEC,     &CCpu::OpTBLRD_DEC},
+        {Op::TBLRDA,        &CCpu::OpTBLRDA},
+    };
     // clang-format on
+    for (const Row& row : kRows)
+        if (row.op == op)
+            return {true, row.executor};
+    return {false, nullptr};
+}
+
+constexpr CCpu::Executor CCpu::ExecutorOf(Op op)
+{
+    return LookUpExecutor(op).executor;
+}
+
+constexpr bool CCpu::EveryOpHasAnExecutor()
+{
+    for (size_t i = 1; i < kOpCount; ++i)
+        if (!LookUpExecutor(Op(i)).found)
+            return false;
+    return !LookUpExecutor(Op::Unknown).found;
+}
+
+template <size_t... Ops>
+constexpr std::array<CCpu::Executor, sizeof...(Ops)>
+CCpu::MakeExecutors(std::index_sequence<Ops...>)
+{
+    return {ExecutorOf(Op(Ops))...};
+}
+
+const std::array<CCpu::Executor, CCpu::kOpCount> CCpu::kExecutors =
+    CCpu::MakeExecutors(std::make_index_sequence<kOpCount>());
+
+// The executor of op, for the paths that are not the steady state's.
+inline void CCpu::Dispatch(Op op, uint16_t w, uint16_t w2, int32_t pc)
+{
+    static_assert(EveryOpHasAnExecutor(), "an instruction without its executor");
+    (this->*kExecutors[size_t(op)])(w, w2, pc);
 }
 
 // ---------------------------------------------------------------------------
@@ -1717,7 +1823,8 @@ template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, uint16_t w2,
         cpu.cycleCount = cpu.decoder->cycles[size_t(op)];
         if (const int32_t words = cpu.decoder->advance[size_t(op)])
             cpu.AdvancePCFrom(pc, words);
-        cpu.Dispatch(op, w, w2, pc);
+        constexpr Executor executor = ExecutorOf(op);
+        (cpu.*executor)(w, w2, pc);
         cpu.RefreshStrobeIfChanged();
         return cpu.CompleteFirstCycle();
     }

@@ -149,12 +149,8 @@ public:
     // --- Data address space -------------------------------------------------
 
     // Read with side effects (pointer post-modify, LCD column step).
-    int32_t GetRegister(int32_t address) { return IsKrt2480() ? ReadData(address) : 0; }
-    void SetRegister(int32_t address, int32_t value)
-    {
-        if (IsKrt2480())
-            WriteData(address, value);
-    }
+    int32_t GetRegister(int32_t address);
+    void SetRegister(int32_t address, int32_t value);
     // The same read without any pointer or column step.
     int32_t GetSFRegister(int32_t address) const { return IsKrt2480() ? PeekData(address) : 0; }
     void SetRegisterInBank(int32_t bank, int32_t address, int32_t value);
@@ -274,37 +270,14 @@ private:
     void AdvanceUnderRepeat(int32_t pc, int32_t n);
 
     // Data address space without the body check (the executor's path).
-    KRT_ALWAYS_INLINE int32_t ReadData(int32_t address)
-    {
-        const int32_t a = address & 0xFF;
-        if (a >= 0x80)
-            return bankedRam[BankedIndex(registers.GetBSR0(), a)] & 0xFF;
-        if (a >= 0x40)
-            return commonRam[a - 0x40] & 0xFF;
-        if ((kSideEffectReads >> a) & 1)
-            return ReadWithSideEffect(a);
-        return registers.GetRegister(a);
-    }
+    inline int32_t ReadData(int32_t address);
+    inline void WriteData(int32_t address, int32_t value);
     int32_t PeekData(int32_t address) const;
-    KRT_ALWAYS_INLINE void WriteData(int32_t address, int32_t value)
-    {
-        const int32_t a = address & 0xFF, v = value & 0xFF;
-        if (a >= 0x80) {
-            bankedRam[BankedIndex(registers.GetBSR0(), a)] = v;
-            return;
-        }
-        if (a >= 0x40) {
-            commonRam[a - 0x40] = v;
-            return;
-        }
-        if ((kSideEffectWrites >> a) & 1) {
-            WriteWithSideEffect(a, v);
-            return;
-        }
-        registers.SetRegister(a, v);
-    }
-    int32_t ReadWithSideEffect(int32_t a);
-    void WriteWithSideEffect(int32_t a, int32_t v);
+
+    // Inline in the executors, so that a known indirect register goes
+    // straight to its own case.
+    inline int32_t ReadWithSideEffect(int32_t a);
+    inline void WriteWithSideEffect(int32_t a, int32_t v);
     int32_t ReadLcdData();
     void WriteLcdData(int32_t v);
     void WriteLcdControl(int32_t v);
@@ -318,6 +291,8 @@ private:
     inline void StepLcdColumn();
     inline void StoreStackLowByte(int32_t cell, int32_t value);
 
+    // Data addresses 0x40..0x7F; the mask keeps any other address in bounds.
+    static int32_t CommonIndex(int32_t address) { return (address - 0x40) & (kCommonRamCells - 1); }
     static int32_t BankedIndex(int32_t bank, int32_t address)
     {
         return (bank * kBankSize + address - 0x80) & (kBankedCells - 1);
@@ -328,16 +303,8 @@ private:
     }
 
     // Operand reads of the instruction set.
-    KRT_ALWAYS_INLINE int32_t ReadModify(int32_t r)
-    {
-        if (r >= sfrCount)
-            return ReadData(r);
-        // Below it only the indirect registers and LCDDATA read otherwise
-        // than their register.
-        if ((kSideEffectReads >> r) & 1)
-            return PeekData(r);
-        return registers.GetRegister(r);
-    }
+    inline int32_t ReadModify(int32_t r);
+
     inline int32_t ReadLinear(int32_t r);
     // Only TABPTRL, PCL, FSR1 and FSR2 have a high byte to carry into.
     static bool HasHighByte(int32_t r)
@@ -360,7 +327,20 @@ private:
     // The executors of the instructions, one per krt2480::Op: w is the
     // instruction word, w2 the word after it, pc the instruction's address.
     // Every instruction but the transfers has already moved past itself.
-    // Dispatch picks the executor of op; the executors are inlined into it.
+    using Executor = void (CCpu::*)(uint16_t w, uint16_t w2, int32_t pc);
+    static constexpr size_t kOpCount = size_t(krt2480::Op::Count);
+    struct ExecutorLookup
+    {
+        bool found;
+        Executor executor;
+    };
+    static constexpr ExecutorLookup LookUpExecutor(krt2480::Op op);
+    static constexpr Executor ExecutorOf(krt2480::Op op);
+    static constexpr bool EveryOpHasAnExecutor();
+    template <size_t... Ops>
+    static constexpr std::array<Executor, sizeof...(Ops)>
+        MakeExecutors(std::index_sequence<Ops...>);
+    static const std::array<Executor, kOpCount> kExecutors;
     inline void Dispatch(krt2480::Op op, uint16_t w, uint16_t w2, int32_t pc);
     static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
 
@@ -478,9 +458,12 @@ private:
     void ReassessInterruptGate();
     bool InterruptWouldBeEntered() const;
     void EnterLowPower();
-    void ConditionalJump(uint16_t w2, bool taken);
-    void TableRead(int32_t r, int32_t address);
-    void TableReadAndStep(int32_t r, int32_t step);
+    inline void ConditionalJump(uint16_t w2, bool taken);
+    inline void TableRead(int32_t r, int32_t address);
+    inline void TableReadAndStep(int32_t r, int32_t step);
+    // Push and Pop as the calls, returns and interrupt entries use them.
+    inline void PushAddress(int32_t value);
+    inline int32_t PopAddress();
     void SetFlags(int32_t mask) { registers.SetStatusFlags(mask, alu.StatusBits()); }
     // The same with the flags taken from the ALU before the result was
     // written back (the write does not touch the ALU).
