@@ -1811,15 +1811,17 @@ KRT_ALWAYS_INLINE int32_t CCpu::RunSteadyInstruction()
     CheckInterruptsIfGateOpen();
     const int32_t pc = registers.GetPC();
     const uint16_t w = ReadProgramWord(pc);
-    const uint16_t w2 = ReadProgramWord(pc + 1);
-    return kRunners[size_t(decoder->op[w])](*this, w, w2, pc);
+    return kRunners[size_t(decoder->op[w])](*this, w, pc);
 }
 
-template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, uint16_t w2, int32_t pc)
+template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
 {
     if constexpr (op == Op::Unknown || op == Op::Count) {
         return UnknownInstruction;
     } else {
+        // Program memory does not change while the CPU runs, so the second
+        // word is read here, where one-word instructions drop the read.
+        const uint16_t w2 = cpu.ReadProgramWord(pc + 1);
         cpu.cycleCount = cpu.decoder->cycles[size_t(op)];
         if (const int32_t words = cpu.decoder->advance[size_t(op)])
             cpu.AdvancePCFrom(pc, words);

@@ -242,9 +242,8 @@ private:
     inline int32_t RunSteadyInstruction();
     // A runner executes one instruction (op fixed) with everything its
     // first machine cycle does: cycles, advance, strobe output, completion.
-    using InstructionRunner = int32_t (*)(CCpu& cpu, uint16_t w, uint16_t w2, int32_t pc);
-    template <krt2480::Op op>
-    static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, uint16_t w2, int32_t pc);
+    using InstructionRunner = int32_t (*)(CCpu& cpu, uint16_t w, int32_t pc);
+    template <krt2480::Op op> static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc);
     template <size_t... Ops>
     static constexpr std::array<InstructionRunner, sizeof...(Ops)>
         MakeRunners(std::index_sequence<Ops...>);
