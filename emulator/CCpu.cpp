@@ -58,7 +58,7 @@ struct CCpu::DecodeTable
         }
     }
 
-    static bool SetsProgramCounter(Op op)
+    static constexpr bool SetsProgramCounter(Op op)
     {
         switch (op) {
         case Op::LJMP:
@@ -1822,13 +1822,16 @@ template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
         // Program memory does not change while the CPU runs, so the second
         // word is read here, where one-word instructions drop the read.
         const uint16_t w2 = cpu.ReadProgramWord(pc + 1);
-        cpu.cycleCount = cpu.decoder->cycles[size_t(op)];
-        if (const int32_t words = cpu.decoder->advance[size_t(op)])
-            cpu.AdvancePCFrom(pc, words);
+        constexpr int32_t kCycles = krt2480::Info(op).cycles;
+        constexpr int32_t kAdvance =
+            DecodeTable::SetsProgramCounter(op) ? 0 : krt2480::Info(op).words;
+        cpu.cycleCount = kCycles;
+        if constexpr (kAdvance != 0)
+            cpu.AdvancePCFrom(pc, kAdvance);
         constexpr Executor executor = ExecutorOf(op);
         (cpu.*executor)(w, w2, pc);
         cpu.RefreshStrobeIfChanged();
-        return cpu.CompleteFirstCycle();
+        return cpu.CompleteFirstCycle(kCycles);
     }
 }
 
@@ -1846,10 +1849,10 @@ const std::array<CCpu::InstructionRunner, size_t(Op::Count) + 1> CCpu::kRunners 
 
 // A one-cycle instruction completes with its first cycle; a longer one
 // completes in the steps that follow.
-KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle()
+KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle(int32_t cycles)
 {
-    if (cycleCount <= 1) {
-        totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
+    if (cycles <= 1) {
+        totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycles));
         return Completed;
     }
     // Only the steady state gets here: the second cycle is the one reason.

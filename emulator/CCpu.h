@@ -248,7 +248,8 @@ private:
     static constexpr std::array<InstructionRunner, sizeof...(Ops)>
         MakeRunners(std::index_sequence<Ops...>);
     static const std::array<InstructionRunner, size_t(krt2480::Op::Count) + 1> kRunners;
-    inline int32_t CompleteFirstCycle();
+    // cycles: the instruction's cycleCount, just set.
+    inline int32_t CompleteFirstCycle(int32_t cycles);
     inline int32_t Execute();
     inline int32_t ExecuteOnKrt2480();
     inline void StrobeOutput();
