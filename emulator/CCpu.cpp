@@ -226,14 +226,17 @@ int32_t CCpu::Drive()
     // ticks are set, so the run state's tick lets the instruction run; the
     // peripheral tick is due only when the clock has moved (virtual) or the
     // cycle budget of paced readings is spent.
-    if (slowReasons == 0 && !SteadyClockCheckDue())
-        return RunSteadyInstruction();
+    // The second step of a two-cycle instruction belongs to it.
+    const uint32_t reasons = slowReasons;
+    if ((reasons & ~uint32_t(kSecondCycle)) == 0 && !SteadyClockCheckDue())
+        return reasons == 0 ? RunSteadyInstruction() : FinishSecondCycle();
     return DriveWithClockCheck();
 }
 
 int32_t CCpu::DriveWithClockCheck()
 {
-    if (slowReasons == 0 ? ReadTickClock() : PeripheralTickDue())
+    const bool steady = (slowReasons & ~uint32_t(kSecondCycle)) == 0;
+    if (steady ? ReadTickClock() : PeripheralTickDue())
         TickPeripherals();
     if (slowReasons == 0)
         return RunSteadyInstruction();
