@@ -223,10 +223,10 @@ void CCpu::RestoreCommonRam(const uint8_t* bytes, int32_t* countOut)
 int32_t CCpu::Drive()
 {
     // In the steady state the clock's step changes nothing and both of its
-    // ticks are set, so the run state's tick lets the instruction run; the
-    // peripheral tick is due only when the clock has moved (virtual) or the
-    // cycle budget of paced readings is spent.
-    // The second step of a two-cycle instruction belongs to it.
+    // ticks are set, so the run state's tick lets the instruction (or the
+    // second cycle of a two-cycle one) run; the peripheral tick is due only
+    // when the clock has moved (virtual) or the cycle budget of paced
+    // readings is spent.
     const uint32_t reasons = slowReasons;
     if ((reasons & ~uint32_t(kSecondCycle)) == 0 && !SteadyClockCheckDue())
         return reasons == 0 ? RunSteadyInstruction() : FinishSecondCycle();

@@ -7,6 +7,13 @@
 // makes one peripheral-tick check, one clock step and, while the clock's tick
 // allows, one machine cycle of the current instruction.
 //
+// Once the clock has settled and the CPU runs, a drive step goes straight to
+// the runner of the instruction at the program counter (one per Op). The
+// strobe lines and the interrupt gate are redone only after the register
+// file, a timer or REPEAT reports a change of their inputs, and the host
+// clock is read about every 2 microseconds; everything a caller can observe
+// between two drive steps is as if each step did all of it.
+//
 // Only the body KRT2480 (family 3, sub-body 0) executes. For any other body
 // name the CPU is configured but executes nothing.
 //
