@@ -2,6 +2,7 @@
 // thread runs the machine: those reads must be whole values without a data
 // race (run under the thread sanitizer to check the latter).
 #include "CpuTestSupport.h"
+#include "SanitizerAnnotations.h"
 
 #include <QThread>
 
@@ -50,6 +51,12 @@ TEST_F(Concurrency, DisplayRunStateAndRegistersReadWhileRunning)
         ++reads;
     }
     worker->wait();
+    {
+        // The finished thread last touched the thread object's bookkeeping
+        // under Qt's own lock, which the thread sanitizer cannot see.
+        sanitizer::UncheckedScope unchecked;
+        worker.reset();
+    }
     EXPECT_GT(reads, 0);
     // The program has run: page 1 holds the counter.
     cpu->LCDRam().ReadPage(1, page);
