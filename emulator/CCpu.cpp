@@ -84,8 +84,9 @@ const CCpu::DecodeTable& CCpu::Decoder()
 // Construction and configuration
 // ---------------------------------------------------------------------------
 
-CCpu::CCpu() : decoder(&Decoder())
+CCpu::CCpu() : decoder(&Decoder()), opOfWord(decoder->op.data())
 {
+    registers.SetAttention(kClockNotSteady, true);
     // The timers are attached from the start so that nothing can reach an
     // unattached one; Initialize attaches them again, which clears them.
     timer0.Bind(systemClock, registers);
@@ -108,6 +109,7 @@ void CCpu::RefreshHostClock()
 void CCpu::PaceClockReadings(bool paced)
 {
     hostPaced = paced;
+    registers.SetAttention(kClockEveryStep, !paced);
     clockCheckInterval = 1;
     clockCheckCountdown = 1;
     clockCheckCycle = totalCycles;
@@ -130,7 +132,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
     if (subBody == 0)
         sfrCount = 0x40;
     krt2480Body = bodyFamily == kBodyFamilyKrt && subBody == 0;
-    SetSlowReason(kNoBody, !krt2480Body);
+    registers.SetAttention(kNoBody, !krt2480Body);
     if (krt2480Body) {
         commonRamSize = kCommonRamCells;
         std::fill(std::begin(commonRam), std::end(commonRam), 0);
@@ -145,6 +147,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
     bodyParam = param;
 
     repeatCount = 0;
+    NoteRepeatState();
     SetRunState(RunMain);
     std::fill(std::begin(programMemory), std::end(programMemory), uint16_t(0));
 
@@ -220,48 +223,31 @@ void CCpu::RestoreCommonRam(const uint8_t* bytes, int32_t* countOut)
 // The machine-cycle engine
 // ---------------------------------------------------------------------------
 
-int32_t CCpu::Drive()
-{
-    // In the steady state the clock's step changes nothing and both of its
-    // ticks are set, so the run state's tick lets the instruction (or the
-    // second cycle of a two-cycle one) run; the peripheral tick is due only
-    // when the clock has moved (virtual) or the cycle budget of paced
-    // readings is spent.
-    const uint32_t reasons = slowReasons;
-    if ((reasons & ~uint32_t(kSecondCycle)) == 0 && !SteadyClockCheckDue())
-        return reasons == 0 ? RunSteadyInstruction() : FinishSecondCycle();
-    return DriveWithClockCheck();
-}
-
+// Every drive step that Drive() does not finish inline: the clock reading
+// when it is due, and any step outside the steady state or with something
+// to attend to first.
 int32_t CCpu::DriveWithClockCheck()
 {
-    const bool steady = (slowReasons & ~uint32_t(kSecondCycle)) == 0;
-    if (steady ? ReadTickClock() : PeripheralTickDue())
+    // In the steady state with paced readings the clock is due by the
+    // cycle budget; otherwise by the step countdown (always, unpaced).
+    const bool clockSteady = (registers.Attention() & kClockNotSteady) == 0;
+    if (clockSteady && hostPaced ? PacedClockCheckDue() && ReadTickClock() : PeripheralTickDue())
         TickPeripherals();
-    if (slowReasons == 0)
-        return RunSteadyInstruction();
-    if (slowReasons == kSecondCycle)
+    const uint32_t attention = registers.Attention();
+    if (attention & kClockNotSteady)
+        return DriveByRunState();
+    if (attention & kSecondCycle)
         return FinishSecondCycle();
-    return DriveByRunState();
-}
-
-// The step after a two-cycle instruction's first one, in the steady state.
-KRT_ALWAYS_INLINE int32_t CCpu::FinishSecondCycle()
-{
-    if (cyclePhase + 1 <= cycleCount) {
-        ++cyclePhase;
-        return NothingCompleted;
-    }
-    totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
-    cyclePhase = 1;
-    slowReasons = 0;
-    return Completed;
+    if (attention & kRepeating)
+        return RunMachineCycle();
+    CheckInterruptsIfGateOpen();
+    return RunSteadyInstruction();
 }
 
 int32_t CCpu::DriveByRunState()
 {
     systemClock.Step();
-    SetSlowReason(kClockSettling, !systemClock.IsSettled());
+    registers.SetAttention(kClockSettling, !systemClock.IsSettled());
     switch (GetRunState()) {
     case RunMain: return systemClock.GetMainTick() ? RunMachineCycle() : NothingCompleted;
     case RunSub: return systemClock.GetSubTick() ? RunMachineCycle() : NothingCompleted;
@@ -394,6 +380,7 @@ void CCpu::AdvanceUnderRepeat(int32_t pc, int32_t n)
         return;
     }
     repeatTarget = 0;
+    NoteRepeatState();
     // The repetition is over: interrupts may be taken again.
     registers.NoteChangedInputs(WatchedInput::Interrupt);
     registers.SetPC((pc + n) & 0x1FFFF);
@@ -537,9 +524,9 @@ KRT_ALWAYS_INLINE int32_t CCpu::ReadData(int32_t address)
         return bankedRam[BankedIndex(registers.GetBSR0(), a)] & 0xFF;
     if (a >= 0x40)
         return commonRam[CommonIndex(a)] & 0xFF;
-    if ((kSideEffectReads >> a) & 1)
+    if ((kLongWayReads >> a) & 1)
         return ReadWithSideEffect(a);
-    return registers.GetRegister(a);
+    return registers.GetRegisterOtherThanPC(a);
 }
 
 KRT_ALWAYS_INLINE void CCpu::WriteData(int32_t address, int32_t value)
@@ -835,7 +822,7 @@ bool CCpu::InterruptWouldBeEntered() const
 void CCpu::ReassessInterruptGate()
 {
     registers.TakeChangedInputs(WatchedInput::Interrupt);
-    interruptGateOpen = InterruptWouldBeEntered();
+    registers.SetAttention(kInterruptGateOpen, InterruptWouldBeEntered());
 }
 
 int32_t CCpu::WakeupFromPorta() const
@@ -1598,6 +1585,7 @@ KRT_ALWAYS_INLINE void CCpu::OpREPEAT_R(uint16_t w, uint16_t, int32_t)
     const int32_t n = ReadData(r);
     repeatCount = n != 0 ? n - 1 : 255;
     repeatTarget = registers.GetPC();
+    NoteRepeatState();
     // No interrupt is taken while the repetition runs.
     registers.NoteChangedInputs(WatchedInput::Interrupt);
 }
@@ -1807,16 +1795,6 @@ KRT_ALWAYS_INLINE int32_t CCpu::RunLaterCycle()
     return Completed;
 }
 
-// The first machine cycle of an instruction in the steady state: the
-// instruction's runner finishes the step.
-KRT_ALWAYS_INLINE int32_t CCpu::RunSteadyInstruction()
-{
-    CheckInterruptsIfGateOpen();
-    const int32_t pc = registers.GetPC();
-    const uint16_t w = ReadProgramWord(pc);
-    return kRunners[size_t(decoder->op[w])](*this, w, pc);
-}
-
 template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
 {
     if constexpr (op == Op::Unknown || op == Op::Count) {
@@ -1829,8 +1807,9 @@ template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
         constexpr int32_t kAdvance =
             DecodeTable::SetsProgramCounter(op) ? 0 : krt2480::Info(op).words;
         cpu.cycleCount = kCycles;
+        // No repetition is under way here.
         if constexpr (kAdvance != 0)
-            cpu.AdvancePCFrom(pc, kAdvance);
+            cpu.registers.SetPC((pc + kAdvance) & 0x1FFFF);
         constexpr Executor executor = ExecutorOf(op);
         (cpu.*executor)(w, w2, pc);
         cpu.RefreshStrobeIfChanged();
@@ -1858,9 +1837,9 @@ KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle(int32_t cycles)
         totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycles));
         return Completed;
     }
-    // Only the steady state gets here: the second cycle is the one reason.
+    // Only the steady state gets here: the second cycle is its one reason.
     cyclePhase = 2;
-    slowReasons = kSecondCycle;
+    registers.SetAttention(kSecondCycle, true);
     return NothingCompleted;
 }
 

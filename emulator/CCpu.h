@@ -8,11 +8,13 @@
 // allows, one machine cycle of the current instruction.
 //
 // Once the clock has settled and the CPU runs, a drive step goes straight to
-// the runner of the instruction at the program counter (one per Op). The
-// strobe lines and the interrupt gate are redone only after the register
-// file, a timer or REPEAT reports a change of their inputs, and the host
-// clock is read about every 2 microseconds; everything a caller can observe
-// between two drive steps is as if each step did all of it.
+// the runner of the instruction at the program counter (one per Op): one
+// word of "attention" bits and the cycle count of the next clock reading
+// decide it, inline in the caller. The strobe lines and the interrupt gate
+// are redone only after the register file, a timer or REPEAT reports a
+// change of their inputs, and the host clock is read about every 2
+// microseconds; everything a caller can observe between two drive steps is
+// as if each step did all of it.
 //
 // Only the body KRT2480 (family 3, sub-body 0) executes. For any other body
 // name the CPU is configured but executes nothing.
@@ -108,7 +110,23 @@ public:
     // One drive step: peripheral tick when due, clock step, and one machine
     // cycle if the run state's tick is set. Returns a DriveResult; run
     // states 3 and 4 return Completed.
-    int32_t Drive();
+    KRT_ALWAYS_INLINE int32_t Drive()
+    {
+        // In the steady state the clock's step changes nothing and both of
+        // its ticks are set, so the run state's tick lets the instruction
+        // (or the second cycle of a two-cycle one) run; the peripheral tick
+        // can be due only once the cycle budget of paced readings is spent
+        // (with the virtual clock, kClockEveryStep sends every step the long
+        // way, which looks at the clock).
+        const uint32_t attention = registers.Attention();
+        if (int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) < 0) {
+            if (attention == 0)
+                return RunSteadyInstruction();
+            if (attention == kSecondCycle)
+                return FinishSecondCycle();
+        }
+        return DriveWithClockCheck();
+    }
     // One machine cycle of the current instruction.
     int32_t StartInstructionCycle();
     // The interrupt check, then fetch and execute one instruction; sets
@@ -140,7 +158,7 @@ public:
     void SetRunState(int32_t state)
     {
         runState.store(state, std::memory_order_relaxed);
-        SetSlowReason(kNotExecuting, state != RunMain && state != RunSub);
+        registers.SetAttention(kNotExecuting, state != RunMain && state != RunSub);
     }
 
     // --- Stack, interrupts, strobe ------------------------------------------
@@ -209,46 +227,68 @@ private:
     bool IsKrt2480() const { return krt2480Body; }
 
     // Why a drive step cannot take the steady path: one instruction in one
-    // machine cycle, the clock's ticks set, nothing else to decide. While
-    // none of these holds, Drive() runs the instruction at once; otherwise
-    // it goes the whole way of clock step, run state and cycle phase.
+    // machine cycle, the clock's ticks set, nothing else to decide. They
+    // live in the register file's attention word beside the changed input
+    // groups (which also send a step the long way, where the interrupt gate
+    // is reassessed). While none is present, Drive() runs the instruction
+    // at once; kSecondCycle alone completes the instruction; the first three
+    // make it go the whole way of clock step, run state and cycle phase.
     enum SlowReason : uint32_t {
-        kClockSettling = 1, // the system clock has not reached its steady state
-        kNotExecuting = 2,  // run state 3, 4 or none
-        kSecondCycle = 4,   // a two-cycle instruction completes in this step
-        kNoBody = 8,        // no KRT2480 body: nothing executes
+        kClockSettling = 1 << 8, // the system clock has not reached its steady state
+        kNotExecuting = 1 << 9,  // run state 3, 4 or none
+        kNoBody = 1 << 10,       // no KRT2480 body: nothing executes
+        kSecondCycle = 1 << 11,  // a two-cycle instruction completes in this step
+        kInterruptGateOpen = 1 << 12, // the check before the fetch may enter something
+        kRepeating = 1 << 13,         // REPEAT is under way: AdvancePC goes back
+        kClockEveryStep = 1 << 14,    // readings not paced: every step looks at the clock
     };
-    void SetSlowReason(uint32_t reason, bool present)
-    {
-        slowReasons = present ? slowReasons | reason : slowReasons & ~reason;
-    }
+    static constexpr uint32_t kClockNotSteady = kClockSettling | kNotExecuting | kNoBody;
+    static_assert((kClockSettling & WatchedInput::All) == 0, "reasons above the groups");
     void SetCyclePhase(int32_t phase)
     {
         cyclePhase = phase;
-        SetSlowReason(kSecondCycle, phase != 1);
+        registers.SetAttention(kSecondCycle, phase != 1);
     }
+    // Keeps kRepeating in step with the repeat state.
+    void NoteRepeatState() { registers.SetAttention(kRepeating, (repeatCount | repeatTarget) != 0); }
 
-    // The executor's own path: the same operations, inlined into Drive().
+    // The executor's own path: the same operations as Drive()'s.
     int32_t DriveWithClockCheck();
     int32_t DriveByRunState();
-    inline int32_t FinishSecondCycle();
-    // The steady state's PeripheralTickDue without the call: the virtual
-    // clock has moved since the last reading, or paced readings have used
-    // up their budget of machine cycles (the cycle counter moves at every
-    // instruction anyway, a step counter would be one more store per step).
-    bool SteadyClockCheckDue() const
+    // The step after a two-cycle instruction's first one, in the steady
+    // state.
+    KRT_ALWAYS_INLINE int32_t FinishSecondCycle()
     {
-        if (hostPaced)
-            return int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) >= 0;
-        return !HostClock::VirtualClockStillAt(lastCounterReading);
+        if (cyclePhase + 1 <= cycleCount) {
+            ++cyclePhase;
+            return NothingCompleted;
+        }
+        totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
+        cyclePhase = 1;
+        registers.SetAttention(kSecondCycle, false);
+        return Completed;
+    }
+    // Paced readings have used up their budget of machine cycles (the cycle
+    // counter moves at every instruction anyway, a step counter would be
+    // one more store per step).
+    bool PacedClockCheckDue() const
+    {
+        return int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) >= 0;
     }
     inline int32_t RunMachineCycle();
     inline int32_t RunLaterCycle();
-    // The steady state's drive step: the interrupt check, the fetch, and
-    // the first cycle of the instruction by its own runner.
-    inline int32_t RunSteadyInstruction();
+    // The steady state's drive step: the fetch and the first cycle of the
+    // instruction by its own runner (the interrupt gate is closed, no
+    // repetition runs).
+    KRT_ALWAYS_INLINE int32_t RunSteadyInstruction()
+    {
+        const int32_t pc = registers.GetPC();
+        const uint16_t w = ReadProgramWord(pc);
+        return kRunners[size_t(opOfWord[w])](*this, w, pc);
+    }
     // A runner executes one instruction (op fixed) with everything its
     // first machine cycle does: cycles, advance, strobe output, completion.
+    // Only the steady path runs them, never while a repetition is under way.
     using InstructionRunner = int32_t (*)(CCpu& cpu, uint16_t w, int32_t pc);
     template <krt2480::Op op> static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc);
     template <size_t... Ops>
@@ -459,7 +499,7 @@ private:
     {
         if (registers.ChangedInputs() & WatchedInput::Interrupt)
             ReassessInterruptGate();
-        if (interruptGateOpen)
+        if (registers.Attention() & kInterruptGateOpen)
             CheckInterrupts();
     }
     void ReassessInterruptGate();
@@ -493,6 +533,10 @@ private:
         (uint64_t(1) << Reg::INDF2);
     static constexpr uint64_t kSideEffectWrites =
         kSideEffectReads | (uint64_t(1) << Reg::LCDCON) | (uint64_t(1) << Reg::PAPU);
+    // Reads that go the long way: those with side effects, and the program
+    // counter's registers, which the register file keeps in one word.
+    static constexpr uint64_t kLongWayReads = kSideEffectReads | (uint64_t(1) << Reg::PCL) |
+                                              (uint64_t(1) << Reg::PCM) | (uint64_t(1) << Reg::PCH);
 
     int32_t cyclePhase = 1;
     int32_t cycleCount = 1;
@@ -529,9 +573,8 @@ private:
     int32_t clockCheckCycle = 0; // totalCycles at which the next paced reading is due
     bool hostPaced = false;      // the interval adapts (host clock)
     bool krt2480Body = false;
-    bool interruptGateOpen = false;
-    uint32_t slowReasons = kClockSettling | kNotExecuting | kNoBody;
     const DecodeTable* decoder;
+    const krt2480::Op* opOfWord; // the decoder's classification of every first word
 
     // The memories come last, away from the small state that the engine
     // touches at every step.

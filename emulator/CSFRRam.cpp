@@ -40,7 +40,7 @@ void CSFRRam::Initialize(CCpu* owner, int32_t bodyFamily, const BodyName& name)
     for (auto& cell : alternateRegs)
         Store(cell, 0);
     Store(programCounter, 0);
-    changedInputs = WatchedInput::All;
+    attention |= WatchedInput::All; // the CPU's own bits stay
     family = bodyFamily;
     bodyName = name;
     subBody = SubBodyOf(name);

@@ -167,10 +167,19 @@ public:
     KRT_ALWAYS_INLINE int32_t GetRegister(int32_t reg) const
     {
         const uint32_t r = uint32_t(reg) & 0xFF;
+        if (IsProgramCounterRegister(r))
+            return ProgramCounterRegister(r);
+        return GetRegisterOtherThanPC(r);
+    }
+    // The same for a register known not to be PCL, PCM or PCH.
+    KRT_ALWAYS_INLINE int32_t GetRegisterOtherThanPC(int32_t reg) const
+    {
+        const uint32_t r = uint32_t(reg) & 0xFF;
         if (r - kAlternateFirst < uint32_t(kAlternateCount) && SfrBankSelected())
             return Load(alternateRegs[r - kAlternateFirst]);
         return Load(cells[r]);
     }
+    static bool IsProgramCounterRegister(uint32_t reg) { return reg - Reg::PCL < 3; }
     // Writes with the register's rule; register numbers 0x44 and above are
     // ignored.
     KRT_ALWAYS_INLINE void SetRegister(int32_t reg, int32_t value)
@@ -190,10 +199,7 @@ public:
         case Reg::FSR2: StoreCell(reg, v | 0x80); return;
         case Reg::PCL:
         case Reg::PCM:
-        case Reg::PCH:
-            StoreCell(reg, v);
-            CombineProgramCounter();
-            return;
+        case Reg::PCH: SetProgramCounterRegister(reg, v); return;
         default: SetRegisterByRule(reg, v);
         }
     }
@@ -204,7 +210,11 @@ public:
     void SetRegisterBit(int32_t reg, int32_t bit, int32_t level);
 
     // Primary storage, without SFRBANK selection and without rules.
-    int32_t GetRawRegister(int32_t reg) const { return Load(cells[uint32_t(reg) & 0xFF]); }
+    int32_t GetRawRegister(int32_t reg) const
+    {
+        const uint32_t r = uint32_t(reg) & 0xFF;
+        return IsProgramCounterRegister(r) ? ProgramCounterRegister(r) : Load(cells[r]);
+    }
     int32_t GetRawBit(int32_t reg, int32_t bit) const
     {
         return (GetRawRegister(reg) >> (bit & 7)) & 1;
@@ -214,9 +224,11 @@ public:
         if (uint32_t(reg) >= uint32_t(kRegisterCount))
             return;
         const int32_t mask = 1 << (bit & 7);
-        StoreCell(reg, (Load(cells[reg]) & ~mask) | ((level & 1) ? mask : 0));
-        if (reg >= Reg::PCL && reg <= Reg::PCH)
-            CombineProgramCounter();
+        const int32_t v = (GetRawRegister(reg) & ~mask) | ((level & 1) ? mask : 0);
+        if (IsProgramCounterRegister(uint32_t(reg)))
+            SetProgramCounterRegister(reg, v);
+        else
+            StoreCell(reg, v);
     }
 
     // --- Watched inputs -----------------------------------------------------
@@ -224,26 +236,28 @@ public:
     // The WatchedInput groups written since the CPU last took them. Every
     // write of a watched register (primary or alternate cell) sets its
     // groups, whether or not the value changes.
-    uint32_t ChangedInputs() const { return changedInputs; }
-    void TakeChangedInputs(uint32_t groups) { changedInputs &= ~groups; }
+    uint32_t ChangedInputs() const { return attention & WatchedInput::All; }
+    void TakeChangedInputs(uint32_t groups) { attention &= ~groups; }
     // For state outside the register file that feeds the same work (the
     // timers' overflow flags, the CPU's repeat state).
-    void NoteChangedInputs(uint32_t groups) { changedInputs |= groups; }
+    void NoteChangedInputs(uint32_t groups) { attention |= groups; }
+
+    // The changed groups share one word with the CPU's own reasons to leave
+    // its steady path (bits above WatchedInput::All), so that one test at
+    // every drive step sees both: 0 means nothing to do but the instruction.
+    uint32_t Attention() const { return attention; }
+    void SetAttention(uint32_t bits, bool present)
+    {
+        attention = present ? attention | bits : attention & ~bits;
+    }
 
     // --- Program counter: PCL, PCM and bit 0 of PCH -------------------------
 
-    // The fetch reads the program counter at every instruction, so its
-    // 17-bit value is also kept combined; every write of the three registers
-    // updates it.
-    int32_t GetPC() const { return Load(programCounter); }
-    // The three registers have no write rule, so they are stored directly.
-    KRT_ALWAYS_INLINE void SetPC(int32_t pc)
-    {
-        Store(cells[Reg::PCL], pc & 0xFF);
-        Store(cells[Reg::PCM], (pc >> 8) & 0xFF);
-        Store(cells[Reg::PCH], (pc >> 16) & 1);
-        Store(programCounter, pc & 0x1FFFF);
-    }
+    // Every instruction moves the program counter, so the three registers
+    // live in one word (see programCounter) and a jump stores it once.
+    KRT_ALWAYS_INLINE int32_t GetPC() const { return Load(programCounter) & 0x1FFFF; }
+    // PCL, PCM and PCH := the address's bytes (PCH keeps bit 16 only).
+    KRT_ALWAYS_INLINE void SetPC(int32_t pc) { Store(programCounter, pc & 0x1FFFF); }
     void IncrementPC(int32_t n) { SetPC((GetPC() + n) & 0x1FFFF); }
 
     // The owning CPU's number of data RAM banks, which bounds the bank
@@ -379,19 +393,24 @@ private:
     void StoreCell(int32_t reg, int32_t v)
     {
         Store(cells[reg], v);
-        changedInputs |= WatchedInput::kGroups.of[reg & 0xFF];
+        attention |= WatchedInput::kGroups.of[reg & 0xFF];
     }
     void StoreAlternate(int32_t reg, int32_t v)
     {
         Store(alternateRegs[reg - kAlternateFirst], v);
-        changedInputs |= WatchedInput::kGroups.of[reg & 0xFF];
+        attention |= WatchedInput::kGroups.of[reg & 0xFF];
     }
 
-    bool SfrBankSelected() const { return Load(cells[Reg::SYSCON]) & 0x80; }
-    void CombineProgramCounter()
+    KRT_ALWAYS_INLINE bool SfrBankSelected() const { return Load(cells[Reg::SYSCON]) & 0x80; }
+    int32_t ProgramCounterRegister(uint32_t reg) const
     {
-        Store(programCounter, (Load(cells[Reg::PCH]) & 1) << 16 | Load(cells[Reg::PCM]) << 8 |
-                                  Load(cells[Reg::PCL]));
+        return (Load(programCounter) >> (8 * (reg - Reg::PCL))) & 0xFF;
+    }
+    void SetProgramCounterRegister(int32_t reg, int32_t v)
+    {
+        const int32_t shift = 8 * (reg - Reg::PCL);
+        Store(programCounter,
+              (Load(programCounter) & ~(0xFF << shift)) | ((v & 0xFF) << shift));
     }
 
     // The registers that simply store what is written: those below 0x25
@@ -418,10 +437,13 @@ private:
 
     // Primary storage. Only 0x00..0x43 are registers; the rest of the 256
     // cells are never written, so any 8-bit register number reads in bounds.
+    // The cells of PCL, PCM and PCH are not used: programCounter holds them.
     std::atomic<int32_t> cells[256];
     std::atomic<int32_t> alternateRegs[kAlternateCount];
-    std::atomic<int32_t> programCounter{0}; // PCL, PCM and PCH bit 0 combined
-    uint32_t changedInputs = WatchedInput::All;
+    // PCL in bits 0..7, PCM in 8..15, PCH as written in 16..23; the program
+    // counter is the low 17 bits.
+    std::atomic<int32_t> programCounter{0};
+    uint32_t attention = WatchedInput::All; // changed groups and the CPU's reasons
     CCpu* cpu = nullptr;
     int32_t externalDrive = 0;
     int32_t outputLatch[5] = {}; // A, B, C, D, E
