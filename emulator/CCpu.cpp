@@ -44,13 +44,18 @@ constexpr int32_t kFsr0Up = 4, kFsr1Up = 5, kLcdUp = 6, kFsr2Up = 7;
 struct CCpu::DecodeTable
 {
     std::array<Op, 0x10000> op;
+    std::array<uint16_t, 0x10000> runner; // index into kRunners
     std::array<uint8_t, size_t(Op::Count)> cycles;
     std::array<uint8_t, size_t(Op::Count)> advance;
 
     DecodeTable()
     {
-        for (uint32_t w = 0; w < 0x10000; ++w)
+        for (uint32_t w = 0; w < 0x10000; ++w) {
             op[w] = krt2480::Classify(uint16_t(w));
+            const int32_t operandClass =
+                HasOperandR(op[w]) ? OperandClassOf(uint16_t(w)) : kAnyOperand;
+            runner[w] = uint16_t(size_t(op[w]) * kOperandClasses + size_t(operandClass));
+        }
         for (size_t i = 0; i < size_t(Op::Count); ++i) {
             const krt2480::InsnInfo& info = krt2480::Info(Op(i));
             cycles[i] = info.cycles;
@@ -84,7 +89,7 @@ const CCpu::DecodeTable& CCpu::Decoder()
 // Construction and configuration
 // ---------------------------------------------------------------------------
 
-CCpu::CCpu() : decoder(&Decoder()), opOfWord(decoder->op.data())
+CCpu::CCpu() : decoder(&Decoder()), runnerOfWord(decoder->runner.data())
 {
     registers.SetAttention(kClockNotSteady, true);
     // The timers are attached from the start so that nothing can reach an
@@ -228,6 +233,12 @@ void CCpu::RestoreCommonRam(const uint8_t* bytes, int32_t* countOut)
 // to attend to first.
 int32_t CCpu::DriveWithClockCheck()
 {
+    // Unpaced (the virtual clock): a clock that has not moved since the
+    // last reading, which found no tick due (or took it), has none due now.
+    const uint32_t unpacedSteady = registers.Attention() & ~uint32_t(kSecondCycle);
+    if (unpacedSteady == kClockEveryStep && HostClock::VirtualClockStillAt(lastCounterReading))
+        return registers.Attention() == kClockEveryStep ? RunSteadyInstruction()
+                                                        : FinishSecondCycle();
     // In the steady state with paced readings the clock is due by the
     // cycle budget; otherwise by the step countdown (always, unpaced).
     const bool clockSteady = (registers.Attention() & kClockNotSteady) == 0;
@@ -549,7 +560,9 @@ KRT_ALWAYS_INLINE void CCpu::WriteData(int32_t address, int32_t value)
 
 KRT_ALWAYS_INLINE int32_t CCpu::ReadModify(int32_t r)
 {
-    if (r >= sfrCount)
+    // Only the KRT2480 body executes, and its registers end at 0x40
+    // (sfrCount).
+    if (r >= 0x40)
         return ReadData(r);
     // Below it only the indirect registers and LCDDATA read otherwise
     // than their register (as PeekData has it).
@@ -1795,11 +1808,73 @@ KRT_ALWAYS_INLINE int32_t CCpu::RunLaterCycle()
     return Completed;
 }
 
-template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
+// The instructions whose low byte is a data address r.
+constexpr bool CCpu::HasOperandR(Op op)
+{
+    if (op == Op::Unknown || op == Op::Count)
+        return false;
+    switch (krt2480::Info(op).form) {
+    case krt2480::Form::R:
+    case krt2480::Form::RTarget:
+    case krt2480::Form::RB:
+    case krt2480::Form::RBTarget:
+    case krt2480::Form::TR: return true;
+    default: return false;
+    }
+}
+
+int32_t CCpu::OperandClassOf(uint16_t w)
+{
+    const int32_t r = krt2480::FieldR(w);
+    if (r >= 0x80)
+        return kBankedOperand;
+    if (r >= 0x40)
+        return kCommonOperand;
+    switch (r) {
+    case Reg::INDF0: return kIndf0Operand;
+    case Reg::INDF1: return kIndf1Operand;
+    case Reg::INDF2: return kIndf2Operand;
+    default: return kOtherRegister;
+    }
+}
+
+// Tells the compiler what the decoder found out about r, so that the data
+// access of the inlined executor folds to its one case.
+#if defined(__GNUC__) || defined(__clang__)
+#define KRT_ASSUME(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            __builtin_unreachable();                                                               \
+    } while (0)
+#elif defined(_MSC_VER)
+#define KRT_ASSUME(condition) __assume(condition)
+#else
+#define KRT_ASSUME(condition) ((void)0)
+#endif
+
+template <Op op, int32_t operandClass>
+int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
 {
     if constexpr (op == Op::Unknown || op == Op::Count) {
         return UnknownInstruction;
     } else {
+        // The word is rebuilt with the bits of r that the class fixes, which
+        // leaves its value as it is and lets the compiler see them.
+        if constexpr (operandClass == kBankedOperand) {
+            w = uint16_t(w | 0x80);
+        } else if constexpr (operandClass == kCommonOperand) {
+            w = uint16_t((w & ~0x80) | 0x40);
+        } else if constexpr (operandClass == kIndf0Operand) {
+            w = uint16_t((w & 0xFF00) | Reg::INDF0);
+        } else if constexpr (operandClass == kIndf1Operand) {
+            w = uint16_t((w & 0xFF00) | Reg::INDF1);
+        } else if constexpr (operandClass == kIndf2Operand) {
+            w = uint16_t((w & 0xFF00) | Reg::INDF2);
+        } else if constexpr (operandClass == kOtherRegister) {
+            w = uint16_t(w & ~0xC0);
+            KRT_ASSUME((w & 0xFF) != Reg::INDF0 && (w & 0xFF) != Reg::INDF1 &&
+                       (w & 0xFF) != Reg::INDF2);
+        }
         // Program memory does not change while the CPU runs, so the second
         // word is read here, where one-word instructions drop the read.
         const uint16_t w2 = cpu.ReadProgramWord(pc + 1);
@@ -1817,17 +1892,26 @@ template <Op op> int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
     }
 }
 
-template <size_t... Ops>
-constexpr std::array<CCpu::InstructionRunner, sizeof...(Ops)>
-CCpu::MakeRunners(std::index_sequence<Ops...>)
+// Runner index = op x kOperandClasses + operand class; an instruction
+// without r has its one runner at every class.
+template <size_t index> constexpr CCpu::InstructionRunner CCpu::RunnerAt()
 {
-    return {&CCpu::RunFirstCycle<Op(Ops)>...};
+    constexpr Op op = Op(index / kOperandClasses);
+    constexpr int32_t operandClass = int32_t(index % kOperandClasses);
+    return &CCpu::RunFirstCycle<op, HasOperandR(op) ? operandClass : kAnyOperand>;
 }
 
-// One runner per Op, indexed by the decoder's classification; Unknown's
-// returns at once, as the executor does for an unknown word.
-const std::array<CCpu::InstructionRunner, size_t(Op::Count) + 1> CCpu::kRunners =
-    CCpu::MakeRunners(std::make_index_sequence<size_t(Op::Count) + 1>());
+template <size_t... Indices>
+constexpr std::array<CCpu::InstructionRunner, sizeof...(Indices)>
+CCpu::MakeRunners(std::index_sequence<Indices...>)
+{
+    return {RunnerAt<Indices>()...};
+}
+
+// Indexed by the decoder's runner index; Unknown's returns at once, as the
+// executor does for an unknown word.
+const std::array<CCpu::InstructionRunner, CCpu::kRunnerCount> CCpu::kRunners =
+    CCpu::MakeRunners(std::make_index_sequence<CCpu::kRunnerCount>());
 
 // A one-cycle instruction completes with its first cycle; a longer one
 // completes in the steps that follow.

@@ -284,17 +284,36 @@ private:
     {
         const int32_t pc = registers.GetPC();
         const uint16_t w = ReadProgramWord(pc);
-        return kRunners[size_t(opOfWord[w])](*this, w, pc);
+        return kRunners[runnerOfWord[w]](*this, w, pc);
     }
     // A runner executes one instruction (op fixed) with everything its
     // first machine cycle does: cycles, advance, strobe output, completion.
     // Only the steady path runs them, never while a repetition is under way.
+    // An instruction with a data address r in its low byte has one runner
+    // per kind of address, which the compiler knows inside it, so that the
+    // runner goes straight to RAM, to a plain register or to its indirect
+    // register's own case.
+    enum OperandClass : int32_t {
+        kAnyOperand,     // no r operand (or not known)
+        kBankedOperand,  // 0x80..0xFF: RAM of the bank in BSR0
+        kCommonOperand,  // 0x40..0x7F: common RAM
+        kIndf0Operand,   // INDF0
+        kIndf1Operand,   // INDF1
+        kIndf2Operand,   // INDF2
+        kOtherRegister,  // any other register 0x00..0x3F
+        kOperandClasses
+    };
+    static constexpr bool HasOperandR(krt2480::Op op);
+    static int32_t OperandClassOf(uint16_t w);
     using InstructionRunner = int32_t (*)(CCpu& cpu, uint16_t w, int32_t pc);
-    template <krt2480::Op op> static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc);
-    template <size_t... Ops>
-    static constexpr std::array<InstructionRunner, sizeof...(Ops)>
-        MakeRunners(std::index_sequence<Ops...>);
-    static const std::array<InstructionRunner, size_t(krt2480::Op::Count) + 1> kRunners;
+    template <krt2480::Op op, int32_t operandClass>
+    static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc);
+    static constexpr size_t kRunnerCount = (size_t(krt2480::Op::Count) + 1) * kOperandClasses;
+    template <size_t... Indices>
+    static constexpr std::array<InstructionRunner, sizeof...(Indices)>
+        MakeRunners(std::index_sequence<Indices...>);
+    template <size_t index> static constexpr InstructionRunner RunnerAt();
+    static const std::array<InstructionRunner, kRunnerCount> kRunners;
     // cycles: the instruction's cycleCount, just set.
     inline int32_t CompleteFirstCycle(int32_t cycles);
     inline int32_t Execute();
@@ -574,7 +593,7 @@ private:
     bool hostPaced = false;      // the interval adapts (host clock)
     bool krt2480Body = false;
     const DecodeTable* decoder;
-    const krt2480::Op* opOfWord; // the decoder's classification of every first word
+    const uint16_t* runnerOfWord; // the decoder's runner index of every first word
 
     // The memories come last, away from the small state that the engine
     // touches at every step.

@@ -179,7 +179,7 @@ public:
             return Load(alternateRegs[r - kAlternateFirst]);
         return Load(cells[r]);
     }
-    static bool IsProgramCounterRegister(uint32_t reg) { return reg - Reg::PCL < 3; }
+    KRT_ALWAYS_INLINE static bool IsProgramCounterRegister(uint32_t reg) { return reg - Reg::PCL < 3; }
     // Writes with the register's rule; register numbers 0x44 and above are
     // ignored.
     KRT_ALWAYS_INLINE void SetRegister(int32_t reg, int32_t value)
@@ -210,16 +210,16 @@ public:
     void SetRegisterBit(int32_t reg, int32_t bit, int32_t level);
 
     // Primary storage, without SFRBANK selection and without rules.
-    int32_t GetRawRegister(int32_t reg) const
+    KRT_ALWAYS_INLINE int32_t GetRawRegister(int32_t reg) const
     {
         const uint32_t r = uint32_t(reg) & 0xFF;
         return IsProgramCounterRegister(r) ? ProgramCounterRegister(r) : Load(cells[r]);
     }
-    int32_t GetRawBit(int32_t reg, int32_t bit) const
+    KRT_ALWAYS_INLINE int32_t GetRawBit(int32_t reg, int32_t bit) const
     {
         return (GetRawRegister(reg) >> (bit & 7)) & 1;
     }
-    void SetRawBit(int32_t reg, int32_t bit, int32_t level)
+    KRT_ALWAYS_INLINE void SetRawBit(int32_t reg, int32_t bit, int32_t level)
     {
         if (uint32_t(reg) >= uint32_t(kRegisterCount))
             return;
@@ -236,17 +236,17 @@ public:
     // The WatchedInput groups written since the CPU last took them. Every
     // write of a watched register (primary or alternate cell) sets its
     // groups, whether or not the value changes.
-    uint32_t ChangedInputs() const { return attention & WatchedInput::All; }
-    void TakeChangedInputs(uint32_t groups) { attention &= ~groups; }
+    KRT_ALWAYS_INLINE uint32_t ChangedInputs() const { return attention & WatchedInput::All; }
+    KRT_ALWAYS_INLINE void TakeChangedInputs(uint32_t groups) { attention &= ~groups; }
     // For state outside the register file that feeds the same work (the
     // timers' overflow flags, the CPU's repeat state).
-    void NoteChangedInputs(uint32_t groups) { attention |= groups; }
+    KRT_ALWAYS_INLINE void NoteChangedInputs(uint32_t groups) { attention |= groups; }
 
     // The changed groups share one word with the CPU's own reasons to leave
     // its steady path (bits above WatchedInput::All), so that one test at
     // every drive step sees both: 0 means nothing to do but the instruction.
-    uint32_t Attention() const { return attention; }
-    void SetAttention(uint32_t bits, bool present)
+    KRT_ALWAYS_INLINE uint32_t Attention() const { return attention; }
+    KRT_ALWAYS_INLINE void SetAttention(uint32_t bits, bool present)
     {
         attention = present ? attention | bits : attention & ~bits;
     }
@@ -258,7 +258,7 @@ public:
     KRT_ALWAYS_INLINE int32_t GetPC() const { return Load(programCounter) & 0x1FFFF; }
     // PCL, PCM and PCH := the address's bytes (PCH keeps bit 16 only).
     KRT_ALWAYS_INLINE void SetPC(int32_t pc) { Store(programCounter, pc & 0x1FFFF); }
-    void IncrementPC(int32_t n) { SetPC((GetPC() + n) & 0x1FFFF); }
+    KRT_ALWAYS_INLINE void IncrementPC(int32_t n) { SetPC((GetPC() + n) & 0x1FFFF); }
 
     // The owning CPU's number of data RAM banks, which bounds the bank
     // registers (the CPU sets it when it is configured).
@@ -266,7 +266,7 @@ public:
     // What a bank register stores when written with value: banks run
     // 0..bankCount, since the stack's upper half lives in bank bankCount
     // itself, so that value is kept.
-    int32_t BoundedBank(int32_t value) const
+    KRT_ALWAYS_INLINE int32_t BoundedBank(int32_t value) const
     {
         int32_t v = value & 0xFF;
         if (v > bankCount)
@@ -290,82 +290,82 @@ public:
 
     // --- Named read accessors (view: through SFRBANK; primary: raw) ---------
 
-    int32_t GetSTKPTR() const { return GetRegister(Reg::STKPTR); }
-    int32_t GetACC() const { return GetRegister(Reg::ACC); }
-    int32_t GetBSR0() const { return GetRegister(Reg::BSR0); }
-    int32_t GetBSR1() const { return GetRegister(Reg::BSR1); }
-    int32_t GetBSR2() const { return GetRegister(Reg::BSR2); }
-    int32_t GetTABPTRH() const { return GetRegister(Reg::TABPTRH); }
-    int32_t GetTABPTRM() const { return GetRegister(Reg::TABPTRM); }
-    int32_t GetTABPTRL() const { return GetRegister(Reg::TABPTRL); }
-    int32_t GetCFlag() const { return GetRegister(Reg::STATUS) & 1; }
-    int32_t GetCFlagPrime() const { return ~GetRegister(Reg::STATUS) & 1; }
-    int32_t GetMS0() const { return GetRegister(Reg::SYSCON) & 1; }
-    int32_t GetMS1() const { return (GetRegister(Reg::SYSCON) >> 1) & 1; }
-    int32_t GetGLINTD() const { return (GetRegister(Reg::SYSCON) >> 2) & 1; }
-    int32_t GetSFRBANK() const { return (GetRegister(Reg::SYSCON) >> 7) & 1; }
-    int32_t GetFSR0PE() const { return GetRegister(Reg::PTRCON) & 1; }
-    int32_t GetFSR1PE() const { return (GetRegister(Reg::PTRCON) >> 1) & 1; }
-    int32_t GetLCDPE() const { return (GetRegister(Reg::PTRCON) >> 2) & 1; }
-    int32_t GetFSR2PE() const { return (GetRegister(Reg::PTRCON) >> 3) & 1; }
-    int32_t GetFSR0_ID() const { return (GetRegister(Reg::PTRCON) >> 4) & 1; }
-    int32_t GetFSR1_ID() const { return (GetRegister(Reg::PTRCON) >> 5) & 1; }
-    int32_t GetLCD_ID() const { return (GetRegister(Reg::PTRCON) >> 6) & 1; }
-    int32_t GetFSR2_ID() const { return (GetRegister(Reg::PTRCON) >> 7) & 1; }
-    int32_t GetSTB3_0() const { return GetRegister(Reg::KEYCON) & 0x0F; }
-    int32_t GetALL() const { return (GetRegister(Reg::KEYCON) >> 4) & 1; }
-    int32_t GetBitST() const { return (GetRegister(Reg::KEYCON) >> 5) & 1; }
-    int32_t GetBitSCAN() const { return GetRawBit(Reg::KEYCON, 6); }
-    int32_t GetKE() const { return GetRawBit(Reg::KEYCON, 7); }
-    int32_t GetBitLCDON() const { return GetRawBit(Reg::LCDCON, 5); }
-    int32_t GetT0PSR() const { return GetRawRegister(Reg::T0CON) & 3; }
-    int32_t GetT0CS() const { return GetRawBit(Reg::T0CON, 2); }
-    int32_t GetT0EN() const { return GetRawBit(Reg::T0CON, 3); }
-    int32_t GetTMR0IE() const { return GetRawBit(Reg::T0CON, 4); }
-    int32_t GetT1PSR() const { return GetRawRegister(Reg::T1CON) & 3; }
-    int32_t GetT1EN() const { return GetRawBit(Reg::T1CON, 3); }
-    int32_t GetTMR1IE() const { return GetRawBit(Reg::T1CON, 4); }
-    int32_t GetT1WKEN() const { return GetRawBit(Reg::T1CON, 7); }
-    int32_t GetMWTCON() const { return GetRawRegister(Reg::MWTCON); }
-    int32_t GetT2PSR() const { return GetRawRegister(Reg::MWTCON) & 3; }
-    int32_t GetT2EN() const { return GetRawBit(Reg::MWTCON, 3); }
-    int32_t GetTMR2IE() const { return GetRawBit(Reg::MWTCON, 4); }
-    int32_t GetTRL0L() const { return GetRawRegister(Reg::TRL0L); }
-    int32_t GetTRL0H() const { return GetRawRegister(Reg::TRL0H); }
-    int32_t GetTRL1() const { return GetRawRegister(Reg::TRL1); }
-    int32_t GetTRL2() const { return GetRawRegister(Reg::TRL2); }
-    int32_t GetPORTABit(int32_t n) const { return GetRawBit(Reg::PORTA, n); }
-    int32_t GetPAWAKEBit(int32_t n) const { return GetRawBit(Reg::PAWAKE, n); }
-    int32_t GetPAXIE(int32_t n) const { return GetRawBit(Reg::PAXIE, n); }
+    KRT_ALWAYS_INLINE int32_t GetSTKPTR() const { return GetRegister(Reg::STKPTR); }
+    KRT_ALWAYS_INLINE int32_t GetACC() const { return GetRegister(Reg::ACC); }
+    KRT_ALWAYS_INLINE int32_t GetBSR0() const { return GetRegister(Reg::BSR0); }
+    KRT_ALWAYS_INLINE int32_t GetBSR1() const { return GetRegister(Reg::BSR1); }
+    KRT_ALWAYS_INLINE int32_t GetBSR2() const { return GetRegister(Reg::BSR2); }
+    KRT_ALWAYS_INLINE int32_t GetTABPTRH() const { return GetRegister(Reg::TABPTRH); }
+    KRT_ALWAYS_INLINE int32_t GetTABPTRM() const { return GetRegister(Reg::TABPTRM); }
+    KRT_ALWAYS_INLINE int32_t GetTABPTRL() const { return GetRegister(Reg::TABPTRL); }
+    KRT_ALWAYS_INLINE int32_t GetCFlag() const { return GetRegister(Reg::STATUS) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetCFlagPrime() const { return ~GetRegister(Reg::STATUS) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetMS0() const { return GetRegister(Reg::SYSCON) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetMS1() const { return (GetRegister(Reg::SYSCON) >> 1) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetGLINTD() const { return (GetRegister(Reg::SYSCON) >> 2) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetSFRBANK() const { return (GetRegister(Reg::SYSCON) >> 7) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetFSR0PE() const { return GetRegister(Reg::PTRCON) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetFSR1PE() const { return (GetRegister(Reg::PTRCON) >> 1) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetLCDPE() const { return (GetRegister(Reg::PTRCON) >> 2) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetFSR2PE() const { return (GetRegister(Reg::PTRCON) >> 3) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetFSR0_ID() const { return (GetRegister(Reg::PTRCON) >> 4) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetFSR1_ID() const { return (GetRegister(Reg::PTRCON) >> 5) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetLCD_ID() const { return (GetRegister(Reg::PTRCON) >> 6) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetFSR2_ID() const { return (GetRegister(Reg::PTRCON) >> 7) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetSTB3_0() const { return GetRegister(Reg::KEYCON) & 0x0F; }
+    KRT_ALWAYS_INLINE int32_t GetALL() const { return (GetRegister(Reg::KEYCON) >> 4) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetBitST() const { return (GetRegister(Reg::KEYCON) >> 5) & 1; }
+    KRT_ALWAYS_INLINE int32_t GetBitSCAN() const { return GetRawBit(Reg::KEYCON, 6); }
+    KRT_ALWAYS_INLINE int32_t GetKE() const { return GetRawBit(Reg::KEYCON, 7); }
+    KRT_ALWAYS_INLINE int32_t GetBitLCDON() const { return GetRawBit(Reg::LCDCON, 5); }
+    KRT_ALWAYS_INLINE int32_t GetT0PSR() const { return GetRawRegister(Reg::T0CON) & 3; }
+    KRT_ALWAYS_INLINE int32_t GetT0CS() const { return GetRawBit(Reg::T0CON, 2); }
+    KRT_ALWAYS_INLINE int32_t GetT0EN() const { return GetRawBit(Reg::T0CON, 3); }
+    KRT_ALWAYS_INLINE int32_t GetTMR0IE() const { return GetRawBit(Reg::T0CON, 4); }
+    KRT_ALWAYS_INLINE int32_t GetT1PSR() const { return GetRawRegister(Reg::T1CON) & 3; }
+    KRT_ALWAYS_INLINE int32_t GetT1EN() const { return GetRawBit(Reg::T1CON, 3); }
+    KRT_ALWAYS_INLINE int32_t GetTMR1IE() const { return GetRawBit(Reg::T1CON, 4); }
+    KRT_ALWAYS_INLINE int32_t GetT1WKEN() const { return GetRawBit(Reg::T1CON, 7); }
+    KRT_ALWAYS_INLINE int32_t GetMWTCON() const { return GetRawRegister(Reg::MWTCON); }
+    KRT_ALWAYS_INLINE int32_t GetT2PSR() const { return GetRawRegister(Reg::MWTCON) & 3; }
+    KRT_ALWAYS_INLINE int32_t GetT2EN() const { return GetRawBit(Reg::MWTCON, 3); }
+    KRT_ALWAYS_INLINE int32_t GetTMR2IE() const { return GetRawBit(Reg::MWTCON, 4); }
+    KRT_ALWAYS_INLINE int32_t GetTRL0L() const { return GetRawRegister(Reg::TRL0L); }
+    KRT_ALWAYS_INLINE int32_t GetTRL0H() const { return GetRawRegister(Reg::TRL0H); }
+    KRT_ALWAYS_INLINE int32_t GetTRL1() const { return GetRawRegister(Reg::TRL1); }
+    KRT_ALWAYS_INLINE int32_t GetTRL2() const { return GetRawRegister(Reg::TRL2); }
+    KRT_ALWAYS_INLINE int32_t GetPORTABit(int32_t n) const { return GetRawBit(Reg::PORTA, n); }
+    KRT_ALWAYS_INLINE int32_t GetPAWAKEBit(int32_t n) const { return GetRawBit(Reg::PAWAKE, n); }
+    KRT_ALWAYS_INLINE int32_t GetPAXIE(int32_t n) const { return GetRawBit(Reg::PAXIE, n); }
     // The LCD controller's view of its bus: control lines on PORTD, data on
     // PORTE (driven back without the port rule).
-    int32_t GetPORTDBit(int32_t n) const { return GetRawBit(Reg::PORTD, n); }
-    int32_t GetPORTE() const { return GetRegister(Reg::PORTE); }
-    void SetPORTE(int32_t value) { StoreCell(Reg::PORTE, value & 0xFF); }
+    KRT_ALWAYS_INLINE int32_t GetPORTDBit(int32_t n) const { return GetRawBit(Reg::PORTD, n); }
+    KRT_ALWAYS_INLINE int32_t GetPORTE() const { return GetRegister(Reg::PORTE); }
+    KRT_ALWAYS_INLINE void SetPORTE(int32_t value) { StoreCell(Reg::PORTE, value & 0xFF); }
 
     // --- Named write accessors (all through SetRegister) --------------------
 
-    void SetCFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::C, x); }
-    void SetDCFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::DC, x); }
-    void SetZFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::Z, x); }
-    void SetOVFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::OV, x); }
-    void SetSLEFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::SLE, x); }
-    void SetSGEFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::SGE, x); }
-    void SetPDFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::PD, x); }
-    void SetTOFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::TO, x); }
-    void SetGLINTD(int32_t x) { SetFlag(Reg::SYSCON, 2, x); }
-    void SetACC(int32_t v) { SetRegister(Reg::ACC, v); }
-    void SetBSR0(int32_t v) { SetRegister(Reg::BSR0, v); }
-    void SetBSR1(int32_t v) { SetRegister(Reg::BSR1, v); }
-    void SetBSR2(int32_t v) { SetRegister(Reg::BSR2, v); }
-    void SetFSR0(int32_t v) { SetRegister(Reg::FSR0, v); }
-    void SetFSR1(int32_t v) { SetRegister(Reg::FSR1, v); }
-    void SetFSR2(int32_t v) { SetRegister(Reg::FSR2, v); }
-    void SetSTKPTR(int32_t v) { SetRegister(Reg::STKPTR, v); }
-    void SetTABPTRH(int32_t v) { SetRegister(Reg::TABPTRH, v); }
-    void SetTABPTRM(int32_t v) { SetRegister(Reg::TABPTRM, v); }
-    void SetTABPTRL(int32_t v) { SetRegister(Reg::TABPTRL, v); }
-    void SetTMRXI(int32_t n, int32_t x)
+    KRT_ALWAYS_INLINE void SetCFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::C, x); }
+    KRT_ALWAYS_INLINE void SetDCFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::DC, x); }
+    KRT_ALWAYS_INLINE void SetZFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::Z, x); }
+    KRT_ALWAYS_INLINE void SetOVFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::OV, x); }
+    KRT_ALWAYS_INLINE void SetSLEFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::SLE, x); }
+    KRT_ALWAYS_INLINE void SetSGEFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::SGE, x); }
+    KRT_ALWAYS_INLINE void SetPDFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::PD, x); }
+    KRT_ALWAYS_INLINE void SetTOFlag(int32_t x) { SetFlag(Reg::STATUS, StatusBit::TO, x); }
+    KRT_ALWAYS_INLINE void SetGLINTD(int32_t x) { SetFlag(Reg::SYSCON, 2, x); }
+    KRT_ALWAYS_INLINE void SetACC(int32_t v) { SetRegister(Reg::ACC, v); }
+    KRT_ALWAYS_INLINE void SetBSR0(int32_t v) { SetRegister(Reg::BSR0, v); }
+    KRT_ALWAYS_INLINE void SetBSR1(int32_t v) { SetRegister(Reg::BSR1, v); }
+    KRT_ALWAYS_INLINE void SetBSR2(int32_t v) { SetRegister(Reg::BSR2, v); }
+    KRT_ALWAYS_INLINE void SetFSR0(int32_t v) { SetRegister(Reg::FSR0, v); }
+    KRT_ALWAYS_INLINE void SetFSR1(int32_t v) { SetRegister(Reg::FSR1, v); }
+    KRT_ALWAYS_INLINE void SetFSR2(int32_t v) { SetRegister(Reg::FSR2, v); }
+    KRT_ALWAYS_INLINE void SetSTKPTR(int32_t v) { SetRegister(Reg::STKPTR, v); }
+    KRT_ALWAYS_INLINE void SetTABPTRH(int32_t v) { SetRegister(Reg::TABPTRH, v); }
+    KRT_ALWAYS_INLINE void SetTABPTRM(int32_t v) { SetRegister(Reg::TABPTRM, v); }
+    KRT_ALWAYS_INLINE void SetTABPTRL(int32_t v) { SetRegister(Reg::TABPTRL, v); }
+    KRT_ALWAYS_INLINE void SetTMRXI(int32_t n, int32_t x)
     {
         const int32_t mask = 1 << (n & 7);
         const int32_t old = GetRegister(Reg::INTFLAG);
@@ -375,38 +375,38 @@ public:
     // Replaces the six arithmetic flags of STATUS at once (bits in STATUS
     // order, only those in mask change); STATUS has no write rule, so this is
     // the same as setting each flag in turn.
-    void SetStatusFlags(int32_t mask, int32_t bits)
+    KRT_ALWAYS_INLINE void SetStatusFlags(int32_t mask, int32_t bits)
     {
         SetRegister(Reg::STATUS, (GetRegister(Reg::STATUS) & ~mask) | (bits & mask));
     }
 
 private:
-    static int32_t Load(const std::atomic<int32_t>& cell)
+    KRT_ALWAYS_INLINE static int32_t Load(const std::atomic<int32_t>& cell)
     {
         return cell.load(std::memory_order_relaxed);
     }
-    static void Store(std::atomic<int32_t>& cell, int32_t v)
+    KRT_ALWAYS_INLINE static void Store(std::atomic<int32_t>& cell, int32_t v)
     {
         cell.store(v, std::memory_order_relaxed);
     }
     // Every store of a primary or alternate cell goes through these two.
-    void StoreCell(int32_t reg, int32_t v)
+    KRT_ALWAYS_INLINE void StoreCell(int32_t reg, int32_t v)
     {
         Store(cells[reg], v);
         attention |= WatchedInput::kGroups.of[reg & 0xFF];
     }
-    void StoreAlternate(int32_t reg, int32_t v)
+    KRT_ALWAYS_INLINE void StoreAlternate(int32_t reg, int32_t v)
     {
         Store(alternateRegs[reg - kAlternateFirst], v);
         attention |= WatchedInput::kGroups.of[reg & 0xFF];
     }
 
     KRT_ALWAYS_INLINE bool SfrBankSelected() const { return Load(cells[Reg::SYSCON]) & 0x80; }
-    int32_t ProgramCounterRegister(uint32_t reg) const
+    KRT_ALWAYS_INLINE int32_t ProgramCounterRegister(uint32_t reg) const
     {
         return (Load(programCounter) >> (8 * (reg - Reg::PCL))) & 0xFF;
     }
-    void SetProgramCounterRegister(int32_t reg, int32_t v)
+    KRT_ALWAYS_INLINE void SetProgramCounterRegister(int32_t reg, int32_t v)
     {
         const int32_t shift = 8 * (reg - Reg::PCL);
         Store(programCounter,
@@ -422,14 +422,14 @@ private:
         uint64_t(1) << Reg::PCM | uint64_t(1) << Reg::PCH;
     static constexpr uint64_t kPlainRegisters =
         ((uint64_t(1) << kAlternateFirst) - 1) & ~kRuledBelowAlternates;
-    static bool IsPlainRegister(int32_t reg)
+    KRT_ALWAYS_INLINE static bool IsPlainRegister(int32_t reg)
     {
         return reg >= 0x40 || ((kPlainRegisters >> reg) & 1) != 0;
     }
 
     void SetRegisterByRule(int32_t reg, int32_t v);
     void StorePort(int32_t reg, int32_t v);
-    void SetFlag(int32_t reg, int32_t bit, int32_t x)
+    KRT_ALWAYS_INLINE void SetFlag(int32_t reg, int32_t bit, int32_t x)
     {
         SetRegister(reg, GetRegister(reg) & ~(1 << bit));
         SetRegister(reg, GetRegister(reg) | ((x & 1) << bit));
