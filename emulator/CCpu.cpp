@@ -235,10 +235,9 @@ int32_t CCpu::DriveWithClockCheck()
 {
     // Unpaced (the virtual clock): a clock that has not moved since the
     // last reading, which found no tick due (or took it), has none due now.
-    const uint32_t unpacedSteady = registers.Attention() & ~uint32_t(kSecondCycle);
+    const uint32_t unpacedSteady = DriveAttention() & ~uint32_t(kSecondCycle);
     if (unpacedSteady == kClockEveryStep && HostClock::VirtualClockStillAt(lastCounterReading))
-        return registers.Attention() == kClockEveryStep ? RunSteadyInstruction()
-                                                        : FinishSecondCycle();
+        return DriveAttention() == kClockEveryStep ? RunSteadyInstruction() : FinishSecondCycle();
     // In the steady state with paced readings the clock is due by the
     // cycle budget; otherwise by the step countdown (always, unpaced).
     const bool clockSteady = (registers.Attention() & kClockNotSteady) == 0;

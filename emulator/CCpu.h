@@ -118,11 +118,12 @@ public:
         // can be due only once the cycle budget of paced readings is spent
         // (with the virtual clock, kClockEveryStep sends every step the long
         // way, which looks at the clock).
-        const uint32_t attention = registers.Attention();
+        // Shifting out the clock select bit costs no more than the test.
+        const uint32_t attention = registers.Attention() << 1;
         if (int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) < 0) {
             if (attention == 0)
                 return RunSteadyInstruction();
-            if (attention == kSecondCycle)
+            if (attention == kSecondCycle << 1)
                 return FinishSecondCycle();
         }
         return DriveWithClockCheck();
@@ -151,6 +152,8 @@ public:
     int32_t TickPeripherals();
     // Follows MS0 between run states 1 and 2; returns MS0.
     int32_t ApplyClockSelect();
+    // True while the run state is 1 or 2 (a drive step may execute).
+    bool IsExecuting() const { return (registers.Attention() & kNotExecuting) == 0; }
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
@@ -159,6 +162,7 @@ public:
     {
         runState.store(state, std::memory_order_relaxed);
         registers.SetAttention(kNotExecuting, state != RunMain && state != RunSub);
+        registers.NoteChangedInputs(WatchedInput::ClockSelect);
     }
 
     // --- Stack, interrupts, strobe ------------------------------------------
@@ -243,7 +247,15 @@ private:
         kClockEveryStep = 1 << 14,    // readings not paced: every step looks at the clock
     };
     static constexpr uint32_t kClockNotSteady = kClockSettling | kNotExecuting | kNoBody;
-    static_assert((kClockSettling & WatchedInput::All) == 0, "reasons above the groups");
+    // The attention bits that a drive step looks at: all but the run loop's
+    // clock select.
+    uint32_t DriveAttention() const
+    {
+        return registers.Attention() & ~uint32_t(WatchedInput::ClockSelect);
+    }
+    static_assert(((kClockSettling | kClockEveryStep) & WatchedInput::All) == 0 &&
+                      kClockEveryStep < WatchedInput::ClockSelect,
+                  "reasons between the groups and the clock select bit");
     void SetCyclePhase(int32_t phase)
     {
         cyclePhase = phase;

@@ -111,12 +111,15 @@ public:
     {
         if (running.load(std::memory_order_relaxed) != 1)
             return 0;
-        const int32_t state = cpu.GetRunState();
-        if (state == CCpu::Sleeping)
-            return TestWakeup();
-        // A CPU that was never configured has no run state and runs nothing.
-        if (state != CCpu::RunMain && state != CCpu::RunSub && state != CCpu::Idle)
-            return 0;
+        if (!cpu.IsExecuting()) {
+            const int32_t state = cpu.GetRunState();
+            if (state == CCpu::Sleeping)
+                return TestWakeup();
+            // A CPU that was never configured has no run state and runs
+            // nothing.
+            if (state != CCpu::Idle)
+                return 0;
+        }
         for (;;) {
             const int32_t result = cpu.Drive();
             if (result == CCpu::Completed) {
@@ -217,13 +220,16 @@ private:
     void LCDBusTransition(int32_t lines);
     // The sleeping CPU's pass: 1 after one wake-up test.
     int32_t TestWakeup();
-    // ApplyClockSelect, called only when MS0 asks for the other run state.
+    // ApplyClockSelect, called only when it can change something: MS0 and
+    // the run state can disagree only after a write of SYSCON or a change
+    // of the run state, and both report it.
     void FollowClockSelect()
     {
-        const int32_t state = cpu.GetRunState();
-        const int32_t ms0 = cpu.Registers().GetMS0();
-        if ((state == CCpu::RunMain && ms0 == 0) || (state == CCpu::RunSub && ms0 == 1))
-            cpu.ApplyClockSelect();
+        CSFRRam& registers = cpu.Registers();
+        if (!(registers.ChangedInputs() & WatchedInput::ClockSelect))
+            return;
+        registers.TakeChangedInputs(WatchedInput::ClockSelect);
+        cpu.ApplyClockSelect();
     }
     void AdvanceColumn()
     {

@@ -100,15 +100,19 @@ constexpr uint32_t Strobe = 1;
 // GLINTD, the port-A request levels and enables, the timer interrupt
 // enables, and the timers' overflow flags.
 constexpr uint32_t Interrupt = 2;
-constexpr uint32_t All = Strobe | Interrupt;
+// MS0 and the run state, which the run loop's clock select follows after
+// each completed step; the CPU's drive step does not look at it (it is the
+// top bit, which the drive step shifts out).
+constexpr uint32_t ClockSelect = 1u << 31;
+constexpr uint32_t All = Strobe | Interrupt | ClockSelect;
 
 // The groups that a write of each register number feeds (alternate cells
 // count as their register).
 constexpr uint32_t GroupsOf(int32_t reg)
 {
     switch (reg) {
-    case Reg::SYSCON: return All; // GLINTD, SFRBANK
-    case Reg::KEYCON: return All; // strobe control, SCAN, KE
+    case Reg::SYSCON: return All;                 // GLINTD, SFRBANK, MS0
+    case Reg::KEYCON: return Strobe | Interrupt; // strobe control, SCAN, KE
     case Reg::LCDCON:
     case Reg::STBL:
     case Reg::STBH: return Strobe;
@@ -122,11 +126,11 @@ constexpr uint32_t GroupsOf(int32_t reg)
 }
 struct GroupTable
 {
-    uint8_t of[256];
+    uint32_t of[256];
     constexpr GroupTable() : of()
     {
         for (int32_t r = 0; r < 256; ++r)
-            of[r] = uint8_t(GroupsOf(r));
+            of[r] = GroupsOf(r);
     }
 };
 inline constexpr GroupTable kGroups{};
