@@ -1897,7 +1897,7 @@ template <size_t index> constexpr CCpu::InstructionRunner CCpu::RunnerAt()
 {
     constexpr Op op = Op(index / kOperandClasses);
     constexpr int32_t operandClass = int32_t(index % kOperandClasses);
-    return &CCpu::RunFirstCycle<op, HasOperandR(op) ? operandClass : kAnyOperand>;
+    return &CCpu::RunFirstCycle < op, HasOperandR(op) ? operandClass : kAnyOperand > ;
 }
 
 template <size_t... Indices>

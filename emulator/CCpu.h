@@ -118,12 +118,12 @@ public:
         // can be due only once the cycle budget of paced readings is spent
         // (with the virtual clock, kClockEveryStep sends every step the long
         // way, which looks at the clock).
-        // Shifting out the clock select bit costs no more than the test.
-        const uint32_t attention = registers.Attention() << 1;
-        if (int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) < 0) {
+        // Shifting out the run loop's groups costs no more than the test.
+        const uint32_t attention = registers.Attention() << WatchedInput::kRunLoopGroupBits;
+        if (!PacedClockCheckDue()) {
             if (attention == 0)
                 return RunSteadyInstruction();
-            if (attention == kSecondCycle << 1)
+            if (attention == kSecondCycle << WatchedInput::kRunLoopGroupBits)
                 return FinishSecondCycle();
         }
         return DriveWithClockCheck();
@@ -154,6 +154,15 @@ public:
     int32_t ApplyClockSelect();
     // True while the run state is 1 or 2 (a drive step may execute).
     bool IsExecuting() const { return (registers.Attention() & kNotExecuting) == 0; }
+    // True when the next drive step is the steady one (the instruction at
+    // once) and nothing at all is pending, the run loop's groups included.
+    KRT_ALWAYS_INLINE bool IsSteady() const
+    {
+        return registers.Attention() == 0 && !PacedClockCheckDue();
+    }
+    // The drive step when IsSteady() holds: one instruction, or the first
+    // cycle of a two-cycle one.
+    KRT_ALWAYS_INLINE int32_t DriveSteadily() { return RunSteadyInstruction(); }
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
@@ -238,31 +247,31 @@ private:
     // at once; kSecondCycle alone completes the instruction; the first three
     // make it go the whole way of clock step, run state and cycle phase.
     enum SlowReason : uint32_t {
-        kClockSettling = 1 << 8, // the system clock has not reached its steady state
-        kNotExecuting = 1 << 9,  // run state 3, 4 or none
-        kNoBody = 1 << 10,       // no KRT2480 body: nothing executes
-        kSecondCycle = 1 << 11,  // a two-cycle instruction completes in this step
+        kClockSettling = 1 << 8,      // the system clock has not reached its steady state
+        kNotExecuting = 1 << 9,       // run state 3, 4 or none
+        kNoBody = 1 << 10,            // no KRT2480 body: nothing executes
+        kSecondCycle = 1 << 11,       // a two-cycle instruction completes in this step
         kInterruptGateOpen = 1 << 12, // the check before the fetch may enter something
         kRepeating = 1 << 13,         // REPEAT is under way: AdvancePC goes back
         kClockEveryStep = 1 << 14,    // readings not paced: every step looks at the clock
     };
     static constexpr uint32_t kClockNotSteady = kClockSettling | kNotExecuting | kNoBody;
     // The attention bits that a drive step looks at: all but the run loop's
-    // clock select.
-    uint32_t DriveAttention() const
-    {
-        return registers.Attention() & ~uint32_t(WatchedInput::ClockSelect);
-    }
+    // groups.
+    uint32_t DriveAttention() const { return registers.Attention() & ~WatchedInput::RunLoopGroups; }
     static_assert(((kClockSettling | kClockEveryStep) & WatchedInput::All) == 0 &&
-                      kClockEveryStep < WatchedInput::ClockSelect,
-                  "reasons between the groups and the clock select bit");
+                      kClockEveryStep < (1u << (32 - WatchedInput::kRunLoopGroupBits)),
+                  "reasons between the CPU's groups and the run loop's");
     void SetCyclePhase(int32_t phase)
     {
         cyclePhase = phase;
         registers.SetAttention(kSecondCycle, phase != 1);
     }
     // Keeps kRepeating in step with the repeat state.
-    void NoteRepeatState() { registers.SetAttention(kRepeating, (repeatCount | repeatTarget) != 0); }
+    void NoteRepeatState()
+    {
+        registers.SetAttention(kRepeating, (repeatCount | repeatTarget) != 0);
+    }
 
     // The executor's own path: the same operations as Drive()'s.
     int32_t DriveWithClockCheck();
@@ -283,7 +292,7 @@ private:
     // Paced readings have used up their budget of machine cycles (the cycle
     // counter moves at every instruction anyway, a step counter would be
     // one more store per step).
-    bool PacedClockCheckDue() const
+    KRT_ALWAYS_INLINE bool PacedClockCheckDue() const
     {
         return int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) >= 0;
     }
@@ -306,13 +315,13 @@ private:
     // runner goes straight to RAM, to a plain register or to its indirect
     // register's own case.
     enum OperandClass : int32_t {
-        kAnyOperand,     // no r operand (or not known)
-        kBankedOperand,  // 0x80..0xFF: RAM of the bank in BSR0
-        kCommonOperand,  // 0x40..0x7F: common RAM
-        kIndf0Operand,   // INDF0
-        kIndf1Operand,   // INDF1
-        kIndf2Operand,   // INDF2
-        kOtherRegister,  // any other register 0x00..0x3F
+        kAnyOperand,    // no r operand (or not known)
+        kBankedOperand, // 0x80..0xFF: RAM of the bank in BSR0
+        kCommonOperand, // 0x40..0x7F: common RAM
+        kIndf0Operand,  // INDF0
+        kIndf1Operand,  // INDF1
+        kIndf2Operand,  // INDF2
+        kOtherRegister, // any other register 0x00..0x3F
         kOperandClasses
     };
     static constexpr bool HasOperandR(krt2480::Op op);

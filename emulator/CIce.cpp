@@ -178,13 +178,23 @@ int32_t CIce::MachineLoop(void* container)
     CIce* ice = static_cast<CIce*>(container);
     sanitizer::Acquire(ice);
     if (ice->running.load(std::memory_order_acquire) == 1) {
-        // One writer: a plain load and store, no locked add per pass.
+        // One writer: a plain load and store, no locked add per pass; the
+        // count is published at least every kSteadyPassBatch passes.
         int64_t passes = ice->loopPasses.load(std::memory_order_relaxed);
+        bool halted = false;
         do {
-            if (ice->Pass() == 0)
+            const int64_t steady = ice->RunSteadyPasses(kSteadyPassBatch, halted);
+            passes += steady;
+            if (halted)
                 break;
-            ice->loopPasses.store(++passes, std::memory_order_relaxed);
+            if (steady == 0) {
+                if (ice->Pass() == 0)
+                    break;
+                ++passes;
+            }
+            ice->loopPasses.store(passes, std::memory_order_relaxed);
         } while (ice->running.load(std::memory_order_relaxed) == 1);
+        ice->loopPasses.store(passes, std::memory_order_relaxed);
     }
     sanitizer::Release(ice);
     loopActive.store(false, std::memory_order_release);
@@ -207,8 +217,14 @@ int64_t CIce::RunPasses(int64_t passes)
     running.store(1, std::memory_order_release);
     int64_t done = 0;
     while (done < passes) {
-        if (Pass() == 0)
+        bool halted = false;
+        done += RunSteadyPasses(passes - done, halted);
+        if (halted)
             return done; // halted: running stays 1, as after the loop
+        if (done == passes)
+            break;
+        if (Pass() == 0)
+            return done;
         ++done;
     }
     running.store(0, std::memory_order_release);

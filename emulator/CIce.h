@@ -139,6 +139,41 @@ public:
         LCDBusCycle();
         return 1;
     }
+    // Passes that need nothing but their instruction, run back to back: no
+    // key work, the CPU steady (CCpu::IsSteady) and the display bus settled
+    // with its lines unwritten. Each does what Pass() would do, without the
+    // tests that cannot succeed; the clock select and the bus cycle run
+    // after an instruction that gave them something to do. Stops after
+    // `limit` passes or when a pass needs more; returns the passes run.
+    // `halted` is set when an unknown instruction ended a pass (not
+    // counted, as Pass() has it).
+    KRT_ALWAYS_INLINE int64_t RunSteadyPasses(int64_t limit, bool& halted)
+    {
+        if (limit <= 0 || !IsLcdBusSettled())
+            return 0;
+        int64_t left = limit;
+        while (!cpu.KeyStatus().HasWork() && running.load(std::memory_order_relaxed) == 1 &&
+               cpu.IsSteady()) {
+            int32_t result = cpu.DriveSteadily();
+            while (result == CCpu::NothingCompleted)
+                result = cpu.Drive();
+            if (result == CCpu::UnknownInstruction) {
+                halted = true;
+                break;
+            }
+            if (cpu.Registers().ChangedInputs() & WatchedInput::RunLoopGroups) {
+                FollowClockSelect();
+                LCDBusCycle();
+                if (!IsLcdBusSettled()) {
+                    --left;
+                    break;
+                }
+            }
+            if (--left == 0)
+                break;
+        }
+        return limit - left;
+    }
     // Runs at most `passes` passes of the machine loop on the calling thread
     // instead of the worker thread, for deterministic runs (the headless
     // runner, tests). Refused (returns -1) while the worker loop is active.
@@ -185,12 +220,18 @@ public:
     // or not selected, where a step changes nothing.
     void LCDBusCycle()
     {
+        cpu.Registers().TakeChangedInputs(WatchedInput::DisplayBus);
+        if (!IsLcdBusSettled())
+            LCDBusTransition(cpu.Registers().GetRawRegister(Reg::PORTD));
+    }
+    // The bus rests: a cycle with the present lines changes nothing, and so
+    // does every further one until PORTD is written (a cycle that changes
+    // nothing has no other effect either).
+    bool IsLcdBusSettled() const
+    {
         const int32_t lines = cpu.Registers().GetRawRegister(Reg::PORTD);
-        if (lcd.busState == LcdSelected && (lines & kLcdIdleMask) == kLcdIdleLines)
-            return;
-        if (lcd.busState == LcdNotSelected && (lines & kLcdChipSelectLine))
-            return;
-        LCDBusTransition(lines);
+        return (lcd.busState == LcdSelected && (lines & kLcdIdleMask) == kLcdIdleLines) ||
+               (lcd.busState == LcdNotSelected && (lines & kLcdChipSelectLine));
     }
     const LcdControllerState& LcdController() const { return lcd; }
 
@@ -212,6 +253,8 @@ public:
 private:
     // PORTD: chip select (bit 4), write strobe (bit 7) and read strobe (bit 0),
     // all active low.
+    // Steady passes between two publications of the loop's pass count.
+    static constexpr int64_t kSteadyPassBatch = 4096;
     static constexpr int32_t kLcdChipSelectLine = 0x10;
     static constexpr int32_t kLcdIdleMask = 0x91;
     static constexpr int32_t kLcdIdleLines = 0x81; // selected, both strobes high

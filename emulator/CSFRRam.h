@@ -100,22 +100,27 @@ constexpr uint32_t Strobe = 1;
 // GLINTD, the port-A request levels and enables, the timer interrupt
 // enables, and the timers' overflow flags.
 constexpr uint32_t Interrupt = 2;
-// MS0 and the run state, which the run loop's clock select follows after
-// each completed step; the CPU's drive step does not look at it (it is the
-// top bit, which the drive step shifts out).
+// The run loop's own groups, which the CPU's drive step does not look at
+// (they are the top bits, which the drive step shifts out): MS0 and the run
+// state, which the clock select follows after each completed step, and the
+// display controller's control lines on PORTD.
+constexpr uint32_t DisplayBus = 1u << 30;
 constexpr uint32_t ClockSelect = 1u << 31;
-constexpr uint32_t All = Strobe | Interrupt | ClockSelect;
+constexpr uint32_t RunLoopGroups = DisplayBus | ClockSelect;
+constexpr int32_t kRunLoopGroupBits = 2;
+constexpr uint32_t All = Strobe | Interrupt | DisplayBus | ClockSelect;
 
 // The groups that a write of each register number feeds (alternate cells
 // count as their register).
 constexpr uint32_t GroupsOf(int32_t reg)
 {
     switch (reg) {
-    case Reg::SYSCON: return All;                 // GLINTD, SFRBANK, MS0
+    case Reg::SYSCON: return All;                // GLINTD, SFRBANK, MS0
     case Reg::KEYCON: return Strobe | Interrupt; // strobe control, SCAN, KE
     case Reg::LCDCON:
     case Reg::STBL:
     case Reg::STBH: return Strobe;
+    case Reg::PORTD: return DisplayBus;
     case Reg::PORTA:
     case Reg::PAXIE:
     case Reg::T0CON:
@@ -183,7 +188,10 @@ public:
             return Load(alternateRegs[r - kAlternateFirst]);
         return Load(cells[r]);
     }
-    KRT_ALWAYS_INLINE static bool IsProgramCounterRegister(uint32_t reg) { return reg - Reg::PCL < 3; }
+    KRT_ALWAYS_INLINE static bool IsProgramCounterRegister(uint32_t reg)
+    {
+        return reg - Reg::PCL < 3;
+    }
     // Writes with the register's rule; register numbers 0x44 and above are
     // ignored.
     KRT_ALWAYS_INLINE void SetRegister(int32_t reg, int32_t value)
@@ -413,8 +421,7 @@ private:
     KRT_ALWAYS_INLINE void SetProgramCounterRegister(int32_t reg, int32_t v)
     {
         const int32_t shift = 8 * (reg - Reg::PCL);
-        Store(programCounter,
-              (Load(programCounter) & ~(0xFF << shift)) | ((v & 0xFF) << shift));
+        Store(programCounter, (Load(programCounter) & ~(0xFF << shift)) | ((v & 0xFF) << shift));
     }
 
     // The registers that simply store what is written: those below 0x25

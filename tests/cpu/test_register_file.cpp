@@ -257,6 +257,14 @@ TEST_F(RegisterFile, ProgramCounterIs17Bits)
     SetReg(Reg::PCH, 0xFE); // the other PCH bits are stored and ignored
     EXPECT_EQ(PC(), 0);
     EXPECT_EQ(Reg(Reg::PCH), 0xFE);
+    // until the program counter moves, which stores bit 16 alone.
+    Regs().SetPC(0x10203);
+    EXPECT_EQ(Reg(Reg::PCH), 0x01);
+    EXPECT_EQ(Regs().GetRawRegister(Reg::PCM), 0x02);
+    EXPECT_EQ(Regs().GetRawRegister(Reg::PCL), 0x03);
+    SetReg(Reg::PCL, 0x44);
+    Regs().SetRawBit(Reg::PCM, 7, 1);
+    EXPECT_EQ(PC(), 0x18244);
 }
 
 } // namespace
