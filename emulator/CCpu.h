@@ -158,7 +158,9 @@ public:
     // once) and nothing at all is pending, the run loop's groups included.
     KRT_ALWAYS_INLINE bool IsSteady() const
     {
-        return registers.Attention() == 0 && !PacedClockCheckDue();
+        // The held keys' group, the top bit, is shifted out.
+        static_assert(WatchedInput::KeyLines == 1u << 31, "the key lines' group is the top bit");
+        return (registers.Attention() << 1) == 0 && !PacedClockCheckDue();
     }
     // The drive step when IsSteady() holds: one instruction, or the first
     // cycle of a two-cycle one.

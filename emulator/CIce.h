@@ -161,7 +161,8 @@ public:
                 halted = true;
                 break;
             }
-            if (cpu.Registers().ChangedInputs() & WatchedInput::RunLoopGroups) {
+            if (cpu.Registers().ChangedInputs() &
+                (WatchedInput::ClockSelect | WatchedInput::DisplayBus)) {
                 FollowClockSelect();
                 LCDBusCycle();
                 if (!IsLcdBusSettled()) {

@@ -89,6 +89,7 @@ void CKeyStatus::KeyDown(int32_t scanRegister, int32_t scanBit, int32_t strobeRe
         return;
     pressedKeys[size_t(pressedCount++)] = {LineCode(scanRegister, scanBit),
                                            LineCode(strobeRegister, strobeBit)};
+    ++listVersion;
     acceptFlags[size_t(acceptCount++)] = 0;
     PublishWorkLocked();
 }
@@ -113,6 +114,7 @@ void CKeyStatus::EmptyListsLocked()
 {
     pressedCount = 0;
     acceptCount = 0;
+    ++listVersion;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,6 +167,7 @@ void CKeyStatus::ReleaseKeyLocked()
     for (int32_t i = found; i + 1 < pressedCount; ++i)
         pressedKeys[size_t(i)] = pressedKeys[size_t(i + 1)];
     --pressedCount;
+    ++listVersion;
     if (found < acceptCount) {
         for (int32_t i = found; i + 1 < acceptCount; ++i)
             acceptFlags[size_t(i)] = acceptFlags[size_t(i + 1)];
@@ -180,10 +183,56 @@ void CKeyStatus::EvaluateKeys()
     EvaluateKeysLocked();
 }
 
+// The line model reads SYSCON, KEYCON, PORTA, PADC, PAPU, PORTB, PBDC and
+// PBPU, and drives the keys' lines through the port rules, which read the
+// same registers; the register file reports a change of any of them (the
+// key-lines group). With the lists unchanged too, a drive would find what
+// the last one left and store it again. Keys on other registers are always
+// driven.
+bool CKeyStatus::LinesStillDrivenLocked() const
+{
+    return drivenVersion == listVersion &&
+           (registers->ChangedInputs() & WatchedInput::KeyLines) == 0 &&
+           AllKeysOnTheMatrixPortsLocked();
+}
+
+bool CKeyStatus::AllKeysOnTheMatrixPortsLocked() const
+{
+    for (int32_t i = 0; i < pressedCount; ++i) {
+        const KeyEntry& key = pressedKeys[size_t(i)];
+        if (LineRegister(key.scanLine) != Reg::PORTA || LineRegister(key.strobeLine) != Reg::PORTB)
+            return false;
+    }
+    return true;
+}
+
 void CKeyStatus::EvaluateKeysLocked()
 {
     if (pressedCount == 0 || !IsKrt2480())
         return;
+    if (LinesStillDrivenLocked())
+        return;
+    // Taken before the drive: a drive that changes a line reports it, and
+    // the next pass drives again from what this one left.
+    registers->TakeChangedInputs(WatchedInput::KeyLines);
+    drivenVersion = listVersion;
+    const uint32_t attentionBefore = registers->Attention();
+    const int32_t portA = registers->GetRawRegister(Reg::PORTA);
+    const int32_t portB = registers->GetRawRegister(Reg::PORTB);
+    DriveLinesLocked();
+    // A line driven low passes through its pull-up level on the way (the
+    // port rule, then the driven level): lines that end as they were have
+    // changed nothing, for the interrupt check or for the next drive.
+    if (registers->GetRawRegister(Reg::PORTA) == portA &&
+        registers->GetRawRegister(Reg::PORTB) == portB && AllKeysOnTheMatrixPortsLocked()) {
+        constexpr uint32_t kTouched = WatchedInput::Interrupt | WatchedInput::KeyLines;
+        registers->SetAttention(kTouched, false);
+        registers->SetAttention(attentionBefore & kTouched, true);
+    }
+}
+
+void CKeyStatus::DriveLinesLocked()
+{
     registers->SetExternalDrive(1);
     const int32_t count = pressedCount;
     for (int32_t i = 0; i < count; ++i) {

@@ -102,6 +102,14 @@ private:
     void ReleaseKeyLocked();
     void EvaluateKeysLocked();
     void EmptyListsLocked();
+    // The held keys' lines were driven from these lists and registers, and
+    // neither has changed since: driving them again would store the same
+    // values.
+    bool LinesStillDrivenLocked() const;
+    // Every held key has its scan line on PORTA and its strobe on PORTB.
+    bool AllKeysOnTheMatrixPortsLocked() const;
+    // Drives every ready key's lines from the line model.
+    void DriveLinesLocked();
     void PublishWorkLocked()
     {
         work.store(pressedCount + releasePosted, std::memory_order_release);
@@ -121,4 +129,8 @@ private:
     int32_t portOption2 = 0;
     // pressedCount + releasePosted, for the lock-free look of the machine loop.
     std::atomic<int32_t> work{0};
+    // Counts every change of the pressed-key list; the lines were last
+    // driven at drivenVersion.
+    uint32_t listVersion = 0;
+    uint32_t drivenVersion = ~0u;
 };

@@ -101,27 +101,35 @@ constexpr uint32_t Strobe = 1;
 // enables, and the timers' overflow flags.
 constexpr uint32_t Interrupt = 2;
 // The run loop's own groups, which the CPU's drive step does not look at
-// (they are the top bits, which the drive step shifts out): MS0 and the run
-// state, which the clock select follows after each completed step, and the
-// display controller's control lines on PORTD.
-constexpr uint32_t DisplayBus = 1u << 30;
-constexpr uint32_t ClockSelect = 1u << 31;
-constexpr uint32_t RunLoopGroups = DisplayBus | ClockSelect;
-constexpr int32_t kRunLoopGroupBits = 2;
-constexpr uint32_t All = Strobe | Interrupt | DisplayBus | ClockSelect;
+// (they are the top bits, which the drive step shifts out): the display
+// controller's control lines on PORTD, MS0 and the run state, which the
+// clock select follows after each completed step, and what the held keys'
+// line model reads and writes (the top bit, which the steady passes shift
+// out: it matters only while a key is held).
+constexpr uint32_t DisplayBus = 1u << 29;
+constexpr uint32_t ClockSelect = 1u << 30;
+constexpr uint32_t KeyLines = 1u << 31;
+constexpr uint32_t RunLoopGroups = DisplayBus | ClockSelect | KeyLines;
+constexpr int32_t kRunLoopGroupBits = 3;
+constexpr uint32_t All = Strobe | Interrupt | DisplayBus | ClockSelect | KeyLines;
 
 // The groups that a write of each register number feeds (alternate cells
 // count as their register).
 constexpr uint32_t GroupsOf(int32_t reg)
 {
     switch (reg) {
-    case Reg::SYSCON: return All;                // GLINTD, SFRBANK, MS0
-    case Reg::KEYCON: return Strobe | Interrupt; // strobe control, SCAN, KE
+    case Reg::SYSCON: return All;                           // GLINTD, SFRBANK, MS0
+    case Reg::KEYCON: return Strobe | Interrupt | KeyLines; // strobe control, SCAN, KE
     case Reg::LCDCON:
     case Reg::STBL:
     case Reg::STBH: return Strobe;
     case Reg::PORTD: return DisplayBus;
-    case Reg::PORTA:
+    case Reg::PORTA: return Interrupt | KeyLines;
+    case Reg::PADC:
+    case Reg::PAPU:
+    case Reg::PORTB:
+    case Reg::PBDC:
+    case Reg::PBPU: return KeyLines;
     case Reg::PAXIE:
     case Reg::T0CON:
     case Reg::T1CON:
@@ -245,9 +253,9 @@ public:
 
     // --- Watched inputs -----------------------------------------------------
 
-    // The WatchedInput groups written since the CPU last took them. Every
-    // write of a watched register (primary or alternate cell) sets its
-    // groups, whether or not the value changes.
+    // The WatchedInput groups changed since the CPU last took them: every
+    // store that changes the value of a watched register (primary or
+    // alternate cell) sets its groups.
     KRT_ALWAYS_INLINE uint32_t ChangedInputs() const { return attention & WatchedInput::All; }
     KRT_ALWAYS_INLINE void TakeChangedInputs(uint32_t groups) { attention &= ~groups; }
     // For state outside the register file that feeds the same work (the
@@ -402,15 +410,20 @@ private:
         cell.store(v, std::memory_order_relaxed);
     }
     // Every store of a primary or alternate cell goes through these two.
-    KRT_ALWAYS_INLINE void StoreCell(int32_t reg, int32_t v)
-    {
-        Store(cells[reg], v);
-        attention |= WatchedInput::kGroups.of[reg & 0xFF];
-    }
+    KRT_ALWAYS_INLINE void StoreCell(int32_t reg, int32_t v) { StoreWatched(cells[reg], reg, v); }
     KRT_ALWAYS_INLINE void StoreAlternate(int32_t reg, int32_t v)
     {
-        Store(alternateRegs[reg - kAlternateFirst], v);
-        attention |= WatchedInput::kGroups.of[reg & 0xFF];
+        StoreWatched(alternateRegs[reg - kAlternateFirst], reg, v);
+    }
+    // Everything that a watched register feeds follows its value, so a
+    // store that leaves the value as it was changes nothing for it (the
+    // held keys' lines are driven again at every pass).
+    KRT_ALWAYS_INLINE void StoreWatched(std::atomic<int32_t>& cell, int32_t reg, int32_t v)
+    {
+        const uint32_t groups = WatchedInput::kGroups.of[reg & 0xFF];
+        if (groups != 0 && Load(cell) != v)
+            attention |= groups;
+        Store(cell, v);
     }
 
     KRT_ALWAYS_INLINE bool SfrBankSelected() const { return Load(cells[Reg::SYSCON]) & 0x80; }

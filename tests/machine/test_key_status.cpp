@@ -80,6 +80,50 @@ TEST_F(KeyStatus, HeldKeyDrivesItsScanLineFromTheLineModel)
     }
 }
 
+// A held key's lines are driven again only after something the line model
+// reads has changed: every such change while the key stays down must show
+// at the next pass, and passes without one must keep the lines.
+TEST_F(KeyStatus, HeldKeyFollowsEachInputOfTheLineModel)
+{
+    SetReg(Reg::PORTB, 0xFD);
+    Down(kKey5);
+    Pass();
+    ASSERT_EQ(PortABit(1), 0);
+    struct Step
+    {
+        const char* what;
+        int reg, value, level;
+    };
+    const Step steps[] = {
+        {"its strobe driven high", Reg::PORTB, 0xFF, 1},
+        {"SCAN pulls the strobes low", Reg::KEYCON, 0xC0, 0},
+        {"SCAN off: the key holds its strobe low", Reg::KEYCON, 0x80, 0},
+        {"its strobe driven high again", Reg::PORTB, 0xFF, 1},
+        {"its strobe driven low", Reg::PORTB, 0xFD, 0},
+        {"strobe pull-ups as the port reads", Reg::PBPU, 0xFD, 0},
+        {"strobes made inputs, the port reading the same", Reg::PBDC, 0xFF, 1},
+        {"strobes outputs again (latch low)", Reg::PBDC, 0x00, 0},
+        {"another strobe low", Reg::PORTB, 0xFE, 1},
+        {"scan line an output: not driven", Reg::PADC, 0xFD, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SetReg(step.reg, step.value);
+        Pass();
+        EXPECT_EQ(PortABit(1), step.level);
+        for (int i = 0; i < 3; ++i)
+            Pass();
+        EXPECT_EQ(PortABit(1), step.level);
+    }
+    // A key pressed while another is held is driven at once.
+    SetReg(Reg::PADC, 0xFF);
+    for (int i = 0; i < 3; ++i)
+        Pass();
+    Down(1); // "1": strobe PORTB bit 0, scan PORTA bit 0
+    Pass();
+    EXPECT_EQ(Keys().AcceptFlag(1), 1);
+}
+
 TEST_F(KeyStatus, ScanLineReadiness)
 {
     struct Case
