@@ -1,7 +1,9 @@
 // Whole passes of the machine loop per second (the key step, one instruction
 // to completion, one display-bus cycle), on the host's clock: with no key
-// held, with a key held (the pass then takes the key-list mutex and drives
-// the key's lines), and for the bare one-cycle instruction loop.
+// held (the passes then run back to back while nothing else asks), with a
+// key held (every pass takes the key-list mutex, and drives the key's lines
+// again when something they depend on has changed), and for the bare
+// one-cycle instruction loop.
 #include <Assembler.h>
 #include <CIce.h>
 #include <HostClock.h>
