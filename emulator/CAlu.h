@@ -64,8 +64,53 @@ public:
         return result;
     }
 
+    // Add(a, b, c) and Subtract(a, b, c) for the CPU's operands (bytes a
+    // and b, carry or borrow c of 0 or 1): the same operands, result and
+    // flags, the flags looked up in tables that Add() and Subtract() filled
+    // once. The six flag fields follow only when someone asks
+    // (UpdateFlagFields, StatusBits, CarryOut); the CPU reads them packed.
+    KRT_ALWAYS_INLINE int32_t AddBytes(int32_t a, int32_t b, int32_t c)
+    {
+        Load(a, b, c);
+        result = (a + b + c) & 0xFF;
+        return SetPendingFlags(flagTables->add[TableIndex(a, b, c)]);
+    }
+    KRT_ALWAYS_INLINE int32_t SubtractBytes(int32_t a, int32_t b, int32_t c)
+    {
+        // As Subtract() leaves them: the two's complement addend, no carry.
+        operandA = a;
+        operandB = int32_t((~(uint32_t(b) + uint32_t(c))) & 0xFF) + 1;
+        carryIn = 0;
+        result = (a + operandB) & 0xFF;
+        return SetPendingFlags(flagTables->subtract[TableIndex(a, b, c)]);
+    }
+    // Makes the tables of AddBytes and SubtractBytes ready (once per process)
+    // for this unit; the CPU does it for its own.
+    void UseFlagTables() { flagTables = &FlagTables::Get(); }
+    // Brings C, DC, Z, OV, SLE and SGE up to date after AddBytes or
+    // SubtractBytes.
+    void UpdateFlagFields()
+    {
+        if (!flagsPending)
+            return;
+        C = pendingFlags & 1;
+        DC = (pendingFlags >> 1) & 1;
+        Z = (pendingFlags >> 2) & 1;
+        OV = (pendingFlags >> 3) & 1;
+        SLE = (pendingFlags >> 4) & 1;
+        SGE = (pendingFlags >> 5) & 1;
+        flagsPending = false;
+    }
+
     // The six arithmetic flags in STATUS bit order: C, DC, Z, OV, SLE, SGE.
-    int32_t StatusBits() const { return C | DC << 1 | Z << 2 | OV << 3 | SLE << 4 | SGE << 5; }
+    KRT_ALWAYS_INLINE int32_t StatusBits() const
+    {
+        if (flagsPending)
+            return pendingFlags;
+        return C | DC << 1 | Z << 2 | OV << 3 | SLE << 4 | SGE << 5;
+    }
+    // C of the last operation.
+    KRT_ALWAYS_INLINE int32_t CarryOut() const { return flagsPending ? pendingFlags & 1 : C; }
 
     int32_t carryIn = 0;
     int32_t operandB = 0;
@@ -79,6 +124,26 @@ public:
     int32_t SLE = 0;
 
 private:
+    // The packed flags of Add() and Subtract() for every pair of bytes and
+    // carry 0 or 1, made once per process.
+    struct FlagTables
+    {
+        uint8_t add[2 * 256 * 256];
+        uint8_t subtract[2 * 256 * 256];
+        FlagTables();
+        static const FlagTables& Get();
+    };
+    static int32_t TableIndex(int32_t a, int32_t b, int32_t c)
+    {
+        return (c & 1) << 16 | (a & 0xFF) << 8 | (b & 0xFF);
+    }
+    KRT_ALWAYS_INLINE int32_t SetPendingFlags(int32_t flags)
+    {
+        pendingFlags = flags;
+        flagsPending = true;
+        return result;
+    }
+
     static int32_t SignedByte(int32_t x);
     void Load(int32_t a, int32_t b, int32_t c)
     {
@@ -86,6 +151,10 @@ private:
         operandB = b;
         carryIn = c;
     }
+
+    const FlagTables* flagTables = nullptr;
+    int32_t pendingFlags = 0;
+    bool flagsPending = false;
 };
 
 // The operations run once per arithmetic instruction, so they live here
@@ -99,6 +168,7 @@ inline int32_t CAlu::SignedByte(int32_t x)
 
 KRT_ALWAYS_INLINE void CAlu::Add()
 {
+    flagsPending = false; // every flag is set here
     const int32_t a = operandA, b = operandB, c = carryIn;
     const int32_t low = (c & 0x0F) + (b & 0x0F) + (a & 0x0F);
     const int32_t sum = (c & 0xFF) + (b & 0xFF) + (a & 0xFF);
@@ -142,6 +212,7 @@ KRT_ALWAYS_INLINE void CAlu::Subtract()
 
 KRT_ALWAYS_INLINE void CAlu::DecimalAdd()
 {
+    UpdateFlagFields(); // OV, SLE and SGE stay as they are
     const int32_t a = operandA, b = operandB, c = carryIn;
     int32_t low = (c & 0x0F) + (b & 0x0F) + (a & 0x0F);
     int32_t high = ((c >> 4) & 0x0F) + ((b >> 4) & 0x0F) + ((a >> 4) & 0x0F);
@@ -158,6 +229,7 @@ KRT_ALWAYS_INLINE void CAlu::DecimalAdd()
 
 KRT_ALWAYS_INLINE void CAlu::DecimalSubtract()
 {
+    UpdateFlagFields(); // OV, SLE and SGE stay as they are
     const int32_t a = operandA, b = operandB, c = carryIn;
     // Nine's or ten's complement of the subtrahend, by the borrow.
     const uint32_t complement = uint32_t(0) - uint32_t(b) - uint32_t(c & 1);

@@ -92,6 +92,7 @@ const CCpu::DecodeTable& CCpu::Decoder()
 CCpu::CCpu() : decoder(&Decoder()), runnerOfWord(decoder->runner.data())
 {
     registers.SetAttention(kClockNotSteady, true);
+    alu.UseFlagTables();
     // The timers are attached from the start so that nothing can reach an
     // unattached one; Initialize attaches them again, which clears them.
     timer0.Bind(systemClock, registers);
@@ -720,25 +721,25 @@ KRT_ALWAYS_INLINE int32_t CCpu::ReadLinear(int32_t r)
 
 void CCpu::AddCarryToHighByte(int32_t address)
 {
-    const int32_t carry = alu.C, result = alu.result;
+    const int32_t carry = alu.CarryOut(), result = alu.result;
     switch (address) {
     case Reg::TABPTRL:
         if (carry)
-            SetRegister(Reg::TABPTRM, alu.Add(registers.GetTABPTRM(), 1, 0));
+            SetRegister(Reg::TABPTRM, alu.AddBytes(registers.GetTABPTRM(), 1, 0));
         return;
     case Reg::PCL:
         if (carry)
-            SetRegister(Reg::PCM, alu.Add(registers.GetRegister(Reg::PCM), 1, 0));
+            SetRegister(Reg::PCM, alu.AddBytes(registers.GetRegister(Reg::PCM), 1, 0));
         return;
     case Reg::FSR1:
         registers.SetRegisterBit(Reg::BSR1, 0, (result >> 7) & 1);
         if (carry)
-            SetRegister(Reg::BSR1, alu.Add(registers.GetBSR1(), 2, 0));
+            SetRegister(Reg::BSR1, alu.AddBytes(registers.GetBSR1(), 2, 0));
         return;
     case Reg::FSR2:
         registers.SetRegisterBit(Reg::BSR2, 0, (result >> 7) & 1);
         if (carry)
-            SetRegister(Reg::BSR2, alu.Add(registers.GetBSR2(), 2, 0));
+            SetRegister(Reg::BSR2, alu.AddBytes(registers.GetBSR2(), 2, 0));
         return;
     default: return;
     }
@@ -746,25 +747,25 @@ void CCpu::AddCarryToHighByte(int32_t address)
 
 void CCpu::SubBorrowFromHighByte(int32_t address)
 {
-    const int32_t noBorrow = alu.C, result = alu.result;
+    const int32_t noBorrow = alu.CarryOut(), result = alu.result;
     switch (address) {
     case Reg::TABPTRL:
         if (!noBorrow)
-            SetRegister(Reg::TABPTRM, alu.Subtract(registers.GetTABPTRM(), 1, 0));
+            SetRegister(Reg::TABPTRM, alu.SubtractBytes(registers.GetTABPTRM(), 1, 0));
         return;
     case Reg::PCL:
         if (!noBorrow)
-            SetRegister(Reg::PCM, alu.Subtract(registers.GetRegister(Reg::PCM), 1, 0));
+            SetRegister(Reg::PCM, alu.SubtractBytes(registers.GetRegister(Reg::PCM), 1, 0));
         return;
     case Reg::FSR1:
         registers.SetRegisterBit(Reg::BSR1, 0, (result >> 7) & 1);
         if (!noBorrow)
-            SetRegister(Reg::BSR1, alu.Subtract(registers.GetBSR1(), 2, 0));
+            SetRegister(Reg::BSR1, alu.SubtractBytes(registers.GetBSR1(), 2, 0));
         return;
     case Reg::FSR2:
         registers.SetRegisterBit(Reg::BSR2, 0, (result >> 7) & 1);
         if (!noBorrow)
-            SetRegister(Reg::BSR2, alu.Subtract(registers.GetBSR2(), 2, 0));
+            SetRegister(Reg::BSR2, alu.SubtractBytes(registers.GetBSR2(), 2, 0));
         return;
     default: return;
     }
@@ -1234,7 +1235,7 @@ KRT_ALWAYS_INLINE void CCpu::OpADD_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
-    SetAcc(alu.Add(Acc(), v, 0));
+    SetAcc(alu.AddBytes(Acc(), v, 0));
     SetFlags(kSixFlags);
 }
 
@@ -1242,7 +1243,7 @@ KRT_ALWAYS_INLINE void CCpu::OpADDC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
-    SetAcc(alu.Add(Acc(), v, Carry()));
+    SetAcc(alu.AddBytes(Acc(), v, Carry()));
     SetFlags(kSixFlags);
 }
 
@@ -1250,7 +1251,7 @@ KRT_ALWAYS_INLINE void CCpu::OpSUB_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
-    SetAcc(alu.Subtract(v, Acc(), 0));
+    SetAcc(alu.SubtractBytes(v, Acc(), 0));
     SetFlags(kSixFlags);
 }
 
@@ -1258,7 +1259,7 @@ KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
-    SetAcc(alu.Subtract(v, Acc(), 1 - Carry()));
+    SetAcc(alu.SubtractBytes(v, Acc(), 1 - Carry()));
     SetFlags(kSixFlags);
 }
 
@@ -1266,7 +1267,7 @@ KRT_ALWAYS_INLINE void CCpu::OpINC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
-    SetAcc(alu.Add(1, v, 0));
+    SetAcc(alu.AddBytes(1, v, 0));
     SetFlags(kCarryZeroOverflow);
 }
 
@@ -1274,35 +1275,35 @@ KRT_ALWAYS_INLINE void CCpu::OpDEC_A_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadData(r);
-    SetAcc(alu.Subtract(v, 1, 0));
+    SetAcc(alu.SubtractBytes(v, 1, 0));
     SetFlags(kCarryZeroOverflow);
 }
 
 KRT_ALWAYS_INLINE void CCpu::OpADD_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.Add(Acc(), k, 0));
+    SetAcc(alu.AddBytes(Acc(), k, 0));
     SetFlags(kSixFlags);
 }
 
 KRT_ALWAYS_INLINE void CCpu::OpADDC_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.Add(Acc(), k, Carry()));
+    SetAcc(alu.AddBytes(Acc(), k, Carry()));
     SetFlags(kSixFlags);
 }
 
 KRT_ALWAYS_INLINE void CCpu::OpSUB_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.Subtract(k, Acc(), 0));
+    SetAcc(alu.SubtractBytes(k, Acc(), 0));
     SetFlags(kSixFlags);
 }
 
 KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_K(uint16_t w, uint16_t, int32_t)
 {
     const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.Subtract(k, Acc(), 1 - Carry()));
+    SetAcc(alu.SubtractBytes(k, Acc(), 1 - Carry()));
     SetFlags(kSixFlags);
 }
 
@@ -1314,7 +1315,7 @@ KRT_ALWAYS_INLINE void CCpu::OpADD_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    const int32_t result = alu.Add(v, Acc(), 0);
+    const int32_t result = alu.AddBytes(v, Acc(), 0);
     const int32_t flags = alu.StatusBits();
     WriteData(r, result);
     SetFlagBits(kSixFlags, flags);
@@ -1325,7 +1326,7 @@ KRT_ALWAYS_INLINE void CCpu::OpADDC_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    const int32_t result = alu.Add(v, Acc(), Carry());
+    const int32_t result = alu.AddBytes(v, Acc(), Carry());
     const int32_t flags = alu.StatusBits();
     WriteData(r, result);
     SetFlagBits(kSixFlags, flags);
@@ -1336,7 +1337,7 @@ KRT_ALWAYS_INLINE void CCpu::OpINC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    const int32_t result = alu.Add(1, v, 0);
+    const int32_t result = alu.AddBytes(1, v, 0);
     const int32_t flags = alu.StatusBits();
     WriteData(r, result);
     SetFlagBits(kCarryZeroOverflow, flags);
@@ -1347,7 +1348,7 @@ KRT_ALWAYS_INLINE void CCpu::OpSUB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    const int32_t result = alu.Subtract(v, Acc(), 0);
+    const int32_t result = alu.SubtractBytes(v, Acc(), 0);
     const int32_t flags = alu.StatusBits();
     WriteData(r, result);
     SetFlagBits(kSixFlags, flags);
@@ -1358,7 +1359,7 @@ KRT_ALWAYS_INLINE void CCpu::OpSUBB_R_A(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    const int32_t result = alu.Subtract(v, Acc(), 1 - Carry());
+    const int32_t result = alu.SubtractBytes(v, Acc(), 1 - Carry());
     const int32_t flags = alu.StatusBits();
     WriteData(r, result);
     SetFlagBits(kSixFlags, flags);
@@ -1369,7 +1370,7 @@ KRT_ALWAYS_INLINE void CCpu::OpDEC_R(uint16_t w, uint16_t, int32_t)
 {
     const int32_t r = krt2480::FieldR(w);
     const int32_t v = ReadLinear(r);
-    const int32_t result = alu.Subtract(v, 1, 0);
+    const int32_t result = alu.SubtractBytes(v, 1, 0);
     const int32_t flags = alu.StatusBits();
     WriteData(r, result);
     SetFlagBits(kCarryZeroOverflow, flags);
@@ -1580,7 +1581,7 @@ KRT_ALWAYS_INLINE void CCpu::OpDJNZ_R(uint16_t w, uint16_t w2, int32_t)
     const int32_t r = krt2480::FieldR(w);
     const int32_t target = (registers.GetPC() & 0x10000) | w2;
     const int32_t v = ReadLinear(r);
-    const int32_t result = alu.Subtract(v, 1, 0);
+    const int32_t result = alu.SubtractBytes(v, 1, 0);
     WriteData(r, result);
     if (result != 0)
         registers.SetPC(target);

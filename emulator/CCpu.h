@@ -205,7 +205,11 @@ public:
     CLCDRam& LCDRam() { return lcdRam; }
     const CLCDRam& LCDRam() const { return lcdRam; }
     CKeyStatus& KeyStatus() { return keyStatus; }
-    CAlu& Alu() { return alu; }
+    CAlu& Alu()
+    {
+        alu.UpdateFlagFields();
+        return alu;
+    }
     CSystemClock& SystemClock() { return systemClock; }
     CTimer0& Timer0() { return timer0; }
     CTimer1& Timer1() { return timer1; }

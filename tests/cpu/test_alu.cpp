@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 int Signed(int x)
@@ -129,6 +131,43 @@ TEST(Alu, DecimalSubtractMatchesDecimalArithmeticForEveryBcdPair)
                 EXPECT_EQ(alu.operandB, Bcd(y));
                 EXPECT_EQ(alu.carryIn, c);
             }
+}
+
+// The CPU's byte operations leave the unit exactly as Add and Subtract do,
+// once its flag fields are brought up to date; a decimal operation after
+// one keeps the flags it does not set.
+TEST(Alu, ByteOperationsLeaveTheUnitAsAddAndSubtract)
+{
+    CAlu fast, reference;
+    fast.UseFlagTables();
+    auto same = [&](const char* what, int a, int b, int c) {
+        fast.UpdateFlagFields();
+        const int got[] = {fast.operandA, fast.operandB, fast.carryIn, fast.result, fast.C,
+                           fast.DC,       fast.Z,        fast.OV,      fast.SLE,    fast.SGE};
+        const int want[] = {reference.operandA, reference.operandB, reference.carryIn,
+                            reference.result,   reference.C,        reference.DC,
+                            reference.Z,        reference.OV,       reference.SLE,
+                            reference.SGE};
+        for (size_t i = 0; i < std::size(got); ++i)
+            ASSERT_EQ(got[i], want[i]) << Describe(what, a, b, c) << " field " << i;
+    };
+    for (int c = 0; c <= 1; ++c)
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                ASSERT_EQ(fast.AddBytes(a, b, c), reference.Add(a, b, c));
+                ASSERT_EQ(fast.StatusBits(), reference.StatusBits());
+                ASSERT_EQ(fast.CarryOut(), reference.C);
+                same("AddBytes", a, b, c);
+                ASSERT_EQ(fast.SubtractBytes(a, b, c), reference.Subtract(a, b, c));
+                ASSERT_EQ(fast.StatusBits(), reference.StatusBits());
+                same("SubtractBytes", a, b, c);
+            }
+    fast.SubtractBytes(0x80, 0x01, 0); // OV, SLE, SGE: 1, 0, 1
+    reference.Subtract(0x80, 0x01, 0);
+    fast.DecimalAdd(0x12, 0x34, 0);
+    reference.DecimalAdd(0x12, 0x34, 0);
+    same("DecimalAdd after SubtractBytes", 0x12, 0x34, 0);
+    EXPECT_EQ(fast.OV, 1);
 }
 
 } // namespace
