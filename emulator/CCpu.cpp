@@ -234,6 +234,13 @@ void CCpu::RestoreCommonRam(const uint8_t* bytes, int32_t* countOut)
 // to attend to first.
 int32_t CCpu::DriveWithClockCheck()
 {
+    // Outside the steady state (idle, asleep, the clock settling): the
+    // step countdown, the clock step and the run state.
+    if (registers.Attention() & kClockNotSteady) {
+        if (PeripheralTickDue())
+            TickPeripherals();
+        return DriveByRunState();
+    }
     // Unpaced (the virtual clock): a clock that has not moved since the
     // last reading, which found no tick due (or took it), has none due now.
     const uint32_t unpacedSteady = DriveAttention() & ~uint32_t(kSecondCycle);
@@ -260,12 +267,19 @@ int32_t CCpu::DriveByRunState()
     systemClock.Step();
     registers.SetAttention(kClockSettling, !systemClock.IsSettled());
     switch (GetRunState()) {
-    case RunMain: return systemClock.GetMainTick() ? RunMachineCycle() : NothingCompleted;
-    case RunSub: return systemClock.GetSubTick() ? RunMachineCycle() : NothingCompleted;
+    case RunMain: return systemClock.GetMainTick() ? RunMachineCycleApart() : NothingCompleted;
+    case RunSub: return systemClock.GetSubTick() ? RunMachineCycleApart() : NothingCompleted;
     case Sleeping:
     case Idle: return Completed;
     default: return NothingCompleted;
     }
+}
+
+// Kept out of DriveByRunState, whose idle and sleeping steps then stay
+// small.
+KRT_NOINLINE int32_t CCpu::RunMachineCycleApart()
+{
+    return RunMachineCycle();
 }
 
 int32_t CCpu::StartInstructionCycle()

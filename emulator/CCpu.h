@@ -303,6 +303,7 @@ private:
         return int32_t(uint32_t(totalCycles) - uint32_t(clockCheckCycle)) >= 0;
     }
     inline int32_t RunMachineCycle();
+    int32_t RunMachineCycleApart();
     inline int32_t RunLaterCycle();
     // The steady state's drive step: the fetch and the first cycle of the
     // instruction by its own runner (the interrupt gate is closed, no
