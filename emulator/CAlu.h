@@ -4,24 +4,9 @@
 // into STATUS and reads the result.
 #pragma once
 
-#include <cstdint>
+#include "CompilerHints.h"
 
-// For the few small functions that the instruction engine runs at every
-// emulated instruction: the compiler's size heuristics would otherwise keep
-// some of them out of line inside the one large executor function.
-#ifndef KRT_ALWAYS_INLINE
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Sanitizer builds check, they do not race: the compiler's own choice keeps
-// their instrumented build time reasonable.
-#define KRT_ALWAYS_INLINE inline
-#elif defined(__GNUC__) || defined(__clang__)
-#define KRT_ALWAYS_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define KRT_ALWAYS_INLINE __forceinline
-#else
-#define KRT_ALWAYS_INLINE inline
-#endif
-#endif
+#include <cstdint>
 
 class CAlu
 {

@@ -10,15 +10,6 @@
 
 using krt2480::Op;
 
-// Keeps a rarely taken path out of a function that runs at every
-// instruction, so that the function stays small.
-#if defined(__GNUC__) || defined(__clang__)
-#define KRT_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define KRT_NOINLINE __declspec(noinline)
-#else
-#define KRT_NOINLINE
-#endif
 
 namespace {
 
@@ -1852,19 +1843,6 @@ int32_t CCpu::OperandClassOf(uint16_t w)
     }
 }
 
-// Tells the compiler what the decoder found out about r, so that the data
-// access of the inlined executor folds to its one case.
-#if defined(__GNUC__) || defined(__clang__)
-#define KRT_ASSUME(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            __builtin_unreachable();                                                               \
-    } while (0)
-#elif defined(_MSC_VER)
-#define KRT_ASSUME(condition) __assume(condition)
-#else
-#define KRT_ASSUME(condition) ((void)0)
-#endif
 
 template <Op op, int32_t operandClass>
 int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)

@@ -14,26 +14,10 @@
 #pragma once
 
 #include "BodyName.h"
+#include "CompilerHints.h"
 
 #include <atomic>
 #include <cstdint>
-
-// The register file is read and written several times per emulated
-// instruction; these few accessors stay inline whatever the compiler's size
-// heuristics say (the same definition as in CAlu.h).
-#ifndef KRT_ALWAYS_INLINE
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Sanitizer builds check, they do not race: the compiler's own choice keeps
-// their instrumented build time reasonable.
-#define KRT_ALWAYS_INLINE inline
-#elif defined(__GNUC__) || defined(__clang__)
-#define KRT_ALWAYS_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define KRT_ALWAYS_INLINE __forceinline
-#else
-#define KRT_ALWAYS_INLINE inline
-#endif
-#endif
 
 class CCpu;
 
