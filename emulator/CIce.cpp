@@ -109,10 +109,17 @@ void CIce::Reset()
 {
     if (cpu.GetBodyFamily() != kBodyFamilyKrt || cpu.GetSubBody() != 0)
         return;
+    lcd = LcdControllerState{};
+    ResetCpu(cpu);
+}
+
+void CIce::ResetCpu(CCpu& cpu)
+{
+    if (cpu.GetBodyFamily() != kBodyFamilyKrt || cpu.GetSubBody() != 0)
+        return;
     CSFRRam& registers = cpu.Registers();
     cpu.LCDRam().Clear();
     registers.SetPC(0);
-    lcd = LcdControllerState{};
     for (const auto& write : kResetWrites)
         registers.SetRegister(write[0], write[1]);
     const int32_t word = cpu.ReadProgramWord(kClockSelectWord);

@@ -75,6 +75,9 @@ public:
     // The body's reset: display RAM and the display controller cleared, the
     // program counter 0, the reset register writes, the key lists emptied.
     void Reset();
+    // The CPU's part of the reset (all but the display controller), also
+    // for a CPU used without a container.
+    static void ResetCpu(CCpu& cpu);
     int32_t GetCpuState() const { return cpu.GetRunState(); }
     // Run state 1 if MS0 is 1, else 2.
     void SyncRunState();

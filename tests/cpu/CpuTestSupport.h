@@ -5,6 +5,7 @@
 
 #include <Assembler.h>
 #include <CCpu.h>
+#include <CIce.h>
 #include <HostClock.h>
 
 #include <gtest/gtest.h>
@@ -19,21 +20,10 @@ constexpr int64_t kClockStart = 1000000;
 constexpr int64_t kTickNs = 30000;
 
 // The machine's reset: the register writes the firmware finds at its first
-// instruction, in the machine's order.
+// instruction, in the machine's order (display RAM cleared, no keys held).
 inline void ResetRegisters(CCpu& cpu)
 {
-    static const int kWrites[][2] = {
-        {0x01, 0x00}, {0x02, 0x00}, {0x06, 0x00}, {0x05, 0x00}, {0x04, 0x80}, {0x11, 0x80},
-        {0x0B, 0x00}, {0x0C, 0x00}, {0x0D, 0x00}, {0x0F, 0xC0}, {0x21, 0xF0}, {0x31, 0xFF},
-        {0x32, 0x00}, {0x33, 0xFF}, {0x37, 0xFF}, {0x38, 0x00}, {0x39, 0xFF}, {0x3A, 0xFF},
-        {0x3B, 0x00}, {0x3C, 0xFF}, {0x30, 0x00}, {0x34, 0x00}, {0x22, 0x00}, {0x25, 0x00},
-        {0x2A, 0x00}, {0x2C, 0x00}, {0x36, 0x00}, {0x35, 0x00}, {0x24, 0x00}, {0x3F, 0x33},
-    };
-    cpu.LCDRam().Clear();
-    cpu.Registers().SetPC(0);
-    for (const auto& w : kWrites)
-        cpu.Registers().SetRegister(w[0], w[1]);
-    cpu.Registers().SetRegister(0x20, 0x10 | ((cpu.ReadProgramWord(12) >> 9) & 1));
+    CIce::ResetCpu(cpu);
 }
 
 class CpuTest : public ::testing::Test
