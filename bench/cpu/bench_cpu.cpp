@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPrograms.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -16,49 +18,8 @@
 
 namespace {
 
-const char* const kLoopProgram = R"(
-TABLE = 0x400
-outer:
-    MOV A,#0x33          ; FSR0 and FSR1 post-increment
-    MOV PTRCON,A
-    MOV A,#0x40
-    MOV FSR0,A
-    MOV A,#0x80
-    MOV FSR1,A
-    MOV TABPTRH,#0
-    MOV TABPTRM,#((TABLE * 2) >> 8)
-    MOV TABPTRL,#((TABLE * 2) & 0xFF)
-    MOV A,#16
-    MOV 0x7F,A
-inner:
-    TBLRD 0x70,+         ; a table byte
-    MOV A,0x70
-    ADD INDF0,A          ; common RAM through FSR0
-    XOR A,INDF1          ; banked RAM through FSR1
-    MOV INDF1,A
-    CALL mix
-    DJNZ 0x7F,inner
-    JMP outer
-mix:
-    ADDC A,#3
-    RLC 0x71
-    RET
-.org TABLE
-    .dw 0x0102, 0x0304, 0x0506, 0x0708, 0x090A, 0x0B0C, 0x0D0E, 0x0F10
-)";
-
-// The bare instruction engine: one-cycle instructions that touch nothing.
-const char* const kNopProgram = R"(
-loop:
-    NOP
-    NOP
-    NOP
-    NOP
-    NOP
-    NOP
-    NOP
-    JMP loop
-)";
+using benchprograms::kLoopProgram;
+using benchprograms::kNopProgram;
 
 std::vector<uint16_t> AssembleLoop(const char* source = kLoopProgram)
 {

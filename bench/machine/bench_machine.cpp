@@ -10,58 +10,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPrograms.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
-// The CPU benchmark's loop-heavy program: ALU, indirect addressing with
-// post-increment, calls, table reads, decrement-and-jump.
-const char* const kLoopProgram = R"(
-TABLE = 0x400
-    LJMP outer
-.org 0x20
-outer:
-    MOV A,#0x33          ; FSR0 and FSR1 post-increment
-    MOV PTRCON,A
-    MOV A,#0x40
-    MOV FSR0,A
-    MOV A,#0x80
-    MOV FSR1,A
-    MOV TABPTRH,#0
-    MOV TABPTRM,#((TABLE * 2) >> 8)
-    MOV TABPTRL,#((TABLE * 2) & 0xFF)
-    MOV A,#16
-    MOV 0x7F,A
-inner:
-    TBLRD 0x70,+         ; a table byte
-    MOV A,0x70
-    ADD INDF0,A          ; common RAM through FSR0
-    XOR A,INDF1          ; banked RAM through FSR1
-    MOV INDF1,A
-    CALL mix
-    DJNZ 0x7F,inner
-    JMP outer
-mix:
-    ADDC A,#3
-    RLC 0x71
-    RET
-.org TABLE
-    .dw 0x0102, 0x0304, 0x0506, 0x0708, 0x090A, 0x0B0C, 0x0D0E, 0x0F10
-)";
-
-const char* const kNopProgram = R"(
-loop:
-    NOP
-    NOP
-    NOP
-    NOP
-    NOP
-    NOP
-    NOP
-    JMP loop
-)";
+// The CPU benchmark's programs, the loop behind the machine's entry jump.
+const std::string kLoopProgram =
+    std::string(benchprograms::kMachineEntry) + benchprograms::kLoopProgram;
+using benchprograms::kNopProgram;
 
 // A machine as the controller starts it, with the firmware's usual set-up:
 // main clock, interrupts enabled (none asks), the display on, the key strobe
@@ -112,13 +73,13 @@ void RunPasses(benchmark::State& state, const char* source, bool keyHeld)
 
 void BM_PassesNoKey(benchmark::State& state)
 {
-    RunPasses(state, kLoopProgram, false);
+    RunPasses(state, kLoopProgram.c_str(), false);
 }
 BENCHMARK(BM_PassesNoKey)->Unit(benchmark::kMillisecond);
 
 void BM_PassesKeyHeld(benchmark::State& state)
 {
-    RunPasses(state, kLoopProgram, true);
+    RunPasses(state, kLoopProgram.c_str(), true);
 }
 BENCHMARK(BM_PassesKeyHeld)->Unit(benchmark::kMillisecond);
 
