@@ -3,11 +3,10 @@
 // picture, read back with the firmware's fonts.
 #include "CalcMachine.h"
 #include "LcdText.h"
+#include "RunnerTestSupport.h"
 
 #include <HeadlessRunner.h>
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -19,40 +18,11 @@
 namespace fwcalc {
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using runnertest::Outcome;
 
-class RunnerKeys : public ::testing::Test
+class RunnerKeys : public runnertest::RunnerTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kv9run";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { app.reset(); }
-
-    static Outcome Run(QStringList arguments)
-    {
-        arguments.prepend(QStringLiteral("kv9run"));
-        QBuffer out, err;
-        out.open(QIODevice::WriteOnly);
-        err.open(QIODevice::WriteOnly);
-        Outcome o;
-        o.status = kv9run::Main(arguments, out, err);
-        o.out = out.data();
-        o.err = err.data();
-        return o;
-    }
-
     // The screen from the runner's text dump: 64 lines of 192 '#' or '.'.
     static Screen FromText(const QByteArray& text)
     {
@@ -70,11 +40,8 @@ protected:
         });
     }
 
-    static std::unique_ptr<QCoreApplication> app;
     QTemporaryDir folder;
 };
-
-std::unique_ptr<QCoreApplication> RunnerKeys::app;
 
 struct Script
 {

@@ -1,13 +1,13 @@
 // The headless runner, run in-process through kv9run::Main with standard
 // output and standard error captured.
+#include "RunnerTestSupport.h"
+
 #include <Assembler.h>
 #include <HeadlessRunner.h>
 #include <Krt2480Isa.h>
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -19,6 +19,8 @@
 #include <memory>
 
 namespace {
+
+using runnertest::Outcome;
 
 // A test program: it counts its starts, then scans the key matrix for the
 // keys "5" (strobe 1, scan 1) and "9" (strobe 2, scan 2) and counts each
@@ -53,43 +55,11 @@ up9:    JBC PORTA,2,up9         ; until "9" is up
 )";
 constexpr int kBoots = 0, kFives = 1, kNines = 2; // common RAM cells
 
-struct Outcome
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-class Runner : public ::testing::Test
+class Runner : public runnertest::RunnerTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kv9run";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-            QCoreApplication::setApplicationName(QStringLiteral("kv9run"));
-            QCoreApplication::setApplicationVersion(QStringLiteral("9.9.9"));
-        }
-    }
-    // Before the statics of Qt go at exit.
-    static void TearDownTestSuite() { app.reset(); }
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
-    Outcome Run(QStringList arguments)
-    {
-        arguments.prepend(QStringLiteral("kv9run"));
-        QBuffer out, err;
-        out.open(QIODevice::WriteOnly);
-        err.open(QIODevice::WriteOnly);
-        Outcome o;
-        o.status = kv9run::Main(arguments, out, err);
-        o.out = out.data();
-        o.err = err.data();
-        return o;
-    }
     QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
     static QByteArray Read(const QString& path)
     {
@@ -141,10 +111,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    static std::unique_ptr<QCoreApplication> app;
 };
-
-std::unique_ptr<QCoreApplication> Runner::app;
 
 TEST_F(Runner, SameArgumentsGiveTheSameBytes)
 {
