@@ -216,23 +216,6 @@ void CKeyStatus::EvaluateKeysLocked()
     // the next pass drives again from what this one left.
     registers->TakeChangedInputs(WatchedInput::KeyLines);
     drivenVersion = listVersion;
-    const uint32_t attentionBefore = registers->Attention();
-    const int32_t portA = registers->GetRawRegister(Reg::PORTA);
-    const int32_t portB = registers->GetRawRegister(Reg::PORTB);
-    DriveLinesLocked();
-    // A line driven low passes through its pull-up level on the way (the
-    // port rule, then the driven level): lines that end as they were have
-    // changed nothing, for the interrupt check or for the next drive.
-    if (registers->GetRawRegister(Reg::PORTA) == portA &&
-        registers->GetRawRegister(Reg::PORTB) == portB && AllKeysOnTheMatrixPortsLocked()) {
-        constexpr uint32_t kTouched = WatchedInput::Interrupt | WatchedInput::KeyLines;
-        registers->SetAttention(kTouched, false);
-        registers->SetAttention(attentionBefore & kTouched, true);
-    }
-}
-
-void CKeyStatus::DriveLinesLocked()
-{
     registers->SetExternalDrive(1);
     const int32_t count = pressedCount;
     for (int32_t i = 0; i < count; ++i) {

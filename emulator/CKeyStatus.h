@@ -108,8 +108,6 @@ private:
     bool LinesStillDrivenLocked() const;
     // Every held key has its scan line on PORTA and its strobe on PORTB.
     bool AllKeysOnTheMatrixPortsLocked() const;
-    // Drives every ready key's lines from the line model.
-    void DriveLinesLocked();
     void PublishWorkLocked()
     {
         work.store(pressedCount + releasePosted, std::memory_order_release);

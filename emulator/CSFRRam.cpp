@@ -66,12 +66,23 @@ void CSFRRam::SetRegisterBit(int32_t reg, int32_t bit, int32_t level)
 {
     const int32_t mask = 1 << (bit & 7);
     const int32_t old = GetRegister(reg);
-    SetRegister(reg, (level & 1) ? old | mask : old & ~mask & 0xFF);
-    // A line driven from outside takes the driven level even as an input.
-    if (externalDrive == 1 && IsPortRegister(reg)) {
-        const int32_t cur = GetRegister(reg);
-        StoreCell(reg, (level & 1) ? cur | mask : cur & ~mask & 0xFF);
+    if (externalDrive != 1 || !IsPortRegister(reg)) {
+        SetRegister(reg, (level & 1) ? old | mask : old & ~mask & 0xFF);
+        return;
     }
+    // A line driven from outside takes the driven level even as an input:
+    // the port rule's store, then the driven level. A line driven low
+    // passes through its pull-up level on the way; when the port ends as it
+    // was, nothing it feeds has changed, so the groups stay as they were.
+    const uint32_t attentionBefore = attention;
+    const int32_t primaryBefore = Load(cells[reg]);
+    const int32_t alternateBefore = Load(alternateRegs[reg - kAlternateFirst]);
+    SetRegister(reg, (level & 1) ? old | mask : old & ~mask & 0xFF);
+    const int32_t cur = GetRegister(reg);
+    StoreCell(reg, (level & 1) ? cur | mask : cur & ~mask & 0xFF);
+    if (Load(cells[reg]) == primaryBefore &&
+        Load(alternateRegs[reg - kAlternateFirst]) == alternateBefore)
+        attention = attentionBefore;
 }
 
 void CSFRRam::SetRegisterByRule(int32_t reg, int32_t v)
