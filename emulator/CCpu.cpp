@@ -10,7 +10,6 @@
 
 using krt2480::Op;
 
-
 namespace {
 
 // Interrupt vectors.
@@ -785,6 +784,8 @@ void CCpu::EnterInterrupt(int32_t vector)
     Push(registers.GetPC());
     registers.SetPC(vector);
     registers.SetGLINTD(0);
+    ++interruptEntries;
+    lastEntryAddress = registers.GetPC();
 }
 
 // Before every fetch. Port-A requests are levels: every enabled line at 0
@@ -1842,7 +1843,6 @@ int32_t CCpu::OperandClassOf(uint16_t w)
     default: return kOtherRegister;
     }
 }
-
 
 template <Op op, int32_t operandClass>
 int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)

@@ -181,6 +181,11 @@ public:
     void Push(int32_t value);
     int32_t Pop();
     void EnterInterrupt(int32_t vector);
+    // Interrupt entries so far (wrapping) and the address the last one went
+    // to: an instruction tracer sees that the instruction of a step came from
+    // a vector, not from the address before it.
+    uint32_t GetInterruptEntries() const { return interruptEntries; }
+    int32_t GetLastEntryAddress() const { return lastEntryAddress; }
     // 1 if a port-A line wakes the CPU; changes nothing.
     int32_t WakeupFromPorta() const;
     // Refreshes the key strobe lines STBL/STBH after an instruction.
@@ -605,6 +610,8 @@ private:
     CSFRRam registers;
     CLCDRam lcdRam;
     int32_t totalCycles = 0;
+    uint32_t interruptEntries = 0;
+    int32_t lastEntryAddress = 0;
     int32_t portOption1 = 0;
     int32_t portOption2 = 0;
     CSystemClock systemClock;

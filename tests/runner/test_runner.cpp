@@ -250,6 +250,39 @@ TEST_F(Runner, TraceHasOneLinePerInstruction)
     EXPECT_TRUE(lines[0].contains("STATUS=")) << lines[0].toStdString();
 }
 
+// A timer interrupt entered before a fetch: the traced instruction is the
+// vector's, at the vector's address.
+TEST_F(Runner, TraceShowsTheInstructionAtAnInterruptVector)
+{
+    const kv9asm::AssemblyResult program =
+        kv9asm::AssembleSource(QStringLiteral("    LJMP main\n"
+                                              ".org 8\n"
+                                              "    INC TABPTRH\n"
+                                              "    RETI\n"
+                                              ".org 0x20\n"
+                                              "main: MOV A,#0x18\n" // T0EN, TMR0IE
+                                              "    MOV T0CON,A\n"
+                                              "    BSET SYSCON,GLINTD\n"
+                                              "loop: JMP loop\n"));
+    ASSERT_TRUE(program.ok) << program.errors.join('\n').toStdString();
+    const Outcome o = Run({WriteImage(program.words), QStringLiteral("--max-passes"),
+                           QStringLiteral("3000"), QStringLiteral("--trace"), Path("trace.txt")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QList<QByteArray> lines = Read(Path("trace.txt")).split('\n');
+    int entries = 0;
+    for (int k = 0; k < lines.size(); ++k) {
+        if (!lines[k].startsWith("00008  "))
+            continue;
+        ++entries;
+        EXPECT_TRUE(lines[k].contains("INC")) << lines[k].toStdString();
+        ASSERT_GT(k, 0);
+        EXPECT_TRUE(lines[k - 1].contains("JMP")) << lines[k - 1].toStdString();
+        ASSERT_LT(k + 1, lines.size());
+        EXPECT_TRUE(lines[k + 1].startsWith("00009  ")) << lines[k + 1].toStdString();
+    }
+    EXPECT_GE(entries, 1);
+}
+
 TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
 {
     const QString state = Path("state.json"), png = Path("lcd.png");

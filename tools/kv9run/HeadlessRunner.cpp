@@ -224,9 +224,14 @@ private:
             HostClock::AdvanceVirtual(options.passNs);
             const int32_t state = cpu.GetRunState();
             const bool executes = state == CCpu::RunMain || state == CCpu::RunSub;
-            const int32_t pc = cpu.Registers().GetPC();
+            int32_t pc = cpu.Registers().GetPC();
+            const uint32_t entries = cpu.GetInterruptEntries();
             if (ice.Pass() == 0)
                 return k;
+            // An interrupt entered before the fetch: the instruction came
+            // from the vector.
+            if (cpu.GetInterruptEntries() != entries)
+                pc = cpu.GetLastEntryAddress();
             if (executes)
                 TraceLine(pc);
         }
