@@ -272,6 +272,40 @@ KRT_NOINLINE int32_t CCpu::RunMachineCycleApart()
     return RunMachineCycle();
 }
 
+int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop)
+{
+    constexpr uint32_t kRunLoopWork = WatchedInput::ClockSelect | WatchedInput::DisplayBus;
+    if (!IsSteady()) {
+        stop = kLeftSteadyState;
+        return 0;
+    }
+    for (int64_t done = 0; done < count;) {
+        // IsSteady() holds here but for the paced clock budget.
+        if (PacedClockCheckDue()) {
+            stop = kLeftSteadyState;
+            return done;
+        }
+        int32_t result = RunSteadyInstruction();
+        while (result == NothingCompleted)
+            result = Drive();
+        if (result == UnknownInstruction) {
+            stop = kUnknownMet;
+            return done;
+        }
+        ++done;
+        // One look at the attention word after the instruction: work for
+        // the run loop's clock select or bus cycle comes first; any other
+        // reason (the held keys' group aside) ends the steady state.
+        const uint32_t attention = registers.Attention();
+        if ((attention << 1) != 0) {
+            stop = (attention & kRunLoopWork) ? kRunLoopWorkDue : kLeftSteadyState;
+            return done;
+        }
+    }
+    stop = kRanAll;
+    return count;
+}
+
 int32_t CCpu::StartInstructionCycle()
 {
     return RunMachineCycle();

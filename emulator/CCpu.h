@@ -165,6 +165,18 @@ public:
     // The drive step when IsSteady() holds: one instruction, or the first
     // cycle of a two-cycle one.
     KRT_ALWAYS_INLINE int32_t DriveSteadily() { return RunSteadyInstruction(); }
+    // Why RunSteadyInstructions stopped.
+    enum SteadyStop : int32_t {
+        kRanAll,          // every instruction asked for ran
+        kLeftSteadyState, // IsSteady() no longer held before the next one
+        kUnknownMet,      // an unknown word (not counted)
+        kRunLoopWorkDue,  // the last one gave the clock select or display bus work
+    };
+    // Up to `count` instructions back to back, each only while IsSteady()
+    // holds before it and each completed by as many drive steps as it takes:
+    // the run loop's steady passes without a return to the loop between
+    // them. Returns the instructions completed; `stop` says why it ended.
+    int64_t RunSteadyInstructions(int64_t count, int32_t& stop);
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 

@@ -25,6 +25,7 @@
 #include "CCpu.h"
 #include "CIceEvent.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -150,33 +151,35 @@ public:
     // `limit` passes or when a pass needs more; returns the passes run.
     // `halted` is set when an unknown instruction ended a pass (not
     // counted, as Pass() has it).
+    //
+    // The key work and `running` are looked at before every kPollPasses
+    // passes rather than before each: both are posted by another thread at
+    // a moment of its own, so seeing them a few hundred instructions (a
+    // few microseconds) later is the same as their being posted that much
+    // later. A caller that runs the passes itself (RunPasses) posts between
+    // calls, so its runs see every posting exactly where they did.
     KRT_ALWAYS_INLINE int64_t RunSteadyPasses(int64_t limit, bool& halted)
     {
         if (limit <= 0 || !IsLcdBusSettled())
             return 0;
-        int64_t left = limit;
-        while (!cpu.KeyStatus().HasWork() && running.load(std::memory_order_relaxed) == 1 &&
-               cpu.IsSteady()) {
-            int32_t result = cpu.DriveSteadily();
-            while (result == CCpu::NothingCompleted)
-                result = cpu.Drive();
-            if (result == CCpu::UnknownInstruction) {
+        int64_t done = 0;
+        while (done < limit && !cpu.KeyStatus().HasWork() &&
+               running.load(std::memory_order_relaxed) == 1) {
+            int32_t stop = CCpu::kRanAll;
+            done += cpu.RunSteadyInstructions(std::min(limit - done, kPollPasses), stop);
+            if (stop == CCpu::kRanAll)
+                continue;
+            if (stop == CCpu::kUnknownMet) {
                 halted = true;
-                break;
-            }
-            if (cpu.Registers().ChangedInputs() &
-                (WatchedInput::ClockSelect | WatchedInput::DisplayBus)) {
+            } else if (stop == CCpu::kRunLoopWorkDue) {
                 FollowClockSelect();
                 LCDBusCycle();
-                if (!IsLcdBusSettled()) {
-                    --left;
-                    break;
-                }
+                if (IsLcdBusSettled())
+                    continue;
             }
-            if (--left == 0)
-                break;
+            break;
         }
-        return limit - left;
+        return done;
     }
     // Runs at most `passes` passes of the machine loop on the calling thread
     // instead of the worker thread, for deterministic runs (the headless
@@ -259,6 +262,8 @@ private:
     // all active low.
     // Steady passes between two publications of the loop's pass count.
     static constexpr int64_t kSteadyPassBatch = 4096;
+    // Steady passes between two looks at the key work and `running`.
+    static constexpr int64_t kPollPasses = 256;
     static constexpr int32_t kLcdChipSelectLine = 0x10;
     static constexpr int32_t kLcdIdleMask = 0x91;
     static constexpr int32_t kLcdIdleLines = 0x81; // selected, both strobes high
