@@ -1913,7 +1913,10 @@ int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
             cpu.registers.SetPC((pc + kAdvance) & 0x1FFFF);
         constexpr Executor executor = ExecutorOf(op);
         (cpu.*executor)(w, w2, pc);
-        cpu.RefreshStrobeIfChanged();
+        // The strobe output's refresh is rare and goes apart, as a tail
+        // call, so that the runner itself keeps nothing across a call.
+        if (cpu.registers.ChangedInputs() & WatchedInput::Strobe)
+            return cpu.RefreshStrobeThenComplete(kCycles);
         return cpu.CompleteFirstCycle(kCycles);
     }
 }
@@ -1938,6 +1941,12 @@ CCpu::MakeRunners(std::index_sequence<Indices...>)
 // executor does for an unknown word.
 const std::array<CCpu::InstructionRunner, CCpu::kRunnerCount> CCpu::kRunners =
     CCpu::MakeRunners(std::make_index_sequence<CCpu::kRunnerCount>());
+
+KRT_NOINLINE int32_t CCpu::RefreshStrobeThenComplete(int32_t cycles)
+{
+    StrobeOutput();
+    return CompleteFirstCycle(cycles);
+}
 
 // A one-cycle instruction completes with its first cycle; a longer one
 // completes in the steps that follow.

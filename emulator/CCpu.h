@@ -361,6 +361,9 @@ private:
     static const std::array<InstructionRunner, kRunnerCount> kRunners;
     // cycles: the instruction's cycleCount, just set.
     inline int32_t CompleteFirstCycle(int32_t cycles);
+    // The strobe output after an instruction that wrote one of its inputs,
+    // then CompleteFirstCycle.
+    int32_t RefreshStrobeThenComplete(int32_t cycles);
     inline int32_t Execute();
     inline int32_t ExecuteOnKrt2480();
     inline void StrobeOutput();

@@ -51,11 +51,12 @@ std::unique_ptr<CCpu> MakeCpu(const char* source = kLoopProgram)
 
 void RunDrive(benchmark::State& state, const char* source = kLoopProgram)
 {
-    auto cpu = MakeCpu(source);
+    const auto owner = MakeCpu(source);
+    CCpu& cpu = *owner; // the run loop's view: no pointer to reload per step
     int64_t instructions = 0;
     for (auto _ : state) {
         for (int i = 0; i < 100000; ++i)
-            instructions += cpu->Drive() == CCpu::Completed;
+            instructions += cpu.Drive() == CCpu::Completed;
     }
     state.counters["instructions/s"] =
         benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
