@@ -297,7 +297,7 @@ int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop)
         // the run loop's clock select or bus cycle comes first; any other
         // reason (the held keys' group aside) ends the steady state.
         const uint32_t attention = registers.Attention();
-        if ((attention << 1) != 0) {
+        if (!NothingPendingIn(attention)) {
             stop = (attention & kRunLoopWork) ? kRunLoopWorkDue : kLeftSteadyState;
             return done;
         }

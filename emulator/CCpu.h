@@ -158,13 +158,8 @@ public:
     // once) and nothing at all is pending, the run loop's groups included.
     KRT_ALWAYS_INLINE bool IsSteady() const
     {
-        // The held keys' group, the top bit, is shifted out.
-        static_assert(WatchedInput::KeyLines == 1u << 31, "the key lines' group is the top bit");
-        return (registers.Attention() << 1) == 0 && !PacedClockCheckDue();
+        return NothingPendingIn(registers.Attention()) && !PacedClockCheckDue();
     }
-    // The drive step when IsSteady() holds: one instruction, or the first
-    // cycle of a two-cycle one.
-    KRT_ALWAYS_INLINE int32_t DriveSteadily() { return RunSteadyInstruction(); }
     // Why RunSteadyInstructions stopped.
     enum SteadyStop : int32_t {
         kRanAll,          // every instruction asked for ran
@@ -279,6 +274,13 @@ private:
         kClockEveryStep = 1 << 14,    // readings not paced: every step looks at the clock
     };
     static constexpr uint32_t kClockNotSteady = kClockSettling | kNotExecuting | kNoBody;
+    // True when an attention word holds nothing but the held keys' group
+    // (the top bit, shifted out), which the run loop follows by itself.
+    static KRT_ALWAYS_INLINE bool NothingPendingIn(uint32_t attention)
+    {
+        static_assert(WatchedInput::KeyLines == 1u << 31, "the key lines' group is the top bit");
+        return (attention << 1) == 0;
+    }
     // The attention bits that a drive step looks at: all but the run loop's
     // groups.
     uint32_t DriveAttention() const { return registers.Attention() & ~WatchedInput::RunLoopGroups; }
