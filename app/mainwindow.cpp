@@ -2,6 +2,7 @@
 
 #include "CEmuCpu.h"
 #include "ImageButton.h"
+#include "KeyTable.h"
 #include "aboutdialog.h"
 #include "platform/SystemMenu.h"
 #include "ui_mainwindow.h"
@@ -325,38 +326,38 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
 int MainWindow::GetKeyBtnId(int key)
 {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return key - Qt::Key_0 + 1;
+        return keys::kDigit0 + (key - Qt::Key_0);
     switch (key) {
-    case Qt::Key_Space: return 11;    // AC
-    case Qt::Key_Plus:                // +
-    case Qt::Key_Equal: return 12;    // +
-    case Qt::Key_Minus: return 47;    // tan
-    case Qt::Key_Asterisk:            // ON
-    case Qt::Key_multiply: return 35; // ON
-    case Qt::Key_Period: return 20;   // decimal separator
-    case Qt::Key_Slash:               // ÷
-    case Qt::Key_division: return 18; // ÷
-    case Qt::Key_A: return 36;        // OPTN
-    case Qt::Key_B: return 19;        // π
-    case Qt::Key_C: return 25;        // CALC
-    case Qt::Key_D: return 44;        // sin
-    case Qt::Key_E: return 16;        // cos
-    case Qt::Key_F: return 48;        // cursor pad, up
-    case Qt::Key_M: return 34;        // (−)
-    case Qt::Key_X: return 41;        // )
-    case Qt::Key_Y: return 42;        // S⇔D
-    case Qt::Key_Escape: return 35;   // ON
-    case Qt::Key_Return:              // =
-    case Qt::Key_Enter: return 23;    // =
-    case Qt::Key_Delete: return 17;   // DEL
-    case Qt::Key_Left: return 28;     // x
-    case Qt::Key_Up: return 49;       // x⁻¹
-    case Qt::Key_Right: return 40;    // cursor pad, right
-    case Qt::Key_Down: return 21;     // cursor pad, down
-    case Qt::Key_Shift: return 43;    // SHIFT
-    case Qt::Key_Alt: return 13;      // ALPHA
-    case Qt::Key_F8: return 33;       // ×
-    case Qt::Key_F9: return 25;       // CALC
-    default: return 0;
+    case Qt::Key_Space: return keys::kAC;     // AC
+    case Qt::Key_Plus:                        // +
+    case Qt::Key_Equal: return keys::kAdd;    // +
+    case Qt::Key_Minus: return keys::kTan;    // tan
+    case Qt::Key_Asterisk:                    // ON
+    case Qt::Key_multiply: return keys::kOn;  // ON
+    case Qt::Key_Period: return keys::kDot;   // decimal separator
+    case Qt::Key_Slash:                       // ÷
+    case Qt::Key_division: return keys::kDiv; // ÷
+    case Qt::Key_A: return keys::kOptn;       // OPTN
+    case Qt::Key_B: return keys::kDMS;        // π
+    case Qt::Key_C: return keys::kCalc;       // CALC
+    case Qt::Key_D: return keys::kSin;        // sin
+    case Qt::Key_E: return keys::kCos;        // cos
+    case Qt::Key_F: return keys::kUp;         // cursor pad, up
+    case Qt::Key_M: return keys::kNeg;        // (−)
+    case Qt::Key_X: return keys::kRPar;       // )
+    case Qt::Key_Y: return keys::kSD;         // S⇔D
+    case Qt::Key_Escape: return keys::kOn;    // ON
+    case Qt::Key_Return:                      // =
+    case Qt::Key_Enter: return keys::kEqu;    // =
+    case Qt::Key_Delete: return keys::kDel;   // DEL
+    case Qt::Key_Left: return keys::kVarX;    // x
+    case Qt::Key_Up: return keys::kInv;       // x⁻¹
+    case Qt::Key_Right: return keys::kRight;  // cursor pad, right
+    case Qt::Key_Down: return keys::kDown;    // cursor pad, down
+    case Qt::Key_Shift: return keys::kShift;  // SHIFT
+    case Qt::Key_Alt: return keys::kAlpha;    // ALPHA
+    case Qt::Key_F8: return keys::kMul;       // ×
+    case Qt::Key_F9: return keys::kCalc;      // CALC
+    default: return keys::kNull;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <KeyTable.h>
 
+#include <string>
+
 namespace {
 
 using namespace machinetest;
@@ -314,6 +316,22 @@ TEST(KeyTable, EveryMatrixCrossingHoldsOneKey)
     EXPECT_STREQ(keys::Entry(0).name, "Null");
     EXPECT_STREQ(keys::Entry(51).name, "Null");
     EXPECT_EQ(keys::CodeOf("Equ"), 23);
+}
+
+TEST(KeyTable, NamedCodesAreTheTableNames)
+{
+    const struct
+    {
+        keys::Code code;
+        const char* name;
+    } named[] = {{keys::kNull, "Null"}, {keys::kDigit0, "0"},    {keys::kDigit9, "9"},
+                 {keys::kAC, "AC"},     {keys::kAdd, "Add"},     {keys::kMPlus, "M+"},
+                 {keys::kOn, "On"},     {keys::kShift, "Shift"}, {keys::kEqu, "Equ"},
+                 {keys::kX10, "x10"},   {keys::kVarX, "VarX"},   {keys::kInv, "Inv"}};
+    for (const auto& n : named)
+        EXPECT_STREQ(keys::Entry(n.code).name, n.name);
+    for (int d = 0; d <= 9; ++d)
+        EXPECT_EQ(keys::CodeOf(std::to_string(d).c_str()), keys::kDigit0 + d);
 }
 
 } // namespace
