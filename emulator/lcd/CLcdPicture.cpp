@@ -1,7 +1,5 @@
 #include "CLcdPicture.h"
 
-#include "LcdSmoothScale.h"
-
 #include <QPainter>
 
 #include <climits>
@@ -144,18 +142,6 @@ QImage ScaleCanvas(const QImage& canvas, double ratio)
     const QSize size = CLcdPicture::ScaledSize(ratio);
     if (size.isEmpty())
         return QImage();
-    return canvas.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// The same scaling, by the filter that shares the work of equal rows.
-QImage ScaleCanvasFast(const QImage& canvas, double ratio)
-{
-    const QSize size = CLcdPicture::ScaledSize(ratio);
-    if (size.isEmpty())
-        return QImage();
-    const QImage scaled = lcdscale::SmoothScaleDown(canvas, size);
-    if (!scaled.isNull())
-        return scaled;
     return canvas.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -376,7 +362,7 @@ QImage CLcdPicture::Compose(double ratio)
     if (!g_lastFrame.isNull() && ratio == g_lastRatio && g_generation == g_lastGeneration &&
         std::memcmp(g_lit, g_lastLit, sizeof g_lit) == 0)
         return g_lastFrame;
-    const QImage frame = ScaleCanvasFast(allOpaque ? CopyCanvas() : PaintCanvas(), ratio);
+    const QImage frame = ScaleCanvas(allOpaque ? CopyCanvas() : PaintCanvas(), ratio);
     std::memcpy(g_lastLit, g_lit, sizeof g_lit);
     g_lastRatio = ratio;
     g_lastGeneration = g_generation;
