@@ -7,6 +7,7 @@
 #include <Assembler.h>
 #include <CIce.h>
 #include <HostClock.h>
+#include <KeyTable.h>
 
 #include <benchmark/benchmark.h>
 
@@ -58,8 +59,10 @@ void RunPasses(benchmark::State& state, const char* source, bool keyHeld)
     HostClock::UseHostClock();
     auto ice = MakeMachine(source);
     ice->Cpu().RefreshHostClock();
-    if (keyHeld)
-        ice->KeyDown(Reg::PORTA, 1, Reg::PORTB, 1); // "5", never released
+    if (keyHeld) { // "5", never released
+        const KeyTableEntry& key = keys::Entry(keys::kDigit5);
+        ice->KeyDown(key.scanRegister, key.scanBit, key.strobeRegister, key.strobeBit);
+    }
     int64_t passes = 0;
     for (auto _ : state)
         passes += ice->RunPasses(100000);

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "CLcdPicture.h"
+#include "KeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -303,16 +304,26 @@ TEST_F(PanelKeys, MappingTableOfThePcKeyboard)
     {
         int key, code;
     } const mapped[] = {
-        {Qt::Key_0, 1},       {Qt::Key_1, 2},       {Qt::Key_2, 3},         {Qt::Key_3, 4},
-        {Qt::Key_4, 5},       {Qt::Key_5, 6},       {Qt::Key_6, 7},         {Qt::Key_7, 8},
-        {Qt::Key_8, 9},       {Qt::Key_9, 10},      {Qt::Key_Space, 11},    {Qt::Key_Plus, 12},
-        {Qt::Key_Equal, 12},  {Qt::Key_Minus, 47},  {Qt::Key_Asterisk, 35}, {Qt::Key_multiply, 35},
-        {Qt::Key_Period, 20}, {Qt::Key_Slash, 18},  {Qt::Key_division, 18}, {Qt::Key_A, 36},
-        {Qt::Key_B, 19},      {Qt::Key_C, 25},      {Qt::Key_D, 44},        {Qt::Key_E, 16},
-        {Qt::Key_F, 48},      {Qt::Key_M, 34},      {Qt::Key_X, 41},        {Qt::Key_Y, 42},
-        {Qt::Key_Escape, 35}, {Qt::Key_Return, 23}, {Qt::Key_Enter, 23},    {Qt::Key_Delete, 17},
-        {Qt::Key_Left, 28},   {Qt::Key_Up, 49},     {Qt::Key_Right, 40},    {Qt::Key_Down, 21},
-        {Qt::Key_Shift, 43},  {Qt::Key_Alt, 13},    {Qt::Key_F8, 33},       {Qt::Key_F9, 25},
+        {Qt::Key_0, keys::kDigit0},     {Qt::Key_1, keys::kDigit1},
+        {Qt::Key_2, keys::kDigit2},     {Qt::Key_3, keys::kDigit3},
+        {Qt::Key_4, keys::kDigit4},     {Qt::Key_5, keys::kDigit5},
+        {Qt::Key_6, keys::kDigit6},     {Qt::Key_7, keys::kDigit7},
+        {Qt::Key_8, keys::kDigit8},     {Qt::Key_9, keys::kDigit9},
+        {Qt::Key_Space, keys::kAC},     {Qt::Key_Plus, keys::kAdd},
+        {Qt::Key_Equal, keys::kAdd},    {Qt::Key_Minus, keys::kTan},
+        {Qt::Key_Asterisk, keys::kOn},  {Qt::Key_multiply, keys::kOn},
+        {Qt::Key_Period, keys::kDot},   {Qt::Key_Slash, keys::kDiv},
+        {Qt::Key_division, keys::kDiv}, {Qt::Key_A, keys::kOptn},
+        {Qt::Key_B, keys::kDMS},        {Qt::Key_C, keys::kCalc},
+        {Qt::Key_D, keys::kSin},        {Qt::Key_E, keys::kCos},
+        {Qt::Key_F, keys::kUp},         {Qt::Key_M, keys::kNeg},
+        {Qt::Key_X, keys::kRPar},       {Qt::Key_Y, keys::kSD},
+        {Qt::Key_Escape, keys::kOn},    {Qt::Key_Return, keys::kEqu},
+        {Qt::Key_Enter, keys::kEqu},    {Qt::Key_Delete, keys::kDel},
+        {Qt::Key_Left, keys::kVarX},    {Qt::Key_Up, keys::kInv},
+        {Qt::Key_Right, keys::kRight},  {Qt::Key_Down, keys::kDown},
+        {Qt::Key_Shift, keys::kShift},  {Qt::Key_Alt, keys::kAlpha},
+        {Qt::Key_F8, keys::kMul},       {Qt::Key_F9, keys::kCalc},
     };
     std::map<int, int> table;
     for (const auto& m : mapped) {
@@ -337,13 +348,15 @@ TEST_F(PanelKeys, MappingTableOfThePcKeyboard)
     std::set<int> reachable;
     for (const auto& m : mapped)
         reachable.insert(m.code);
-    for (int code : {14, 15, 22, 24, 26, 27, 29, 30, 31, 32, 37, 38, 39, 45, 46, 50})
+    for (int code : {keys::kAns, keys::kSum, keys::kEng, keys::kFrac, keys::kLeft, keys::kLn,
+                     keys::kLogXY, keys::kLPar, keys::kMenu, keys::kMPlus, keys::kPowX2,
+                     keys::kPowXY, keys::kRCL, keys::kSqrt, keys::kSub, keys::kX10})
         EXPECT_FALSE(reachable.count(code)) << code;
 }
 
 TEST_F(PanelKeys, ButtonsLieOnTheirKeyCaps)
 {
-    EXPECT_EQ(Key(1)->geometry(), QRect(27, 619, 40, 32));
+    EXPECT_EQ(Key(keys::kDigit0)->geometry(), QRect(27, 619, 40, 32));
     for (int id = 1; id <= kKeyCount; ++id) {
         const tRect& r = BtnRectTable[id - 1];
         ASSERT_EQ(Key(id)->geometry(),
@@ -373,35 +386,35 @@ TEST_F(PanelKeys, PressedPictureOfKeyOneAtTheStartSize)
         GTEST_SKIP() << "the artwork is not linked in";
     const QPixmap scaled =
         faceplate.scaled(306, 671, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    EXPECT_EQ(Rgb(Key(1)->Pixmap()), Rgb(scaled.copy(27, 619, 40, 32)));
+    EXPECT_EQ(Rgb(Key(keys::kDigit0)->Pixmap()), Rgb(scaled.copy(27, 619, 40, 32)));
 
-    QTest::mousePress(Key(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mousePress(Key(keys::kDigit0), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QImage pressed(40, 32, QImage::Format_RGB32);
     pressed.fill(Qt::white);
     QPainter(&pressed).drawPixmap(0, 0, scaled.copy(26, 618, 39, 31));
-    EXPECT_EQ(Rgb(Key(1)->Pixmap()), pressed);
-    EXPECT_EQ(Key(1)->Pixmap().size(), QSize(40, 32));
-    EXPECT_EQ(fake::Log().keys, std::vector<int>{1});
+    EXPECT_EQ(Rgb(Key(keys::kDigit0)->Pixmap()), pressed);
+    EXPECT_EQ(Key(keys::kDigit0)->Pixmap().size(), QSize(40, 32));
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kDigit0});
 
-    QTest::mouseRelease(Key(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(Rgb(Key(1)->Pixmap()), Rgb(scaled.copy(27, 619, 40, 32)));
-    EXPECT_EQ(fake::Log().keys, std::vector<int>{1}) << "releases are not sent";
+    QTest::mouseRelease(Key(keys::kDigit0), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Rgb(Key(keys::kDigit0)->Pixmap()), Rgb(scaled.copy(27, 619, 40, 32)));
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kDigit0}) << "releases are not sent";
 }
 
 TEST_F(PanelKeys, HeldPcKeyRepeatsAndItsReleaseRestoresThePicture)
 {
-    const QImage released = Rgb(Key(6)->Pixmap());
+    const QImage released = Rgb(Key(keys::kDigit5)->Pixmap());
     QTest::keyPress(window.get(), Qt::Key_5);
-    const QImage pressed = Rgb(Key(6)->Pixmap());
+    const QImage pressed = Rgb(Key(keys::kDigit5)->Pixmap());
     EXPECT_NE(pressed, released);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5", true);
     QCoreApplication::sendEvent(window.get(), &repeat);
     QCoreApplication::sendEvent(window.get(), &repeat);
-    EXPECT_EQ(fake::Log().keys, (std::vector<int>{6, 6, 6}));
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kDigit5, keys::kDigit5, keys::kDigit5}));
     QTest::keyRelease(window.get(), Qt::Key_5);
-    EXPECT_EQ(Rgb(Key(6)->Pixmap()), released);
+    EXPECT_EQ(Rgb(Key(keys::kDigit5)->Pixmap()), released);
     EXPECT_EQ(fake::Log().keys.size(), 3u);
-    EXPECT_EQ(released, ReleasedPicture(6));
+    EXPECT_EQ(released, ReleasedPicture(keys::kDigit5));
 }
 
 TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
@@ -410,14 +423,14 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
     {
         int key, code;
         Qt::KeyboardModifiers modifiers;
-    } const cases[] = {{Qt::Key_Escape, 35, Qt::NoModifier},
-                       {Qt::Key_Asterisk, 35, Qt::ShiftModifier},
-                       {Qt::Key_multiply, 35, Qt::NoModifier},
-                       {Qt::Key_F8, 33, Qt::NoModifier},
-                       {Qt::Key_Minus, 47, Qt::NoModifier},
-                       {Qt::Key_C, 25, Qt::ShiftModifier}, // upper case is the same key
-                       {Qt::Key_C, 25, Qt::ControlModifier},
-                       {Qt::Key_C, 25, Qt::NoModifier}};
+    } const cases[] = {{Qt::Key_Escape, keys::kOn, Qt::NoModifier},
+                       {Qt::Key_Asterisk, keys::kOn, Qt::ShiftModifier},
+                       {Qt::Key_multiply, keys::kOn, Qt::NoModifier},
+                       {Qt::Key_F8, keys::kMul, Qt::NoModifier},
+                       {Qt::Key_Minus, keys::kTan, Qt::NoModifier},
+                       {Qt::Key_C, keys::kCalc, Qt::ShiftModifier}, // upper case is the same key
+                       {Qt::Key_C, keys::kCalc, Qt::ControlModifier},
+                       {Qt::Key_C, keys::kCalc, Qt::NoModifier}};
     for (const auto& c : cases) {
         fake::Log().keys.clear();
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
@@ -429,7 +442,7 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
     // The PC's own Shift key is the calculator's SHIFT.
     fake::Log().keys.clear();
     QTest::keyClick(window.get(), Qt::Key_Asterisk, Qt::ShiftModifier);
-    EXPECT_EQ(fake::Log().keys, (std::vector<int>{43, 35}));
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kShift, keys::kOn}));
 }
 
 TEST_F(PanelKeys, UnmappedKeyIsOnlyLogged)
@@ -449,20 +462,20 @@ TEST_F(PanelKeys, UnmappedKeyIsOnlyLogged)
 
 TEST_F(PanelKeys, FocusedButtonPassesKeysToTheWindow)
 {
-    QTest::mouseClick(Key(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    Key(1)->setFocus();
+    QTest::mouseClick(Key(keys::kDigit0), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Key(keys::kDigit0)->setFocus();
     fake::Log().keys.clear();
-    QSignalSpy clicked(Key(1), &QAbstractButton::clicked);
-    QTest::keyClick(Key(1), Qt::Key_Space);
-    EXPECT_EQ(fake::Log().keys, std::vector<int>{11}) << "Space presses AC";
+    QSignalSpy clicked(Key(keys::kDigit0), &QAbstractButton::clicked);
+    QTest::keyClick(Key(keys::kDigit0), Qt::Key_Space);
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kAC}) << "Space presses AC";
     EXPECT_EQ(clicked.count(), 0) << "the focused button is not clicked";
-    QTest::keyClick(Key(1), Qt::Key_7);
-    EXPECT_EQ(fake::Log().keys, (std::vector<int>{11, 8}));
+    QTest::keyClick(Key(keys::kDigit0), Qt::Key_7);
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kAC, keys::kDigit7}));
 }
 
 TEST_F(PanelKeys, DraggingOffAndBackOnPressesAgain)
 {
-    ImageButton* key = Key(20);
+    ImageButton* key = Key(keys::kDot);
     const QImage released = Rgb(key->Pixmap());
     QTest::mousePress(key, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     const QImage pressed = Rgb(key->Pixmap());
@@ -475,7 +488,7 @@ TEST_F(PanelKeys, DraggingOffAndBackOnPressesAgain)
     EXPECT_EQ(Rgb(key->Pixmap()), released);
     moveTo(QPoint(4, 4));
     EXPECT_EQ(Rgb(key->Pixmap()), pressed);
-    EXPECT_EQ(fake::Log().keys, (std::vector<int>{20, 20}));
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kDot, keys::kDot}));
     QTest::mouseRelease(key, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     EXPECT_EQ(Rgb(key->Pixmap()), released);
     // Other mouse buttons do nothing.
@@ -592,7 +605,7 @@ TEST_F(PanelAbout, F1OpensTheBoxAtTheWindowWithTheWindowDisabled)
     EXPECT_TRUE(fake::Log().keys.empty());
     // The window takes keys again.
     QTest::keyClick(window.get(), Qt::Key_3);
-    EXPECT_EQ(fake::Log().keys, std::vector<int>{4});
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kDigit3});
 }
 
 TEST_F(PanelAbout, ClosingByTheTitleBarReenablesTooAndTheBoxFollowsTheWindowWidth)

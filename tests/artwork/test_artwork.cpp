@@ -48,38 +48,39 @@ enum class Cap { Key, Blank, Pad };
 
 struct KeyRect
 {
-    int code, left, top, width, height;
+    keys::Code code;
+    int left, top, width, height;
     Cap cap;
 };
 
 // The front panel's button rectangles; the buttons show exactly these parts
 // of the faceplate.
 const KeyRect kKeyRects[kv9art::kKeyCount] = {
-    {1, 82, 1882, 123, 97, Cap::Key},    {2, 77, 1738, 128, 97, Cap::Key},
-    {3, 242, 1739, 126, 100, Cap::Key},  {4, 403, 1737, 125, 98, Cap::Key},
-    {5, 80, 1594, 127, 100, Cap::Key},   {6, 241, 1591, 125, 102, Cap::Key},
-    {7, 401, 1595, 127, 97, Cap::Key},   {8, 82, 1451, 124, 98, Cap::Key},
-    {9, 240, 1452, 126, 98, Cap::Key},   {10, 401, 1450, 125, 100, Cap::Key},
-    {11, 723, 1449, 126, 100, Cap::Key}, {12, 563, 1738, 125, 96, Cap::Key},
-    {13, 213, 915, 106, 62, Cap::Blank}, {14, 562, 1881, 126, 98, Cap::Key},
-    {15, 609, 1021, 109, 68, Cap::Key},  {16, 609, 1240, 110, 67, Cap::Key},
-    {17, 562, 1450, 124, 99, Cap::Key},  {18, 723, 1594, 127, 99, Cap::Key},
-    {19, 212, 1238, 110, 69, Cap::Key},  {20, 241, 1881, 125, 97, Cap::Key},
-    {21, 392, 999, 146, 37, Cap::Pad},   {22, 210, 1347, 112, 68, Cap::Key},
-    {23, 725, 1880, 124, 98, Cap::Key},  {24, 78, 1132, 112, 66, Cap::Key},
-    {25, 211, 1021, 111, 67, Cap::Key},  {26, 345, 932, 106, 32, Cap::Pad},
-    {27, 742, 1129, 110, 68, Cap::Key},  {28, 741, 1021, 111, 66, Cap::Key},
-    {29, 609, 1130, 111, 67, Cap::Key},  {30, 343, 1348, 111, 64, Cap::Key},
-    {31, 609, 915, 107, 64, Cap::Blank}, {32, 741, 1348, 110, 66, Cap::Key},
-    {33, 563, 1594, 125, 97, Cap::Key},  {34, 78, 1234, 110, 70, Cap::Key},
-    {35, 742, 916, 108, 61, Cap::Blank}, {36, 78, 1022, 111, 66, Cap::Key},
-    {37, 344, 1130, 110, 66, Cap::Key},  {38, 476, 1130, 111, 66, Cap::Key},
-    {39, 79, 1347, 111, 67, Cap::Key},   {40, 477, 932, 107, 29, Cap::Pad},
-    {41, 476, 1346, 111, 66, Cap::Key},  {42, 609, 1347, 111, 67, Cap::Key},
-    {43, 79, 916, 107, 62, Cap::Blank},  {44, 477, 1239, 109, 65, Cap::Key},
-    {45, 210, 1130, 112, 68, Cap::Key},  {46, 724, 1735, 123, 99, Cap::Key},
-    {47, 742, 1238, 107, 68, Cap::Key},  {48, 392, 854, 154, 38, Cap::Pad},
-    {49, 344, 1238, 110, 67, Cap::Key},  {50, 402, 1880, 125, 97, Cap::Key},
+    {keys::kDigit0, 82, 1882, 123, 97, Cap::Key},   {keys::kDigit1, 77, 1738, 128, 97, Cap::Key},
+    {keys::kDigit2, 242, 1739, 126, 100, Cap::Key}, {keys::kDigit3, 403, 1737, 125, 98, Cap::Key},
+    {keys::kDigit4, 80, 1594, 127, 100, Cap::Key},  {keys::kDigit5, 241, 1591, 125, 102, Cap::Key},
+    {keys::kDigit6, 401, 1595, 127, 97, Cap::Key},  {keys::kDigit7, 82, 1451, 124, 98, Cap::Key},
+    {keys::kDigit8, 240, 1452, 126, 98, Cap::Key},  {keys::kDigit9, 401, 1450, 125, 100, Cap::Key},
+    {keys::kAC, 723, 1449, 126, 100, Cap::Key},     {keys::kAdd, 563, 1738, 125, 96, Cap::Key},
+    {keys::kAlpha, 213, 915, 106, 62, Cap::Blank},  {keys::kAns, 562, 1881, 126, 98, Cap::Key},
+    {keys::kSum, 609, 1021, 109, 68, Cap::Key},     {keys::kCos, 609, 1240, 110, 67, Cap::Key},
+    {keys::kDel, 562, 1450, 124, 99, Cap::Key},     {keys::kDiv, 723, 1594, 127, 99, Cap::Key},
+    {keys::kDMS, 212, 1238, 110, 69, Cap::Key},     {keys::kDot, 241, 1881, 125, 97, Cap::Key},
+    {keys::kDown, 392, 999, 146, 37, Cap::Pad},     {keys::kEng, 210, 1347, 112, 68, Cap::Key},
+    {keys::kEqu, 725, 1880, 124, 98, Cap::Key},     {keys::kFrac, 78, 1132, 112, 66, Cap::Key},
+    {keys::kCalc, 211, 1021, 111, 67, Cap::Key},    {keys::kLeft, 345, 932, 106, 32, Cap::Pad},
+    {keys::kLn, 742, 1129, 110, 68, Cap::Key},      {keys::kVarX, 741, 1021, 111, 66, Cap::Key},
+    {keys::kLogXY, 609, 1130, 111, 67, Cap::Key},   {keys::kLPar, 343, 1348, 111, 64, Cap::Key},
+    {keys::kMenu, 609, 915, 107, 64, Cap::Blank},   {keys::kMPlus, 741, 1348, 110, 66, Cap::Key},
+    {keys::kMul, 563, 1594, 125, 97, Cap::Key},     {keys::kNeg, 78, 1234, 110, 70, Cap::Key},
+    {keys::kOn, 742, 916, 108, 61, Cap::Blank},     {keys::kOptn, 78, 1022, 111, 66, Cap::Key},
+    {keys::kPowX2, 344, 1130, 110, 66, Cap::Key},   {keys::kPowXY, 476, 1130, 111, 66, Cap::Key},
+    {keys::kRCL, 79, 1347, 111, 67, Cap::Key},      {keys::kRight, 477, 932, 107, 29, Cap::Pad},
+    {keys::kRPar, 476, 1346, 111, 66, Cap::Key},    {keys::kSD, 609, 1347, 111, 67, Cap::Key},
+    {keys::kShift, 79, 916, 107, 62, Cap::Blank},   {keys::kSin, 477, 1239, 109, 65, Cap::Key},
+    {keys::kSqrt, 210, 1130, 112, 68, Cap::Key},    {keys::kSub, 724, 1735, 123, 99, Cap::Key},
+    {keys::kTan, 742, 1238, 107, 68, Cap::Key},     {keys::kUp, 392, 854, 154, 38, Cap::Pad},
+    {keys::kInv, 344, 1238, 110, 67, Cap::Key},     {keys::kX10, 402, 1880, 125, 97, Cap::Key},
 };
 
 const QRect kLcdWindow(80, 375, 770, 312);

@@ -21,8 +21,6 @@ const char* const kStartCounter = "    LJMP main\n"
                                   "    MOV FSR0,A\n"
                                   "loop: JMP loop\n";
 
-constexpr int kKey5 = 6; // strobe PORTB bit 1, scan PORTA bit 1
-
 class Controller : public MachineTest
 {
 protected:
@@ -129,7 +127,7 @@ TEST_F(Controller, MissingImageLeavesTheMachineStoppedUntilAnOnThatDownloads)
     Ice().GetLCDPage(1, page);
     EXPECT_EQ(page[0], 0);
     // A key reaches the list, but nothing evaluates it.
-    emu->ProcessBtnKey(kKey5);
+    emu->ProcessBtnKey(keys::kDigit5);
     EXPECT_EQ(PressedKeys(), 1);
     EXPECT_TRUE(Ice().Cpu().KeyStatus().IsReleasePosted());
 
@@ -190,7 +188,7 @@ TEST_F(Controller, OnWhileAsleepWakesAndRestarts)
     };
     ASSERT_TRUE(asleepReporting(1));
     LogCapture log;
-    emu->ProcessBtnKey(kKey5); // asleep: ignored
+    emu->ProcessBtnKey(keys::kDigit5); // asleep: ignored
     EXPECT_EQ(PressedKeys(), 0);
     EXPECT_FALSE(Ice().Cpu().KeyStatus().IsReleasePosted());
     EXPECT_TRUE(log.Take().isEmpty());
@@ -250,7 +248,7 @@ TEST_F(Controller, UnknownInstructionHaltsAndOnRecovers)
     ASSERT_TRUE(WaitFor([&] { return Ice().IsLoopFinished(); }));
     EXPECT_EQ(Reg(Reg::FSR0), 1);
     EXPECT_EQ(Ice().IsRunning(), 1);
-    emu->ProcessBtnKey(kKey5); // no loop takes it
+    emu->ProcessBtnKey(keys::kDigit5); // no loop takes it
     EXPECT_EQ(PressedKeys(), 1);
     emu->ProcessBtnKey(keys::kOnKey);
     EXPECT_TRUE(WaitFor([&] { return Reg(Reg::FSR0) == 2 && Ice().IsLoopFinished(); }));
@@ -313,7 +311,7 @@ TEST_F(Controller, KeyCodesOutsideTheTableAreIgnored)
     Start(WriteImage(kStartCounter));
     ASSERT_TRUE(Reports(1));
     LogCapture log;
-    for (int code : {0, 51, -1, 1000}) {
+    for (int code : {int(keys::kNull), keys::kLastKey + 1, -1, 1000}) {
         emu->ProcessBtnKey(code);
         EXPECT_FALSE(emu->PressKey(code));
         EXPECT_FALSE(emu->ReleaseKey(code));
@@ -344,19 +342,19 @@ TEST_F(Controller, HeldKeyIsSeenByTheFirmwareAndLeavesWithinOnePass)
 {
     Start(WriteImage(kScanLoop));
     ASSERT_TRUE(Reports(0xFF));
-    ASSERT_TRUE(emu->PressKey(kKey5));
+    ASSERT_TRUE(emu->PressKey(keys::kDigit5));
     EXPECT_TRUE(Reports(0xFD));
     EXPECT_EQ(Ice().Cpu().KeyStatus().AcceptFlag(0), 1);
-    ASSERT_TRUE(emu->ReleaseKey(kKey5));
+    ASSERT_TRUE(emu->ReleaseKey(keys::kDigit5));
     EXPECT_TRUE(Reports(0xFF));
     EXPECT_TRUE(WaitFor([&] { return PressedKeys() == 0; }));
 
     // Pass by pass: the release is taken at the start of the next pass.
     StopAndJoin();
-    emu->PressKey(kKey5);
+    emu->PressKey(keys::kDigit5);
     EXPECT_EQ(Ice().RunPasses(4), 4); // the loop reads and reports within 4 instructions
     EXPECT_EQ(Reg(Reg::FSR0), 0xFD);
-    emu->ReleaseKey(kKey5);
+    emu->ReleaseKey(keys::kDigit5);
     EXPECT_EQ(Ice().RunPasses(1), 1);
     EXPECT_EQ(PressedKeys(), 0);
     EXPECT_FALSE(Ice().Cpu().KeyStatus().IsReleasePosted());
@@ -367,7 +365,7 @@ TEST_F(Controller, ButtonPressHoldsTheKeyAndPostsItsRelease)
 {
     Start(WriteImage(kScanLoop));
     ASSERT_TRUE(Reports(0xFF));
-    emu->ProcessBtnKey(kKey5); // the 50 ms pass at once on the virtual clock
+    emu->ProcessBtnKey(keys::kDigit5); // the 50 ms pass at once on the virtual clock
     EXPECT_TRUE(
         WaitFor([&] { return PressedKeys() == 0 && !Ice().Cpu().KeyStatus().IsReleasePosted(); }));
     EXPECT_TRUE(Reports(0xFF));
@@ -378,14 +376,14 @@ TEST_F(Controller, ClosingWhileAKeyIsHeldOrAfterAFailedRestart)
     const QString path = WriteImage(kScanLoop);
     Start(path);
     ASSERT_TRUE(Reports(0xFF));
-    emu->PressKey(kKey5);
+    emu->PressKey(keys::kDigit5);
     ASSERT_TRUE(Reports(0xFD));
     LogCapture log;
     emu->Close();
     EXPECT_EQ(emu->Machine(), nullptr);
     emu->Close(); // a second Close finds nothing to do
-    emu->ProcessBtnKey(kKey5);
-    EXPECT_FALSE(emu->PressKey(kKey5));
+    emu->ProcessBtnKey(keys::kDigit5);
+    EXPECT_FALSE(emu->PressKey(keys::kDigit5));
     EXPECT_FALSE(emu->ComposeLCD(1.0).isNull()); // the last picture
     QStringList lines = log.Take();
     lines.removeAll("close2-1");

@@ -93,8 +93,7 @@ TEST_F(DemoFirmware, DrawsTheBannerAndItsCounts)
 
 TEST_F(DemoFirmware, KeyPressShowsTheKeysLinesOnce)
 {
-    const int add = keys::CodeOf("Add"); // strobe 1, scan 3
-    ASSERT_TRUE(emu->PressKey(add));
+    ASSERT_TRUE(emu->PressKey(keys::kAdd)); // strobe 1, scan 3
     ASSERT_TRUE(PassUntil([&] { return Shows(5, kPressDigits + kGlyphWidth, 1); }));
     ASSERT_TRUE(PassUntil([&] { return Cell(0, kIconColumns[1]) == 1; }));
     EXPECT_TRUE(Shows(3, kKeyDigits, 1));
@@ -103,25 +102,24 @@ TEST_F(DemoFirmware, KeyPressShowsTheKeysLinesOnce)
     // Held on, the key is one press.
     EXPECT_EQ(Ice().RunPasses(200000), 200000);
     EXPECT_TRUE(Shows(5, kPressDigits + kGlyphWidth, 1));
-    ASSERT_TRUE(emu->ReleaseKey(add));
+    ASSERT_TRUE(emu->ReleaseKey(keys::kAdd));
     EXPECT_EQ(Ice().RunPasses(1), 1);
     EXPECT_EQ(Ice().Cpu().KeyStatus().PressedKeyCount(), 0);
 
-    const int equals = keys::CodeOf("Equ");   // strobe 0, scan 6
     EXPECT_EQ(Ice().RunPasses(20000), 20000); // the firmware sees the key gone
-    emu->PressKey(equals);
+    emu->PressKey(keys::kEqu);                // strobe 0, scan 6
     ASSERT_TRUE(PassUntil([&] { return Shows(5, kPressDigits + kGlyphWidth, 2); }));
     ASSERT_TRUE(PassUntil([&] { return Cell(0, kIconColumns[2]) == 1; }));
     EXPECT_TRUE(Shows(3, kKeyDigits, 0));
     EXPECT_TRUE(Shows(3, kKeyDigits + kGlyphWidth, 6));
-    emu->ReleaseKey(equals);
+    emu->ReleaseKey(keys::kEqu);
 }
 
 TEST_F(DemoFirmware, OnKeepsTheCountsAndCountsTheStart)
 {
-    emu->PressKey(keys::CodeOf("Add"));
+    emu->PressKey(keys::kAdd);
     ASSERT_TRUE(PassUntil([&] { return Shows(5, kPressDigits + kGlyphWidth, 1); }));
-    emu->ReleaseKey(keys::CodeOf("Add"));
+    emu->ReleaseKey(keys::kAdd);
     Ice().RunPasses(1);
 
     emu->ProcessBtnKey(keys::kOnKey); // the worker thread runs from here on

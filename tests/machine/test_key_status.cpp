@@ -41,7 +41,7 @@ protected:
     int PortBBit(int n) const { return (Reg(Reg::PORTB) >> n) & 1; }
 };
 
-constexpr int kKey5 = 6; // "5": strobe PORTB bit 1, scan PORTA bit 1
+// "5" (keys::kDigit5) is at strobe PORTB bit 1, scan PORTA bit 1.
 
 TEST_F(KeyStatus, HeldKeyDrivesItsScanLineFromTheLineModel)
 {
@@ -67,7 +67,7 @@ TEST_F(KeyStatus, HeldKeyDrivesItsScanLineFromTheLineModel)
         SetReg(Reg::KEYCON, c.keycon);
         SetReg(Reg::PBDC, c.pbdc);
         SetReg(Reg::PORTB, c.portb);
-        Down(kKey5);
+        Down(keys::kDigit5);
         Pass();
         EXPECT_EQ(PortABit(1), c.level);
         EXPECT_EQ(Keys().AcceptFlag(0), 1);
@@ -88,7 +88,7 @@ TEST_F(KeyStatus, HeldKeyDrivesItsScanLineFromTheLineModel)
 TEST_F(KeyStatus, HeldKeyFollowsEachInputOfTheLineModel)
 {
     SetReg(Reg::PORTB, 0xFD);
-    Down(kKey5);
+    Down(keys::kDigit5);
     Pass();
     ASSERT_EQ(PortABit(1), 0);
     struct Step
@@ -121,7 +121,7 @@ TEST_F(KeyStatus, HeldKeyFollowsEachInputOfTheLineModel)
     SetReg(Reg::PADC, 0xFF);
     for (int i = 0; i < 3; ++i)
         Pass();
-    Down(1); // "1": strobe PORTB bit 0, scan PORTA bit 0
+    Down(keys::kDigit1); // strobe PORTB bit 0, scan PORTA bit 0
     Pass();
     EXPECT_EQ(Keys().AcceptFlag(1), 1);
 }
@@ -172,11 +172,11 @@ TEST_F(KeyStatus, UnreadyKeyIsNotAcceptedAndItsReleaseChangesNothing)
     SetReg(Reg::PADC, 0xFD); // scan line 1 is an output
     SetReg(Reg::PORTB, 0xFD);
     const int porta = Reg(Reg::PORTA), portb = Reg(Reg::PORTB);
-    Down(kKey5);
+    Down(keys::kDigit5);
     Pass();
     EXPECT_EQ(Keys().AcceptFlag(0), 0);
     EXPECT_EQ(Reg(Reg::PORTA), porta);
-    Up(kKey5);
+    Up(keys::kDigit5);
     Pass();
     EXPECT_EQ(Keys().PressedKeyCount(), 0);
     EXPECT_EQ(Reg(Reg::PORTA), porta);
@@ -187,7 +187,7 @@ TEST_F(KeyStatus, SfrBankFreezesEvaluation)
 {
     SetReg(Reg::PORTB, 0xFD);
     SetReg(Reg::SYSCON, 0x90);
-    Down(kKey5);
+    Down(keys::kDigit5);
     Pass();
     EXPECT_EQ(Keys().AcceptFlag(0), 0);
     SetReg(Reg::SYSCON, 0x10);
@@ -203,11 +203,11 @@ TEST_F(KeyStatus, ReleaseReturnsBothLinesToTheirPullUps)
         SCOPED_TRACE(pbpu);
         SetReg(Reg::PBPU, pbpu);
         SetReg(Reg::PORTB, 0xFD); // the key's strobe driven low
-        Down(kKey5);
+        Down(keys::kDigit5);
         Pass();
         ASSERT_EQ(PortABit(1), 0);
         ASSERT_EQ(PortBBit(1), 0);
-        Up(kKey5);
+        Up(keys::kDigit5);
         EXPECT_TRUE(Keys().IsReleasePosted());
         Pass(); // the release is taken first: the key is gone in this pass
         EXPECT_FALSE(Keys().IsReleasePosted());
@@ -219,11 +219,11 @@ TEST_F(KeyStatus, ReleaseReturnsBothLinesToTheirPullUps)
 
 TEST_F(KeyStatus, OneReleaseRemovesOnlyTheFirstOfTwoEqualEntries)
 {
-    Down(kKey5);
-    Down(keys::CodeOf("Add"));
-    Down(kKey5);
+    Down(keys::kDigit5);
+    Down(keys::kAdd);
+    Down(keys::kDigit5);
     ASSERT_EQ(Keys().PressedKeyCount(), 3);
-    Up(kKey5);
+    Up(keys::kDigit5);
     Pass();
     ASSERT_EQ(Keys().PressedKeyCount(), 2);
     EXPECT_EQ(Keys().PressedKey(0).scanLine, Reg::PORTA * 256 + 3);
@@ -234,8 +234,8 @@ TEST_F(KeyStatus, OneReleaseRemovesOnlyTheFirstOfTwoEqualEntries)
 TEST_F(KeyStatus, ListsHoldAThousandKeysAndStrayReleasesAreDropped)
 {
     for (int i = 0; i < CKeyStatus::kMaxKeys; ++i)
-        Down(kKey5);
-    Down(keys::CodeOf("Add")); // no room: ignored
+        Down(keys::kDigit5);
+    Down(keys::kAdd); // no room: ignored
     EXPECT_EQ(Keys().PressedKeyCount(), CKeyStatus::kMaxKeys);
     for (int i = 0; i < CKeyStatus::kMaxKeys; ++i)
         EXPECT_EQ(Keys().PressedKey(i).scanLine, Reg::PORTA * 256 + 1);
@@ -244,7 +244,7 @@ TEST_F(KeyStatus, ListsHoldAThousandKeysAndStrayReleasesAreDropped)
     SetReg(Reg::PORTB, 0xFF);
     Pass();
     const int porta = Reg(Reg::PORTA), portb = Reg(Reg::PORTB);
-    Up(keys::CodeOf("Add"));
+    Up(keys::kAdd);
     Pass();
     EXPECT_EQ(Keys().PressedKeyCount(), CKeyStatus::kMaxKeys);
     EXPECT_FALSE(Keys().IsReleasePosted());
@@ -254,10 +254,10 @@ TEST_F(KeyStatus, ListsHoldAThousandKeysAndStrayReleasesAreDropped)
 
 TEST_F(KeyStatus, LaterReleaseReplacesOneNotYetTaken)
 {
-    Down(kKey5);
-    Down(keys::CodeOf("Add"));
-    Up(kKey5);
-    Up(keys::CodeOf("Add"));
+    Down(keys::kDigit5);
+    Down(keys::kAdd);
+    Up(keys::kDigit5);
+    Up(keys::kAdd);
     Pass();
     ASSERT_EQ(Keys().PressedKeyCount(), 1);
     EXPECT_EQ(Keys().PressedKey(0).scanLine, Reg::PORTA * 256 + 1);
@@ -265,13 +265,13 @@ TEST_F(KeyStatus, LaterReleaseReplacesOneNotYetTaken)
 
 TEST_F(KeyStatus, ClearKeepsThePostedReleaseAndInitializeDropsIt)
 {
-    Down(kKey5);
-    Up(kKey5);
+    Down(keys::kDigit5);
+    Up(keys::kDigit5);
     ice->Reset(); // ClearKeys
     EXPECT_EQ(Keys().PressedKeyCount(), 0);
     EXPECT_TRUE(Keys().IsReleasePosted());
     EXPECT_TRUE(Keys().HasWork());
-    Down(kKey5);
+    Down(keys::kDigit5);
     ice->Initialize();
     EXPECT_EQ(Keys().PressedKeyCount(), 0);
     EXPECT_FALSE(Keys().IsReleasePosted());
@@ -281,12 +281,12 @@ TEST_F(KeyStatus, ClearKeepsThePostedReleaseAndInitializeDropsIt)
 TEST_F(KeyStatus, NoWorkWithoutHeldKeyOrPostedRelease)
 {
     EXPECT_FALSE(Keys().HasWork());
-    Down(kKey5);
+    Down(keys::kDigit5);
     EXPECT_TRUE(Keys().HasWork());
-    Up(kKey5);
+    Up(keys::kDigit5);
     Pass();
     EXPECT_FALSE(Keys().HasWork());
-    Up(kKey5); // a stray release is work until a pass takes it
+    Up(keys::kDigit5); // a stray release is work until a pass takes it
     EXPECT_TRUE(Keys().HasWork());
     Pass();
     EXPECT_FALSE(Keys().HasWork());
@@ -318,20 +318,42 @@ TEST(KeyTable, EveryMatrixCrossingHoldsOneKey)
     EXPECT_EQ(keys::CodeOf("Equ"), 23);
 }
 
+// Every named code is the number the front panel and the key table give
+// that key, so code written with the names means what the numbers meant.
 TEST(KeyTable, NamedCodesAreTheTableNames)
 {
     const struct
     {
         keys::Code code;
+        int number;
         const char* name;
-    } named[] = {{keys::kNull, "Null"}, {keys::kDigit0, "0"},    {keys::kDigit9, "9"},
-                 {keys::kAC, "AC"},     {keys::kAdd, "Add"},     {keys::kMPlus, "M+"},
-                 {keys::kOn, "On"},     {keys::kShift, "Shift"}, {keys::kEqu, "Equ"},
-                 {keys::kX10, "x10"},   {keys::kVarX, "VarX"},   {keys::kInv, "Inv"}};
-    for (const auto& n : named)
+    } named[] = {
+        {keys::kNull, 0, "Null"},  {keys::kDigit0, 1, "0"},     {keys::kDigit1, 2, "1"},
+        {keys::kDigit2, 3, "2"},   {keys::kDigit3, 4, "3"},     {keys::kDigit4, 5, "4"},
+        {keys::kDigit5, 6, "5"},   {keys::kDigit6, 7, "6"},     {keys::kDigit7, 8, "7"},
+        {keys::kDigit8, 9, "8"},   {keys::kDigit9, 10, "9"},    {keys::kAC, 11, "AC"},
+        {keys::kAdd, 12, "Add"},   {keys::kAlpha, 13, "Alpha"}, {keys::kAns, 14, "Ans"},
+        {keys::kSum, 15, "Sum"},   {keys::kCos, 16, "Cos"},     {keys::kDel, 17, "Del"},
+        {keys::kDiv, 18, "Div"},   {keys::kDMS, 19, "DMS"},     {keys::kDot, 20, "Dot"},
+        {keys::kDown, 21, "Down"}, {keys::kEng, 22, "Eng"},     {keys::kEqu, 23, "Equ"},
+        {keys::kFrac, 24, "Frac"}, {keys::kCalc, 25, "Calc"},   {keys::kLeft, 26, "Left"},
+        {keys::kLn, 27, "Ln"},     {keys::kVarX, 28, "VarX"},   {keys::kLogXY, 29, "LogXY"},
+        {keys::kLPar, 30, "LPar"}, {keys::kMenu, 31, "Menu"},   {keys::kMPlus, 32, "M+"},
+        {keys::kMul, 33, "Mul"},   {keys::kNeg, 34, "Neg"},     {keys::kOn, 35, "On"},
+        {keys::kOptn, 36, "Optn"}, {keys::kPowX2, 37, "PowX2"}, {keys::kPowXY, 38, "PowXY"},
+        {keys::kRCL, 39, "RCL"},   {keys::kRight, 40, "Right"}, {keys::kRPar, 41, "RPar"},
+        {keys::kSD, 42, "SD"},     {keys::kShift, 43, "Shift"}, {keys::kSin, 44, "Sin"},
+        {keys::kSqrt, 45, "Sqrt"}, {keys::kSub, 46, "Sub"},     {keys::kTan, 47, "Tan"},
+        {keys::kUp, 48, "Up"},     {keys::kInv, 49, "Inv"},     {keys::kX10, 50, "x10"},
+    };
+    static_assert(sizeof named / sizeof named[0] == keys::kLastKey + 1);
+    for (const auto& n : named) {
+        EXPECT_EQ(int(n.code), n.number) << n.name;
         EXPECT_STREQ(keys::Entry(n.code).name, n.name);
-    for (int d = 0; d <= 9; ++d)
-        EXPECT_EQ(keys::CodeOf(std::to_string(d).c_str()), keys::kDigit0 + d);
+        if (n.code != keys::kNull) {
+            EXPECT_EQ(keys::CodeOf(n.name), n.number);
+        }
+    }
 }
 
 } // namespace

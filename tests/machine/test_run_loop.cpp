@@ -2,6 +2,7 @@
 // halting, interrupts, sleep and every way out of it.
 #include "MachineTestSupport.h"
 
+#include <KeyTable.h>
 #include <QWorkerThread.h>
 
 namespace {
@@ -196,7 +197,12 @@ protected:
         int32_t n = 0;
         ice->RestoreCommonRam(modes, &n);
     }
-    void HoldKey5() { ice->KeyDown(Reg::PORTA, 1, Reg::PORTB, 1); }
+    // "5": scan PORTA bit 1, strobe PORTB bit 1.
+    void HoldKey5()
+    {
+        const KeyTableEntry& key = keys::Entry(keys::kDigit5);
+        ice->KeyDown(key.scanRegister, key.scanBit, key.strobeRegister, key.strobeBit);
+    }
     bool Asleep() const { return ice->GetCpuState() == CCpu::Sleeping; }
 };
 

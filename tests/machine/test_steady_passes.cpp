@@ -92,9 +92,9 @@ protected:
         ASSERT_EQ(busA.column, busB.column);
     }
 
-    void Click(const char* name)
+    void Click(keys::Code code)
     {
-        const KeyTableEntry& key = keys::Entry(keys::CodeOf(name));
+        const KeyTableEntry& key = keys::Entry(code);
         for (CIce* ice : {batched.get(), single.get()})
             ice->KeyDown(key.scanRegister, key.scanBit, key.strobeRegister, key.strobeBit);
         for (int i = 0; i < 50 && !HasFatalFailure(); ++i)
@@ -119,7 +119,7 @@ TEST_F(SteadyPasses, FirmwareRunsAsPassByPass)
     // Start-up draws the whole display through the controller.
     for (int i = 0; i < 300 && !HasFatalFailure(); ++i)
         RunChunk();
-    for (const char* key : {"1", "2", "Add", "3", "Equ"}) {
+    for (keys::Code key : {keys::kDigit1, keys::kDigit2, keys::kAdd, keys::kDigit3, keys::kEqu}) {
         Click(key);
         if (HasFatalFailure())
             return;
