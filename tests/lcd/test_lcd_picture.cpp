@@ -303,6 +303,23 @@ TEST_F(LcdPicture, ComposeMatchesThePainterPixelForPixel)
     }
 }
 
+// Every window height from the smallest to the largest gives its own LCD
+// size; the frame is the painter's at a spread of them.
+TEST_F(LcdPicture, ComposeMatchesThePainterAcrossTheWindowHeights)
+{
+    ShowRandom(7);
+    int compared = 0;
+    for (int height = 671; height <= 2039; height += 9) {
+        const double ratio = height / 2039.0;
+        const QImage reference = CLcdPicture::ComposeReference(ratio);
+        ASSERT_EQ(reference.size(), CLcdPicture::ScaledSize(ratio)) << height;
+        ASSERT_EQ(DifferingPixels(CLcdPicture::Compose(ratio), reference), 0)
+            << "window height " << height;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 153);
+}
+
 // Pictures in other formats, and with transparency, come out as the painter
 // draws them.
 TEST_F(LcdPicture, ComposeMatchesThePainterForAnyPictureFormat)
