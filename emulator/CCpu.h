@@ -440,125 +440,18 @@ private:
             SubBorrowFromHighByte(r);
     }
 
-    // The executors of the instructions, one per krt2480::Op: w is the
-    // instruction word, w2 the word after it, pc the instruction's address.
-    // Every instruction but the transfers has already moved past itself.
+    // The executors of the instructions, one per krt2480::Op: CCpu::Op<name>
+    // (declared at the end of the class). w is the instruction word, w2 the
+    // word after it, pc the instruction's address. Every instruction of flow
+    // Advance has already moved past itself.
     using Executor = void (CCpu::*)(uint16_t w, uint16_t w2, int32_t pc);
     static constexpr size_t kOpCount = size_t(krt2480::Op::Count);
-    struct ExecutorLookup
-    {
-        bool found;
-        Executor executor;
-    };
-    static constexpr ExecutorLookup LookUpExecutor(krt2480::Op op);
-    static constexpr Executor ExecutorOf(krt2480::Op op);
-    static constexpr bool EveryOpHasAnExecutor();
-    template <size_t... Ops>
-    static constexpr std::array<Executor, sizeof...(Ops)>
-        MakeExecutors(std::index_sequence<Ops...>);
+    // Every executor in Op order, made from the same list (Unknown has
+    // none: the decoder stops before it). Constant, so that a runner calls
+    // its executor directly.
     static const std::array<Executor, kOpCount> kExecutors;
     inline void Dispatch(krt2480::Op op, uint16_t w, uint16_t w2, int32_t pc);
     static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
-
-    // Special words and returns
-    void OpNOP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpWDTRST(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSLEEP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRET(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRETI(uint16_t w, uint16_t w2, int32_t pc);
-    // Long and paged transfers
-    void OpLJMP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpLCALL(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTCALL(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJMP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCALL(uint16_t w, uint16_t w2, int32_t pc);
-    // Nibble moves and exchanges (r is written before ACC)
-    void OpRRD(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRLD(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXCHL(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXCHH(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXCH(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVLN_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVHN_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVLN_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVHN_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    // Logic
-    void OpOR_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpAND_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXOR_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCPL_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpOR_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpAND_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXOR_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCPL_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpOR_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpAND_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXOR_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    // Rotates and shifts through C
-    void OpRRC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRRC_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRLC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRLC_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSHRC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSHLC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSWAP_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSWAP_R(uint16_t w, uint16_t w2, int32_t pc);
-    // Binary arithmetic: result to ACC
-    void OpADD_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADDC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUB_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUBB_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpINC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDEC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADD_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADDC_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUB_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUBB_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    // Binary arithmetic: result to r, carried into the high byte
-    void OpADD_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADDC_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpINC_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUB_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUBB_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDEC_R(uint16_t w, uint16_t w2, int32_t pc);
-    // Decimal arithmetic
-    void OpDADDC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDADDC_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDSUBB_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDSUBB_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    // Moves
-    void OpMOV_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCLR_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTST_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_TABPTRL_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_TABPTRM_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_TABPTRH_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_BSR0_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_T_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_R_T(uint16_t w, uint16_t w2, int32_t pc);
-    // Bits
-    void OpBCLR(uint16_t w, uint16_t w2, int32_t pc);
-    void OpBSET(uint16_t w, uint16_t w2, int32_t pc);
-    void OpBTGL(uint16_t w, uint16_t w2, int32_t pc);
-    // Two-word conditional jumps
-    void OpJGE_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJLE_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJEQ_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJGE_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJLE_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJEQ_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJBC(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJBS(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDJNZ_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDJNZ_R(uint16_t w, uint16_t w2, int32_t pc);
-    // REPEAT and table reads
-    void OpREPEAT_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRD(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRD_INC(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRD_DEC(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRDA(uint16_t w, uint16_t w2, int32_t pc);
 
     void CheckInterrupts();
     // The interrupt check before the fetch, made only while the gate is
@@ -652,4 +545,10 @@ private:
     int32_t commonRam[kCommonRamCells] = {};
     int32_t bankedRam[kBankedCells] = {};
     uint16_t programMemory[kProgramWords] = {};
+
+    // The executors, declared from the instruction list (defined in CCpu.cpp
+    // by kind of instruction).
+#define KRT2480_INSTRUCTION(name, ...) void Op##name(uint16_t w, uint16_t w2, int32_t pc);
+#include <Krt2480Instructions.def>
+#undef KRT2480_INSTRUCTION
 };
