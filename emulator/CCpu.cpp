@@ -75,7 +75,7 @@ const CCpu::DecodeTable& CCpu::Decoder()
 
 CCpu::CCpu() : decoder(&Decoder()), runnerOfWord(decoder->runner.data())
 {
-    registers.SetAttention(kClockNotSteady, true);
+    registers.SetAttention(CpuReason::kClockNotSteady, true);
     alu.UseFlagTables();
     // The timers are attached from the start so that nothing can reach an
     // unattached one; Initialize attaches them again, which clears them.
@@ -99,7 +99,7 @@ void CCpu::RefreshHostClock()
 void CCpu::PaceClockReadings(bool paced)
 {
     hostPaced = paced;
-    registers.SetAttention(kClockEveryStep, !paced);
+    registers.SetAttention(CpuReason::kClockEveryStep, !paced);
     clockCheckInterval = 1;
     clockCheckCountdown = 1;
     clockCheckCycle = totalCycles;
@@ -122,7 +122,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
     if (subBody == 0)
         sfrCount = 0x40;
     krt2480Body = bodyFamily == kBodyFamilyKrt && subBody == 0;
-    registers.SetAttention(kNoBody, !krt2480Body);
+    registers.SetAttention(CpuReason::kNoBody, !krt2480Body);
     if (krt2480Body) {
         commonRamSize = kCommonRamCells;
         std::fill(std::begin(commonRam), std::end(commonRam), 0);
@@ -220,27 +220,29 @@ int32_t CCpu::DriveWithClockCheck()
 {
     // Outside the steady state (idle, asleep, the clock settling): the
     // step countdown, the clock step and the run state.
-    if (registers.Attention() & kClockNotSteady) {
+    if (registers.Attention() & CpuReason::kClockNotSteady) {
         if (PeripheralTickDue())
             TickPeripherals();
         return DriveByRunState();
     }
     // Unpaced (the virtual clock): a clock that has not moved since the
     // last reading, which found no tick due (or took it), has none due now.
-    const uint32_t unpacedSteady = DriveAttention() & ~uint32_t(kSecondCycle);
-    if (unpacedSteady == kClockEveryStep && HostClock::VirtualClockStillAt(lastCounterReading))
-        return DriveAttention() == kClockEveryStep ? RunSteadyInstruction() : FinishSecondCycle();
+    const uint32_t unpacedSteady = DriveAttention() & ~uint32_t(CpuReason::kSecondCycle);
+    if (unpacedSteady == CpuReason::kClockEveryStep &&
+        HostClock::VirtualClockStillAt(lastCounterReading))
+        return DriveAttention() == CpuReason::kClockEveryStep ? RunSteadyInstruction()
+                                                              : FinishSecondCycle();
     // In the steady state with paced readings the clock is due by the
     // cycle budget; otherwise by the step countdown (always, unpaced).
-    const bool clockSteady = (registers.Attention() & kClockNotSteady) == 0;
+    const bool clockSteady = (registers.Attention() & CpuReason::kClockNotSteady) == 0;
     if (clockSteady && hostPaced ? PacedClockCheckDue() && ReadTickClock() : PeripheralTickDue())
         TickPeripherals();
     const uint32_t attention = registers.Attention();
-    if (attention & kClockNotSteady)
+    if (attention & CpuReason::kClockNotSteady)
         return DriveByRunState();
-    if (attention & kSecondCycle)
+    if (attention & CpuReason::kSecondCycle)
         return FinishSecondCycle();
-    if (attention & kRepeating)
+    if (attention & CpuReason::kRepeating)
         return RunMachineCycle();
     CheckInterruptsIfGateOpen();
     return RunSteadyInstruction();
@@ -249,7 +251,7 @@ int32_t CCpu::DriveWithClockCheck()
 int32_t CCpu::DriveByRunState()
 {
     systemClock.Step();
-    registers.SetAttention(kClockSettling, !systemClock.IsSettled());
+    registers.SetAttention(CpuReason::kClockSettling, !systemClock.IsSettled());
     switch (GetRunState()) {
     case RunMain: return systemClock.GetMainTick() ? RunMachineCycleApart() : NothingCompleted;
     case RunSub: return systemClock.GetSubTick() ? RunMachineCycleApart() : NothingCompleted;
@@ -869,7 +871,7 @@ bool CCpu::InterruptWouldBeEntered() const
 void CCpu::ReassessInterruptGate()
 {
     registers.TakeChangedInputs(WatchedInput::Interrupt);
-    registers.SetAttention(kInterruptGateOpen, InterruptWouldBeEntered());
+    registers.SetAttention(CpuReason::kInterruptGateOpen, InterruptWouldBeEntered());
 }
 
 int32_t CCpu::WakeupFromPorta() const
@@ -1814,7 +1816,7 @@ KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle(int32_t cycles)
     }
     // Only the steady state gets here: the second cycle is its one reason.
     cyclePhase = 2;
-    registers.SetAttention(kSecondCycle, true);
+    registers.SetAttention(CpuReason::kSecondCycle, true);
     return NothingCompleted;
 }
 

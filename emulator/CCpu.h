@@ -116,14 +116,14 @@ public:
         // its ticks are set, so the run state's tick lets the instruction
         // (or the second cycle of a two-cycle one) run; the peripheral tick
         // can be due only once the cycle budget of paced readings is spent
-        // (with the virtual clock, kClockEveryStep sends every step the long
-        // way, which looks at the clock).
+        // (with the virtual clock, CpuReason::kClockEveryStep sends every
+        // step the long way, which looks at the clock).
         // Shifting out the run loop's groups costs no more than the test.
         const uint32_t attention = registers.Attention() << WatchedInput::kRunLoopGroupBits;
         if (!PacedClockCheckDue()) {
             if (attention == 0)
                 return RunSteadyInstruction();
-            if (attention == kSecondCycle << WatchedInput::kRunLoopGroupBits)
+            if (attention == CpuReason::kSecondCycle << WatchedInput::kRunLoopGroupBits)
                 return FinishSecondCycle();
         }
         return DriveWithClockCheck();
@@ -153,7 +153,7 @@ public:
     // Follows MS0 between run states 1 and 2; returns MS0.
     int32_t ApplyClockSelect();
     // True while the run state is 1 or 2 (a drive step may execute).
-    bool IsExecuting() const { return (registers.Attention() & kNotExecuting) == 0; }
+    bool IsExecuting() const { return (registers.Attention() & CpuReason::kNotExecuting) == 0; }
     // True when the next drive step is the steady one (the instruction at
     // once) and nothing at all is pending, the run loop's groups included.
     KRT_ALWAYS_INLINE bool IsSteady() const
@@ -179,7 +179,7 @@ public:
     void SetRunState(int32_t state)
     {
         runState.store(state, std::memory_order_relaxed);
-        registers.SetAttention(kNotExecuting, state != RunMain && state != RunSub);
+        registers.SetAttention(CpuReason::kNotExecuting, state != RunMain && state != RunSub);
         registers.NoteChangedInputs(WatchedInput::ClockSelect);
     }
 
@@ -257,45 +257,26 @@ private:
 
     bool IsKrt2480() const { return krt2480Body; }
 
-    // Why a drive step cannot take the steady path: one instruction in one
-    // machine cycle, the clock's ticks set, nothing else to decide. They
-    // live in the register file's attention word beside the changed input
-    // groups (which also send a step the long way, where the interrupt gate
-    // is reassessed). While none is present, Drive() runs the instruction
-    // at once; kSecondCycle alone completes the instruction; the first three
-    // make it go the whole way of clock step, run state and cycle phase.
-    enum SlowReason : uint32_t {
-        kClockSettling = 1 << 8,      // the system clock has not reached its steady state
-        kNotExecuting = 1 << 9,       // run state 3, 4 or none
-        kNoBody = 1 << 10,            // no KRT2480 body: nothing executes
-        kSecondCycle = 1 << 11,       // a two-cycle instruction completes in this step
-        kInterruptGateOpen = 1 << 12, // the check before the fetch may enter something
-        kRepeating = 1 << 13,         // REPEAT is under way: AdvancePC goes back
-        kClockEveryStep = 1 << 14,    // readings not paced: every step looks at the clock
-    };
-    static constexpr uint32_t kClockNotSteady = kClockSettling | kNotExecuting | kNoBody;
+    // The bits of the attention word are described in AttentionWord.h.
+
     // True when an attention word holds nothing but the held keys' group
     // (the top bit, shifted out), which the run loop follows by itself.
     static KRT_ALWAYS_INLINE bool NothingPendingIn(uint32_t attention)
     {
-        static_assert(WatchedInput::KeyLines == 1u << 31, "the key lines' group is the top bit");
         return (attention << 1) == 0;
     }
     // The attention bits that a drive step looks at: all but the run loop's
     // groups.
     uint32_t DriveAttention() const { return registers.Attention() & ~WatchedInput::RunLoopGroups; }
-    static_assert(((kClockSettling | kClockEveryStep) & WatchedInput::All) == 0 &&
-                      kClockEveryStep < (1u << (32 - WatchedInput::kRunLoopGroupBits)),
-                  "reasons between the CPU's groups and the run loop's");
     void SetCyclePhase(int32_t phase)
     {
         cyclePhase = phase;
-        registers.SetAttention(kSecondCycle, phase != 1);
+        registers.SetAttention(CpuReason::kSecondCycle, phase != 1);
     }
-    // Keeps kRepeating in step with the repeat state.
+    // Keeps CpuReason::kRepeating in step with the repeat state.
     void NoteRepeatState()
     {
-        registers.SetAttention(kRepeating, (repeatCount | repeatTarget) != 0);
+        registers.SetAttention(CpuReason::kRepeating, (repeatCount | repeatTarget) != 0);
     }
 
     // The executor's own path: the same operations as Drive()'s.
@@ -311,7 +292,7 @@ private:
         }
         totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
         cyclePhase = 1;
-        registers.SetAttention(kSecondCycle, false);
+        registers.SetAttention(CpuReason::kSecondCycle, false);
         return Completed;
     }
     // Paced readings have used up their budget of machine cycles (the cycle
@@ -461,7 +442,7 @@ private:
     {
         if (registers.ChangedInputs() & WatchedInput::Interrupt)
             ReassessInterruptGate();
-        if (registers.Attention() & kInterruptGateOpen)
+        if (registers.Attention() & CpuReason::kInterruptGateOpen)
             CheckInterrupts();
     }
     void ReassessInterruptGate();
