@@ -1668,7 +1668,7 @@ KRT_ALWAYS_INLINE void CCpu::OpTBLRDA(uint16_t w, uint16_t, int32_t)
 constexpr std::array<CCpu::Executor, CCpu::kOpCount> CCpu::kExecutors = {
     nullptr, // Unknown
 #define KRT2480_INSTRUCTION(name, ...) &CCpu::Op##name,
-#include <Krt2480Instructions.def>
+#include <Krt2480Instructions.inc>
 #undef KRT2480_INSTRUCTION
 };
 

@@ -530,6 +530,6 @@ private:
     // The executors, declared from the instruction list (defined in CCpu.cpp
     // by kind of instruction).
 #define KRT2480_INSTRUCTION(name, ...) void Op##name(uint16_t w, uint16_t w2, int32_t pc);
-#include <Krt2480Instructions.def>
+#include <Krt2480Instructions.inc>
 #undef KRT2480_INSTRUCTION
 };

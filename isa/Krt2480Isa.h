@@ -1,5 +1,5 @@
 // The KRT2480 instruction set as one table, made from the instruction list
-// (Krt2480Instructions.def).
+// (Krt2480Instructions.inc).
 //
 // The assembler, the disassembler and the CPU's decoder all classify words
 // through this file, so the three can never disagree about what a word is.
@@ -12,11 +12,11 @@ namespace krt2480 {
 
 // One entry per instruction (not per word: TBLRD r,+ and TBLRD r,- are
 // separate entries because their operand text differs), in the order of the
-// list in Krt2480Instructions.def; Unknown first, Count last.
+// list in Krt2480Instructions.inc; Unknown first, Count last.
 enum class Op : uint8_t {
     Unknown,
 #define KRT2480_INSTRUCTION(name, mnemonic, operands, base, mask, form, words, cycles, flow) name,
-#include "Krt2480Instructions.def"
+#include "Krt2480Instructions.inc"
 #undef KRT2480_INSTRUCTION
     Count
 };
@@ -65,7 +65,7 @@ inline constexpr InsnInfo kTable[] = {
     {Op::Unknown, "", "", 0x0000, 0x0000, Form::None, 1, 1, Flow::Advance},
 #define KRT2480_INSTRUCTION(name, mnemonic, operands, base, mask, form, words, cycles, flow)       \
     {Op::name, mnemonic, operands, base, mask, Form::form, words, cycles, Flow::flow},
-#include "Krt2480Instructions.def"
+#include "Krt2480Instructions.inc"
 #undef KRT2480_INSTRUCTION
 };
 

@@ -116,7 +116,7 @@ template <krt2480::Op op> uint32_t StubOf(uint32_t acc, uint16_t w)
 constexpr Stub kStubs[] = {
     &StubOf<krt2480::Op::Unknown>,
 #define KRT2480_INSTRUCTION(name, ...) &StubOf<krt2480::Op::name>,
-#include <Krt2480Instructions.def>
+#include <Krt2480Instructions.inc>
 #undef KRT2480_INSTRUCTION
 };
 
