@@ -49,22 +49,16 @@ struct CCpu::DecodeTable
         for (size_t i = 0; i < size_t(Op::Count); ++i) {
             const krt2480::InsnInfo& info = krt2480::Info(Op(i));
             cycles[i] = info.cycles;
-            advance[i] = SetsProgramCounter(Op(i)) ? 0 : info.words;
+            advance[i] = AdvanceOf(Op(i));
         }
     }
 
-    static constexpr bool SetsProgramCounter(Op op)
+    // The words an instruction moves past before its executor runs: 0 for
+    // the transfers, which set the program counter themselves.
+    static constexpr uint8_t AdvanceOf(Op op)
     {
-        switch (op) {
-        case Op::LJMP:
-        case Op::LCALL:
-        case Op::TCALL:
-        case Op::JMP:
-        case Op::CALL:
-        case Op::RET:
-        case Op::RETI: return true;
-        default: return false;
-        }
+        const krt2480::InsnInfo& info = krt2480::Info(op);
+        return info.flow == krt2480::Flow::Transfer ? 0 : info.words;
     }
 };
 
@@ -81,7 +75,7 @@ const CCpu::DecodeTable& CCpu::Decoder()
 
 CCpu::CCpu() : decoder(&Decoder()), runnerOfWord(decoder->runner.data())
 {
-    registers.SetAttention(kClockNotSteady, true);
+    registers.SetAttention(CpuReason::kClockNotSteady, true);
     alu.UseFlagTables();
     // The timers are attached from the start so that nothing can reach an
     // unattached one; Initialize attaches them again, which clears them.
@@ -105,7 +99,7 @@ void CCpu::RefreshHostClock()
 void CCpu::PaceClockReadings(bool paced)
 {
     hostPaced = paced;
-    registers.SetAttention(kClockEveryStep, !paced);
+    registers.SetAttention(CpuReason::kClockEveryStep, !paced);
     clockCheckInterval = 1;
     clockCheckCountdown = 1;
     clockCheckCycle = totalCycles;
@@ -128,7 +122,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
     if (subBody == 0)
         sfrCount = 0x40;
     krt2480Body = bodyFamily == kBodyFamilyKrt && subBody == 0;
-    registers.SetAttention(kNoBody, !krt2480Body);
+    registers.SetAttention(CpuReason::kNoBody, !krt2480Body);
     if (krt2480Body) {
         commonRamSize = kCommonRamCells;
         std::fill(std::begin(commonRam), std::end(commonRam), 0);
@@ -226,27 +220,29 @@ int32_t CCpu::DriveWithClockCheck()
 {
     // Outside the steady state (idle, asleep, the clock settling): the
     // step countdown, the clock step and the run state.
-    if (registers.Attention() & kClockNotSteady) {
+    if (registers.Attention() & CpuReason::kClockNotSteady) {
         if (PeripheralTickDue())
             TickPeripherals();
         return DriveByRunState();
     }
     // Unpaced (the virtual clock): a clock that has not moved since the
     // last reading, which found no tick due (or took it), has none due now.
-    const uint32_t unpacedSteady = DriveAttention() & ~uint32_t(kSecondCycle);
-    if (unpacedSteady == kClockEveryStep && HostClock::VirtualClockStillAt(lastCounterReading))
-        return DriveAttention() == kClockEveryStep ? RunSteadyInstruction() : FinishSecondCycle();
+    const uint32_t unpacedSteady = DriveAttention() & ~uint32_t(CpuReason::kSecondCycle);
+    if (unpacedSteady == CpuReason::kClockEveryStep &&
+        HostClock::VirtualClockStillAt(lastCounterReading))
+        return DriveAttention() == CpuReason::kClockEveryStep ? RunSteadyInstruction()
+                                                              : FinishSecondCycle();
     // In the steady state with paced readings the clock is due by the
     // cycle budget; otherwise by the step countdown (always, unpaced).
-    const bool clockSteady = (registers.Attention() & kClockNotSteady) == 0;
+    const bool clockSteady = (registers.Attention() & CpuReason::kClockNotSteady) == 0;
     if (clockSteady && hostPaced ? PacedClockCheckDue() && ReadTickClock() : PeripheralTickDue())
         TickPeripherals();
     const uint32_t attention = registers.Attention();
-    if (attention & kClockNotSteady)
+    if (attention & CpuReason::kClockNotSteady)
         return DriveByRunState();
-    if (attention & kSecondCycle)
+    if (attention & CpuReason::kSecondCycle)
         return FinishSecondCycle();
-    if (attention & kRepeating)
+    if (attention & CpuReason::kRepeating)
         return RunMachineCycle();
     CheckInterruptsIfGateOpen();
     return RunSteadyInstruction();
@@ -255,7 +251,7 @@ int32_t CCpu::DriveWithClockCheck()
 int32_t CCpu::DriveByRunState()
 {
     systemClock.Step();
-    registers.SetAttention(kClockSettling, !systemClock.IsSettled());
+    registers.SetAttention(CpuReason::kClockSettling, !systemClock.IsSettled());
     switch (GetRunState()) {
     case RunMain: return systemClock.GetMainTick() ? RunMachineCycleApart() : NothingCompleted;
     case RunSub: return systemClock.GetSubTick() ? RunMachineCycleApart() : NothingCompleted;
@@ -875,7 +871,7 @@ bool CCpu::InterruptWouldBeEntered() const
 void CCpu::ReassessInterruptGate()
 {
     registers.TakeChangedInputs(WatchedInput::Interrupt);
-    registers.SetAttention(kInterruptGateOpen, InterruptWouldBeEntered());
+    registers.SetAttention(CpuReason::kInterruptGateOpen, InterruptWouldBeEntered());
 }
 
 int32_t CCpu::WakeupFromPorta() const
@@ -1666,157 +1662,19 @@ KRT_ALWAYS_INLINE void CCpu::OpTBLRDA(uint16_t w, uint16_t, int32_t)
 }
 
 // ---------------------------------------------------------------------------
-// The executors by instruction
+// The executors in Op order
 // ---------------------------------------------------------------------------
 
-// Every instruction's executor, one case per Op in the order of the opcode
-// map's groups. The switch covers every Op (the compiler warns about a
-// missing one); Unknown never arrives here, the decoder stops before it.
-// Every instruction's executor, one row per Op in the order of the opcode
-// map's groups; Unknown has none (the decoder stops before it).
-constexpr CCpu::ExecutorLookup CCpu::LookUpExecutor(Op op)
-{
-    struct Row
-    {
-        Op op;
-        Executor executor;
-    };
-    // clang-format off
-    constexpr Row kRows[] = {
-        // Special words and returns
-        {Op::NOP,           &CCpu::OpNOP},
-        {Op::WDTRST,        &CCpu::OpWDTRST},
-        {Op::SLEEP,         &CCpu::OpSLEEP},
-        {Op::RET,           &CCpu::OpRET},
-        {Op::RETI,          &CCpu::OpRETI},
-        // Long and paged transfers
-        {Op::LJMP,          &CCpu::OpLJMP},
-        {Op::LCALL,         &CCpu::OpLCALL},
-        {Op::TCALL,         &CCpu::OpTCALL},
-        {Op::JMP,           &CCpu::OpJMP},
-        {Op::CALL,          &CCpu::OpCALL},
-        // Nibble moves and exchanges
-        {Op::RRD,           &CCpu::OpRRD},
-        {Op::RLD,           &CCpu::OpRLD},
-        {Op::XCHL,          &CCpu::OpXCHL},
-        {Op::XCHH,          &CCpu::OpXCHH},
-        {Op::XCH,           &CCpu::OpXCH},
-        {Op::MOVLN_R_A,     &CCpu::OpMOVLN_R_A},
-        {Op::MOVHN_R_A,     &CCpu::OpMOVHN_R_A},
-        {Op::MOVLN_A_R,     &CCpu::OpMOVLN_A_R},
-        {Op::MOVHN_A_R,     &CCpu::OpMOVHN_A_R},
-        // Logic
-        {Op::OR_A_R,        &CCpu::OpOR_A_R},
-        {Op::AND_A_R,       &CCpu::OpAND_A_R},
-        {Op::XOR_A_R,       &CCpu::OpXOR_A_R},
-        {Op::CPL_A_R,       &CCpu::OpCPL_A_R},
-        {Op::OR_R_A,        &CCpu::OpOR_R_A},
-        {Op::AND_R_A,       &CCpu::OpAND_R_A},
-        {Op::XOR_R_A,       &CCpu::OpXOR_R_A},
-        {Op::CPL_R,         &CCpu::OpCPL_R},
-        {Op::OR_A_K,        &CCpu::OpOR_A_K},
-        {Op::AND_A_K,       &CCpu::OpAND_A_K},
-        {Op::XOR_A_K,       &CCpu::OpXOR_A_K},
-        // Rotates and shifts through C
-        {Op::RRC_A_R,       &CCpu::OpRRC_A_R},
-        {Op::RRC_R,         &CCpu::OpRRC_R},
-        {Op::RLC_A_R,       &CCpu::OpRLC_A_R},
-        {Op::RLC_R,         &CCpu::OpRLC_R},
-        {Op::SHRC_A_R,      &CCpu::OpSHRC_A_R},
-        {Op::SHLC_A_R,      &CCpu::OpSHLC_A_R},
-        {Op::SWAP_A_R,      &CCpu::OpSWAP_A_R},
-        {Op::SWAP_R,        &CCpu::OpSWAP_R},
-        // Binary arithmetic, result to ACC
-        {Op::ADD_A_R,       &CCpu::OpADD_A_R},
-        {Op::ADDC_A_R,      &CCpu::OpADDC_A_R},
-        {Op::SUB_A_R,       &CCpu::OpSUB_A_R},
-        {Op::SUBB_A_R,      &CCpu::OpSUBB_A_R},
-        {Op::INC_A_R,       &CCpu::OpINC_A_R},
-        {Op::DEC_A_R,       &CCpu::OpDEC_A_R},
-        {Op::ADD_A_K,       &CCpu::OpADD_A_K},
-        {Op::ADDC_A_K,      &CCpu::OpADDC_A_K},
-        {Op::SUB_A_K,       &CCpu::OpSUB_A_K},
-        {Op::SUBB_A_K,      &CCpu::OpSUBB_A_K},
-        // Binary arithmetic, result to r with the carry into the high byte
-        {Op::ADD_R_A,       &CCpu::OpADD_R_A},
-        {Op::ADDC_R_A,      &CCpu::OpADDC_R_A},
-        {Op::INC_R,         &CCpu::OpINC_R},
-        {Op::SUB_R_A,       &CCpu::OpSUB_R_A},
-        {Op::SUBB_R_A,      &CCpu::OpSUBB_R_A},
-        {Op::DEC_R,         &CCpu::OpDEC_R},
-        // Decimal arithmetic
-        {Op::DADDC_A_R,     &CCpu::OpDADDC_A_R},
-        {Op::DADDC_R_A,     &CCpu::OpDADDC_R_A},
-        {Op::DSUBB_A_R,     &CCpu::OpDSUBB_A_R},
-        {Op::DSUBB_R_A,     &CCpu::OpDSUBB_R_A},
-        // Moves
-        {Op::MOV_A_R,       &CCpu::OpMOV_A_R},
-        {Op::MOV_R_A,       &CCpu::OpMOV_R_A},
-        {Op::MOV_A_K,       &CCpu::OpMOV_A_K},
-        {Op::CLR_R,         &CCpu::OpCLR_R},
-        {Op::TST_R,         &CCpu::OpTST_R},
-        {Op::MOV_TABPTRL_K, &CCpu::OpMOV_TABPTRL_K},
-        {Op::MOV_TABPTRM_K, &CCpu::OpMOV_TABPTRM_K},
-        {Op::MOV_TABPTRH_K, &CCpu::OpMOV_TABPTRH_K},
-        {Op::MOV_BSR0_K,    &CCpu::OpMOV_BSR0_K},
-        {Op::MOV_T_R,       &CCpu::OpMOV_T_R},
-        {Op::MOV_R_T,       &CCpu::OpMOV_R_T},
-        // Bits
-        {Op::BCLR,          &CCpu::OpBCLR},
-        {Op::BSET,          &CCpu::OpBSET},
-        {Op::BTGL,          &CCpu::OpBTGL},
-        // Two-word conditional jumps
-        {Op::JGE_A_K,       &CCpu::OpJGE_A_K},
-        {Op::JLE_A_K,       &CCpu::OpJLE_A_K},
-        {Op::JEQ_A_K,       &CCpu::OpJEQ_A_K},
-        {Op::JGE_A_R,       &CCpu::OpJGE_A_R},
-        {Op::JLE_A_R,       &CCpu::OpJLE_A_R},
-        {Op::JEQ_A_R,       &CCpu::OpJEQ_A_R},
-        {Op::JBC,           &CCpu::OpJBC},
-        {Op::JBS,           &CCpu::OpJBS},
-        {Op::DJNZ_A_R,      &CCpu::OpDJNZ_A_R},
-        {Op::DJNZ_R,        &CCpu::OpDJNZ_R},
-        // REPEAT and table reads
-        {Op::REPEAT_R,      &CCpu::OpREPEAT_R},
-        {Op::TBLRD,         &CCpu::OpTBLRD},
-        {Op::TBLRD_INC,     &CCpu::OpTBLRD_INC},
-        {Op::TBLRD_DEC,     &CCpu::OpTBLRD_DEC},
-        {Op::TBLRDA,        &CCpu::OpTBLRDA},
-    };
-    // clang-format on
-    for (const Row& row : kRows)
-        if (row.op == op)
-            return {true, row.executor};
-    return {false, nullptr};
-}
-
-constexpr CCpu::Executor CCpu::ExecutorOf(Op op)
-{
-    return LookUpExecutor(op).executor;
-}
-
-constexpr bool CCpu::EveryOpHasAnExecutor()
-{
-    for (size_t i = 1; i < kOpCount; ++i)
-        if (!LookUpExecutor(Op(i)).found)
-            return false;
-    return !LookUpExecutor(Op::Unknown).found;
-}
-
-template <size_t... Ops>
-constexpr std::array<CCpu::Executor, sizeof...(Ops)>
-CCpu::MakeExecutors(std::index_sequence<Ops...>)
-{
-    return {ExecutorOf(Op(Ops))...};
-}
-
-const std::array<CCpu::Executor, CCpu::kOpCount> CCpu::kExecutors =
-    CCpu::MakeExecutors(std::make_index_sequence<kOpCount>());
+constexpr std::array<CCpu::Executor, CCpu::kOpCount> CCpu::kExecutors = {
+    nullptr, // Unknown
+#define KRT2480_INSTRUCTION(name, ...) &CCpu::Op##name,
+#include <Krt2480Instructions.inc>
+#undef KRT2480_INSTRUCTION
+};
 
 // The executor of op, for the paths that are not the steady state's.
 inline void CCpu::Dispatch(Op op, uint16_t w, uint16_t w2, int32_t pc)
 {
-    static_assert(EveryOpHasAnExecutor(), "an instruction without its executor");
     (this->*kExecutors[size_t(op)])(w, w2, pc);
 }
 
@@ -1905,13 +1763,12 @@ int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
         // word is read here, where one-word instructions drop the read.
         const uint16_t w2 = cpu.ReadProgramWord(pc + 1);
         constexpr int32_t kCycles = krt2480::Info(op).cycles;
-        constexpr int32_t kAdvance =
-            DecodeTable::SetsProgramCounter(op) ? 0 : krt2480::Info(op).words;
+        constexpr int32_t kAdvance = DecodeTable::AdvanceOf(op);
         cpu.cycleCount = kCycles;
         // No repetition is under way here.
         if constexpr (kAdvance != 0)
             cpu.registers.SetPC((pc + kAdvance) & 0x1FFFF);
-        constexpr Executor executor = ExecutorOf(op);
+        constexpr Executor executor = kExecutors[size_t(op)];
         (cpu.*executor)(w, w2, pc);
         // The strobe output's refresh is rare and goes apart, as a tail
         // call, so that the runner itself keeps nothing across a call.
@@ -1926,8 +1783,9 @@ int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
 template <size_t index> constexpr CCpu::InstructionRunner CCpu::RunnerAt()
 {
     constexpr Op op = Op(index / kOperandClasses);
-    constexpr int32_t operandClass = int32_t(index % kOperandClasses);
-    return &CCpu::RunFirstCycle < op, HasOperandR(op) ? operandClass : kAnyOperand > ;
+    constexpr int32_t indexClass = int32_t(index % kOperandClasses);
+    constexpr int32_t operandClass = HasOperandR(op) ? indexClass : kAnyOperand;
+    return &CCpu::RunFirstCycle<op, operandClass>;
 }
 
 template <size_t... Indices>
@@ -1958,7 +1816,7 @@ KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle(int32_t cycles)
     }
     // Only the steady state gets here: the second cycle is its one reason.
     cyclePhase = 2;
-    registers.SetAttention(kSecondCycle, true);
+    registers.SetAttention(CpuReason::kSecondCycle, true);
     return NothingCompleted;
 }
 

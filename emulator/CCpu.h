@@ -116,14 +116,14 @@ public:
         // its ticks are set, so the run state's tick lets the instruction
         // (or the second cycle of a two-cycle one) run; the peripheral tick
         // can be due only once the cycle budget of paced readings is spent
-        // (with the virtual clock, kClockEveryStep sends every step the long
-        // way, which looks at the clock).
+        // (with the virtual clock, CpuReason::kClockEveryStep sends every
+        // step the long way, which looks at the clock).
         // Shifting out the run loop's groups costs no more than the test.
         const uint32_t attention = registers.Attention() << WatchedInput::kRunLoopGroupBits;
         if (!PacedClockCheckDue()) {
             if (attention == 0)
                 return RunSteadyInstruction();
-            if (attention == kSecondCycle << WatchedInput::kRunLoopGroupBits)
+            if (attention == CpuReason::kSecondCycle << WatchedInput::kRunLoopGroupBits)
                 return FinishSecondCycle();
         }
         return DriveWithClockCheck();
@@ -153,7 +153,7 @@ public:
     // Follows MS0 between run states 1 and 2; returns MS0.
     int32_t ApplyClockSelect();
     // True while the run state is 1 or 2 (a drive step may execute).
-    bool IsExecuting() const { return (registers.Attention() & kNotExecuting) == 0; }
+    bool IsExecuting() const { return (registers.Attention() & CpuReason::kNotExecuting) == 0; }
     // True when the next drive step is the steady one (the instruction at
     // once) and nothing at all is pending, the run loop's groups included.
     KRT_ALWAYS_INLINE bool IsSteady() const
@@ -179,7 +179,7 @@ public:
     void SetRunState(int32_t state)
     {
         runState.store(state, std::memory_order_relaxed);
-        registers.SetAttention(kNotExecuting, state != RunMain && state != RunSub);
+        registers.SetAttention(CpuReason::kNotExecuting, state != RunMain && state != RunSub);
         registers.NoteChangedInputs(WatchedInput::ClockSelect);
     }
 
@@ -257,45 +257,26 @@ private:
 
     bool IsKrt2480() const { return krt2480Body; }
 
-    // Why a drive step cannot take the steady path: one instruction in one
-    // machine cycle, the clock's ticks set, nothing else to decide. They
-    // live in the register file's attention word beside the changed input
-    // groups (which also send a step the long way, where the interrupt gate
-    // is reassessed). While none is present, Drive() runs the instruction
-    // at once; kSecondCycle alone completes the instruction; the first three
-    // make it go the whole way of clock step, run state and cycle phase.
-    enum SlowReason : uint32_t {
-        kClockSettling = 1 << 8,      // the system clock has not reached its steady state
-        kNotExecuting = 1 << 9,       // run state 3, 4 or none
-        kNoBody = 1 << 10,            // no KRT2480 body: nothing executes
-        kSecondCycle = 1 << 11,       // a two-cycle instruction completes in this step
-        kInterruptGateOpen = 1 << 12, // the check before the fetch may enter something
-        kRepeating = 1 << 13,         // REPEAT is under way: AdvancePC goes back
-        kClockEveryStep = 1 << 14,    // readings not paced: every step looks at the clock
-    };
-    static constexpr uint32_t kClockNotSteady = kClockSettling | kNotExecuting | kNoBody;
+    // The bits of the attention word are described in AttentionWord.h.
+
     // True when an attention word holds nothing but the held keys' group
     // (the top bit, shifted out), which the run loop follows by itself.
     static KRT_ALWAYS_INLINE bool NothingPendingIn(uint32_t attention)
     {
-        static_assert(WatchedInput::KeyLines == 1u << 31, "the key lines' group is the top bit");
         return (attention << 1) == 0;
     }
     // The attention bits that a drive step looks at: all but the run loop's
     // groups.
     uint32_t DriveAttention() const { return registers.Attention() & ~WatchedInput::RunLoopGroups; }
-    static_assert(((kClockSettling | kClockEveryStep) & WatchedInput::All) == 0 &&
-                      kClockEveryStep < (1u << (32 - WatchedInput::kRunLoopGroupBits)),
-                  "reasons between the CPU's groups and the run loop's");
     void SetCyclePhase(int32_t phase)
     {
         cyclePhase = phase;
-        registers.SetAttention(kSecondCycle, phase != 1);
+        registers.SetAttention(CpuReason::kSecondCycle, phase != 1);
     }
-    // Keeps kRepeating in step with the repeat state.
+    // Keeps CpuReason::kRepeating in step with the repeat state.
     void NoteRepeatState()
     {
-        registers.SetAttention(kRepeating, (repeatCount | repeatTarget) != 0);
+        registers.SetAttention(CpuReason::kRepeating, (repeatCount | repeatTarget) != 0);
     }
 
     // The executor's own path: the same operations as Drive()'s.
@@ -311,7 +292,7 @@ private:
         }
         totalCycles = int32_t(uint32_t(totalCycles) + uint32_t(cycleCount));
         cyclePhase = 1;
-        registers.SetAttention(kSecondCycle, false);
+        registers.SetAttention(CpuReason::kSecondCycle, false);
         return Completed;
     }
     // Paced readings have used up their budget of machine cycles (the cycle
@@ -440,125 +421,18 @@ private:
             SubBorrowFromHighByte(r);
     }
 
-    // The executors of the instructions, one per krt2480::Op: w is the
-    // instruction word, w2 the word after it, pc the instruction's address.
-    // Every instruction but the transfers has already moved past itself.
+    // The executors of the instructions, one per krt2480::Op: CCpu::Op<name>
+    // (declared at the end of the class). w is the instruction word, w2 the
+    // word after it, pc the instruction's address. Every instruction of flow
+    // Advance has already moved past itself.
     using Executor = void (CCpu::*)(uint16_t w, uint16_t w2, int32_t pc);
     static constexpr size_t kOpCount = size_t(krt2480::Op::Count);
-    struct ExecutorLookup
-    {
-        bool found;
-        Executor executor;
-    };
-    static constexpr ExecutorLookup LookUpExecutor(krt2480::Op op);
-    static constexpr Executor ExecutorOf(krt2480::Op op);
-    static constexpr bool EveryOpHasAnExecutor();
-    template <size_t... Ops>
-    static constexpr std::array<Executor, sizeof...(Ops)>
-        MakeExecutors(std::index_sequence<Ops...>);
+    // Every executor in Op order, made from the same list (Unknown has
+    // none: the decoder stops before it). Constant, so that a runner calls
+    // its executor directly.
     static const std::array<Executor, kOpCount> kExecutors;
     inline void Dispatch(krt2480::Op op, uint16_t w, uint16_t w2, int32_t pc);
     static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
-
-    // Special words and returns
-    void OpNOP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpWDTRST(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSLEEP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRET(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRETI(uint16_t w, uint16_t w2, int32_t pc);
-    // Long and paged transfers
-    void OpLJMP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpLCALL(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTCALL(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJMP(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCALL(uint16_t w, uint16_t w2, int32_t pc);
-    // Nibble moves and exchanges (r is written before ACC)
-    void OpRRD(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRLD(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXCHL(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXCHH(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXCH(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVLN_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVHN_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVLN_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOVHN_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    // Logic
-    void OpOR_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpAND_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXOR_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCPL_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpOR_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpAND_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXOR_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCPL_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpOR_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpAND_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpXOR_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    // Rotates and shifts through C
-    void OpRRC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRRC_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRLC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpRLC_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSHRC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSHLC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSWAP_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSWAP_R(uint16_t w, uint16_t w2, int32_t pc);
-    // Binary arithmetic: result to ACC
-    void OpADD_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADDC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUB_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUBB_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpINC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDEC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADD_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADDC_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUB_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUBB_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    // Binary arithmetic: result to r, carried into the high byte
-    void OpADD_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpADDC_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpINC_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUB_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpSUBB_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDEC_R(uint16_t w, uint16_t w2, int32_t pc);
-    // Decimal arithmetic
-    void OpDADDC_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDADDC_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDSUBB_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDSUBB_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    // Moves
-    void OpMOV_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_R_A(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpCLR_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTST_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_TABPTRL_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_TABPTRM_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_TABPTRH_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_BSR0_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_T_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpMOV_R_T(uint16_t w, uint16_t w2, int32_t pc);
-    // Bits
-    void OpBCLR(uint16_t w, uint16_t w2, int32_t pc);
-    void OpBSET(uint16_t w, uint16_t w2, int32_t pc);
-    void OpBTGL(uint16_t w, uint16_t w2, int32_t pc);
-    // Two-word conditional jumps
-    void OpJGE_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJLE_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJEQ_A_K(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJGE_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJLE_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJEQ_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJBC(uint16_t w, uint16_t w2, int32_t pc);
-    void OpJBS(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDJNZ_A_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpDJNZ_R(uint16_t w, uint16_t w2, int32_t pc);
-    // REPEAT and table reads
-    void OpREPEAT_R(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRD(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRD_INC(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRD_DEC(uint16_t w, uint16_t w2, int32_t pc);
-    void OpTBLRDA(uint16_t w, uint16_t w2, int32_t pc);
 
     void CheckInterrupts();
     // The interrupt check before the fetch, made only while the gate is
@@ -568,7 +442,7 @@ private:
     {
         if (registers.ChangedInputs() & WatchedInput::Interrupt)
             ReassessInterruptGate();
-        if (registers.Attention() & kInterruptGateOpen)
+        if (registers.Attention() & CpuReason::kInterruptGateOpen)
             CheckInterrupts();
     }
     void ReassessInterruptGate();
@@ -652,4 +526,10 @@ private:
     int32_t commonRam[kCommonRamCells] = {};
     int32_t bankedRam[kBankedCells] = {};
     uint16_t programMemory[kProgramWords] = {};
+
+    // The executors, declared from the instruction list (defined in CCpu.cpp
+    // by kind of instruction).
+#define KRT2480_INSTRUCTION(name, ...) void Op##name(uint16_t w, uint16_t w2, int32_t pc);
+#include <Krt2480Instructions.inc>
+#undef KRT2480_INSTRUCTION
 };

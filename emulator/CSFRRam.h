@@ -13,6 +13,7 @@
 // thread runs the machine, so every cell is a relaxed atomic.
 #pragma once
 
+#include "AttentionWord.h"
 #include "BodyName.h"
 #include "CompilerHints.h"
 
@@ -75,28 +76,8 @@ constexpr int32_t STBL = 0x42;
 constexpr int32_t STBH = 0x43;
 } // namespace Reg
 
-// Inputs of the CPU's per-instruction work. A write that can change one of
-// them reports it (see CSFRRam::ChangedInputs), so the CPU redoes that work
-// only after a change instead of at every instruction.
+// The attention word's groups (AttentionWord.h) that the registers feed.
 namespace WatchedInput {
-// LCDON, KEYCON as stored and as the program sees it, and the strobe lines.
-constexpr uint32_t Strobe = 1;
-// GLINTD, the port-A request levels and enables, the timer interrupt
-// enables, and the timers' overflow flags.
-constexpr uint32_t Interrupt = 2;
-// The run loop's own groups, which the CPU's drive step does not look at
-// (they are the top bits, which the drive step shifts out): the display
-// controller's control lines on PORTD, MS0 and the run state, which the
-// clock select follows after each completed step, and what the held keys'
-// line model reads and writes (the top bit, which the steady passes shift
-// out: it matters only while a key is held).
-constexpr uint32_t DisplayBus = 1u << 29;
-constexpr uint32_t ClockSelect = 1u << 30;
-constexpr uint32_t KeyLines = 1u << 31;
-constexpr uint32_t RunLoopGroups = DisplayBus | ClockSelect | KeyLines;
-constexpr int32_t kRunLoopGroupBits = 3;
-constexpr uint32_t All = Strobe | Interrupt | DisplayBus | ClockSelect | KeyLines;
-
 // The groups that a write of each register number feeds (alternate cells
 // count as their register).
 constexpr uint32_t GroupsOf(int32_t reg)
@@ -247,8 +228,8 @@ public:
     KRT_ALWAYS_INLINE void NoteChangedInputs(uint32_t groups) { attention |= groups; }
 
     // The changed groups share one word with the CPU's own reasons to leave
-    // its steady path (bits above WatchedInput::All), so that one test at
-    // every drive step sees both: 0 means nothing to do but the instruction.
+    // its steady path (CpuReason), so that one test at every drive step sees
+    // both: 0 means nothing to do but the instruction (AttentionWord.h).
     KRT_ALWAYS_INLINE uint32_t Attention() const { return attention; }
     KRT_ALWAYS_INLINE void SetAttention(uint32_t bits, bool present)
     {

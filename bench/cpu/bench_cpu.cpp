@@ -1,7 +1,9 @@
 // Emulated instructions per second through CCpu::Drive on a loop-heavy
 // program (ALU, indirect addressing with post-increment, calls, table reads,
 // decrement-and-jump), with the host's clock and with the virtual clock, and
-// a bare fetch-and-dispatch loop over the same words as the ceiling.
+// as the ceiling a bare fetch-and-dispatch loop over the same instruction
+// stream: the loop program's own sequence of addresses, with the semantics
+// stripped.
 #include <Assembler.h>
 #include <CCpu.h>
 #include <HostClock.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,52 +87,66 @@ void BM_DriveNops(benchmark::State& state)
 }
 BENCHMARK(BM_DriveNops)->Unit(benchmark::kMillisecond);
 
-// The ceiling: fetch a word, classify it through the same kind of table,
-// dispatch on the instruction and move on, over the same program words.
+// The addresses of the instructions the loop program executes, one outer
+// loop from address 0 until it is back there: the CPU runs the program once
+// to record them.
+std::vector<uint32_t> LoopProgramTrace()
+{
+    HostClock::UseVirtualClock(1);
+    const auto cpu = MakeCpu();
+    std::vector<uint32_t> trace;
+    do {
+        trace.push_back(uint32_t(cpu->Registers().GetPC()));
+        if (cpu->ExecuteInstruction() != 0 || trace.size() > 100000) {
+            std::fprintf(stderr, "the loop program does not come back to address 0\n");
+            std::abort();
+        }
+    } while (cpu->Registers().GetPC() != 0);
+    HostClock::UseHostClock();
+    return trace;
+}
+
+// One stub per instruction, each with a body of its own so that the
+// dispatch stays a real one: what the ceiling executes of an instruction.
+using Stub = uint32_t (*)(uint32_t acc, uint16_t w);
+template <krt2480::Op op> uint32_t StubOf(uint32_t acc, uint16_t w)
+{
+    return acc + w + uint32_t(op);
+}
+constexpr Stub kStubs[] = {
+    &StubOf<krt2480::Op::Unknown>,
+#define KRT2480_INSTRUCTION(name, ...) &StubOf<krt2480::Op::name>,
+#include <Krt2480Instructions.inc>
+#undef KRT2480_INSTRUCTION
+};
+
+// The ceiling: fetch the word at the next address of the loop program's
+// stream, classify it through a table of every word, as the CPU's decoder
+// does, and call its instruction's stub through a table, as the CPU calls
+// the runner.
 void BM_BareFetchDispatch(benchmark::State& state)
 {
     const std::vector<uint16_t> words = AssembleLoop();
+    const std::vector<uint32_t> trace = LoopProgramTrace();
     static std::array<krt2480::Op, 0x10000> ops;
     for (uint32_t w = 0; w < 0x10000; ++w)
         ops[w] = krt2480::Classify(uint16_t(w));
-    const uint32_t size = uint32_t(words.size());
+    const size_t length = trace.size();
+    size_t next = 0;
     int64_t instructions = 0;
     uint32_t acc = 0;
     for (auto _ : state) {
-        uint32_t pc = 0;
         for (int i = 0; i < 100000; ++i) {
-            const uint16_t w = words[pc];
-            switch (ops[w]) {
-            case krt2480::Op::JMP:
-            case krt2480::Op::CALL: pc = krt2480::FieldPgofs(w); break;
-            case krt2480::Op::DJNZ_R:
-            case krt2480::Op::JEQ_A_K:
-                acc += w;
-                pc += 2;
-                break;
-            case krt2480::Op::RET: pc = 0; break;
-            case krt2480::Op::ADD_A_R:
-            case krt2480::Op::ADD_R_A:
-                acc += w & 0xFF;
-                ++pc;
-                break;
-            case krt2480::Op::XOR_A_R:
-                acc ^= w;
-                ++pc;
-                break;
-            default:
-                acc += 1;
-                ++pc;
-                break;
-            }
-            if (pc >= size)
-                pc = 0;
+            const uint16_t w = words[trace[next]];
+            acc = kStubs[size_t(ops[w])](acc, w);
+            next = next + 1 == length ? 0 : next + 1;
             ++instructions;
         }
         benchmark::DoNotOptimize(acc);
     }
     state.counters["instructions/s"] =
         benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
+    state.counters["stream"] = double(length);
 }
 BENCHMARK(BM_BareFetchDispatch)->Unit(benchmark::kMillisecond);
 

@@ -49,6 +49,22 @@ TEST(Isa, EveryKnownWordMatchesItsRowEncoding)
     EXPECT_EQ(unknown, 29 + 192 + 254);
 }
 
+// Every row of the instruction list is reached by the decoder: its base word
+// (and the base with every operand field set) classifies as the row itself.
+TEST(Isa, EveryRowOfTheListIsDecodedFromItsOwnWords)
+{
+    for (int i = 1; i < int(Op::Count); ++i) {
+        const auto& row = Info(Op(i));
+        EXPECT_EQ(int(row.op), i);
+        EXPECT_EQ(row.base & ~row.mask, 0) << row.mnemonic << " " << row.operands;
+        EXPECT_EQ(Classify(row.base), row.op) << row.mnemonic << " " << row.operands;
+        EXPECT_EQ(Classify(uint16_t(row.base | ~row.mask)), row.op)
+            << row.mnemonic << " " << row.operands;
+        EXPECT_TRUE(row.words == 1 || row.words == 2) << row.mnemonic;
+        EXPECT_TRUE(row.cycles == 1 || row.cycles == 2) << row.mnemonic;
+    }
+}
+
 TEST(Isa, JumpTargetsFollowTheProgramCounterRules)
 {
     // The successor of 0xFFFF lies at 0x10001, in the upper half.
