@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using namespace machinetest;
@@ -152,10 +156,12 @@ TEST(KeptMemoryFile, LoadAndSaveOnDisk)
     EXPECT_FALSE(KeptMemory::Save(blocked, image, Pattern(5), &error));
     EXPECT_TRUE(KeptMemory::Load(path, image, &data).ok()) << "the old file stays";
     EXPECT_EQ(data, Pattern(4));
-    if (QFile::exists(QStringLiteral("/dev/null"))) {
-        EXPECT_EQ(int(KeptMemory::Load(QStringLiteral("/dev/null"), image, &data).status),
-                  int(Status::NotAFile));
-    }
+#ifdef Q_OS_UNIX
+    // A pipe would block the start-up: refused before it is opened.
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(int(KeptMemory::Load(pipe, image, &data).status), int(Status::NotAFile));
+#endif
 }
 
 TEST(KeptMemoryFile, TheDefaultFileIsInTheApplicationDataFolder)
