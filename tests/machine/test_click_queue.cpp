@@ -6,6 +6,7 @@
 #include <CEmuCpu.h>
 #include <ClickQueue.h>
 #include <KeyTable.h>
+#include <ScanProgram.h>
 
 #include <string>
 #include <vector>
@@ -159,37 +160,10 @@ TEST_F(ClickQueueTest, ClearDropsTheWaitingClicks)
 // presses of "5" and "9" it scans, on a machine this thread steps: the
 // firmware counts every click, and ON in the middle restarts it with its
 // counts kept.
-const char* const kScanCounter = R"(
-        .reserve 12, 8
-BOOTS   = 0x40
-FIVES   = 0x41
-NINES   = 0x42
-        .org 0
-        LJMP main
-        .org 0x20
-main:   INC BOOTS
-        MOV A,#0xFF
-        MOV PAPU,A
-        MOV A,#0x00
-        MOV PBDC,A
-        MOV A,#0x80
-        MOV KEYCON,A
-strobe1: MOV A,#0xFD
-        MOV PORTB,A
-        JBS PORTA,1,nine
-        INC FIVES
-five:   JBC PORTA,1,five
-nine:   MOV A,#0xFB
-        MOV PORTB,A
-        JBS PORTA,2,strobe1
-        INC NINES
-up9:    JBC PORTA,2,up9
-        JMP strobe1
-)";
 
 TEST_F(MachineTest, ABurstOfClicksReachesTheFirmwareInOrder)
 {
-    CEmuCpu emu(WriteImage(kScanCounter), true);
+    CEmuCpu emu(WriteImage(runnertest::kScanProgram), true);
     CIce& ice = *emu.Machine();
     ASSERT_EQ(ice.RunPasses(1000), 1000);
     int drained = 0;
@@ -222,9 +196,9 @@ TEST_F(MachineTest, ABurstOfClicksReachesTheFirmwareInOrder)
     uint8_t common[64];
     int32_t n = 0;
     ice.SaveCommonRam(common, &n);
-    EXPECT_EQ(common[0], 2);     // starts
-    EXPECT_EQ(common[1], 5 + 4); // fives
-    EXPECT_EQ(common[2], 5 + 5); // nines
+    EXPECT_EQ(common[runnertest::kBoots], 2);
+    EXPECT_EQ(common[runnertest::kFives], 5 + 4);
+    EXPECT_EQ(common[runnertest::kNines], 5 + 5);
     EXPECT_EQ(ice.Cpu().KeyStatus().PressedKeyCount(), 0);
 }
 

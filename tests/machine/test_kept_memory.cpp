@@ -170,14 +170,8 @@ TEST(KeptMemoryFile, TheDefaultFileIsInTheApplicationDataFolder)
     EXPECT_TRUE(path.endsWith(QStringLiteral("/memory.kv9m"))) << path.toStdString();
 }
 
-// Counts its starts in common RAM 0x40 and reports the count in FSR0; a
-// mark in bank 5 tells a cold start (0) from a warm one (0x5A).
-const char* const kStarts = "    LJMP main\n"
-                            ".org 0x20\n"
-                            "main: INC 0x40\n"
-                            "    MOV A,0x40\n"
-                            "    MOV FSR0,A\n"
-                            "loop: JMP loop\n";
+// kStartCounter: the count of starts in common RAM tells a warm start.
+const char* const kStarts = kStartCounter;
 
 class KeptMemoryRun : public MachineTest
 {
