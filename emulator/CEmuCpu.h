@@ -89,8 +89,9 @@ public:
     void PlayClicks();
     // The host-clock reading at which the held key is released (0: none).
     int64_t ClickReleaseDue() const;
-    // Called, on this thread, each time the last queued click has been
-    // released. Not called from ProcessBtnKey itself for ON alone.
+    // Called, on this thread, each time the queue drains: its last click
+    // played (the key's release posted, or ON's restart done), nothing
+    // waiting.
     void SetKeysDrainedCallback(std::function<void()> callback);
     // The two halves of a matrix key's press, for callers that hold a key
     // themselves (the headless runner steps the machine between them):

@@ -8,6 +8,10 @@
 #include <KeyTable.h>
 #include <ScanProgram.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <string>
 #include <vector>
 
@@ -154,6 +158,37 @@ TEST_F(ClickQueueTest, ClearDropsTheWaitingClicks)
     HostClock::AdvanceVirtual(kHoldNs);
     queue->Play();
     EXPECT_EQ(events.size(), 3u);
+}
+
+// On the host's clock, in a thread with an event loop, the queue times the
+// holds itself: the clicks drain with no call from outside, none released
+// before its 50 ms.
+TEST_F(ClickQueueTest, TheHostClockIsTimedByTheEventLoop)
+{
+    HostClock::UseHostClock();
+    int argc = 1;
+    char name[] = "test_machine";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QEventLoop loop;
+    queue->SetDrainedCallback([&] { loop.quit(); });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a bound, not a measure
+    start = HostClock::Counter();
+    for (int code : {keys::kDigit1, keys::kOn, keys::kDigit2, keys::kDigit3})
+        queue->Click(code);
+    loop.exec();
+    EXPECT_FALSE(queue->Pending());
+    ASSERT_EQ(events.size(), 7u);
+    const char kinds[] = "PROPRPR";
+    const int codes[] = {keys::kDigit1, keys::kDigit1, keys::kOn,    keys::kDigit2,
+                         keys::kDigit2, keys::kDigit3, keys::kDigit3};
+    for (size_t k = 0; k < events.size(); ++k) {
+        EXPECT_EQ(events[k].kind, kinds[k]) << k;
+        EXPECT_EQ(events[k].code, codes[k]) << k;
+        if (events[k].kind == 'R') {
+            EXPECT_GE(events[k].at - events[k - 1].at, kHoldNs) << k;
+        }
+    }
 }
 
 // The same burst through the controller into a program that counts the
