@@ -375,4 +375,19 @@ TEST_F(KeptMemoryRun, ResetMemoryStartsCold)
     EXPECT_TRUE(Reports(2));
 }
 
+// Reading Ans holds the worker loop between two passes and lets it go on:
+// many reads while the built-in firmware runs, and it runs on.
+TEST_F(MachineTest, ResultTextReadsWhileTheFirmwareRuns)
+{
+    CEmuCpu emu;
+    ASSERT_TRUE(WaitFor([&] { return emu.ResultText() == QStringLiteral("0"); }))
+        << "the firmware's cold start writes its signature and Ans 0";
+    const int64_t passes = emu.Machine()->LoopPasses();
+    for (int k = 0; k < 200; ++k) {
+        ASSERT_EQ(emu.ResultText(), QStringLiteral("0")) << k;
+        ASSERT_FALSE(CIce::IsLoopFinished()) << k;
+    }
+    EXPECT_TRUE(WaitFor([&] { return emu.Machine()->LoopPasses() > passes + 100000; }));
+}
+
 } // namespace
