@@ -145,6 +145,31 @@ TEST_F(ClickQueueTest, AsleepOnlyOnIsPlayed)
     EXPECT_EQ(events.back(), (Event{'O', keys::kOn, kHoldNs}));
 }
 
+// A rest keeps every key up between two clicks: the same key twice is two
+// presses with a gap, and the rest takes no key of its own.
+TEST_F(ClickQueueTest, ARestLiftsEveryKeyBetweenTwoClicks)
+{
+    queue->Click(keys::kDigit1);
+    queue->Rest(30);
+    queue->Click(keys::kDigit1);
+    queue->Rest(30);
+    queue->Click(keys::kOn);
+    queue->Rest(0); // nothing
+    queue->Click(keys::kDigit2);
+    Drain(1000000);
+    constexpr int64_t kRestNs = 30000000;
+    EXPECT_EQ(events, (std::vector<Event>{
+                          {'P', keys::kDigit1, 0},
+                          {'R', keys::kDigit1, kHoldNs},
+                          {'P', keys::kDigit1, kHoldNs + kRestNs},
+                          {'R', keys::kDigit1, 2 * kHoldNs + kRestNs},
+                          {'O', keys::kOn, 2 * kHoldNs + 2 * kRestNs},
+                          {'P', keys::kDigit2, 2 * kHoldNs + 2 * kRestNs},
+                          {'R', keys::kDigit2, 3 * kHoldNs + 2 * kRestNs},
+                      }));
+    EXPECT_EQ(drained, 1);
+}
+
 TEST_F(ClickQueueTest, ClearDropsTheWaitingClicks)
 {
     queue->Click(keys::kDigit1);
