@@ -1,9 +1,12 @@
 #include "CEmuCpu.h"
 
 #include "CIce.h"
+#include "ClickQueue.h"
 #include "DebugLog.h"
 #include "HostClock.h"
 #include "KeyTable.h"
+#include "state/CalcResult.h"
+#include "state/KeptMemory.h"
 
 #include <CLcdPicture.h>
 
@@ -30,6 +33,11 @@ constexpr int kRestartPauseMs = 50;
 // Program memory takes this many bytes of an image; the rest is dropped.
 constexpr qint64 kMaxImageBytes = qint64(CCpu::kProgramWords) * 2;
 
+static_assert(CEmuCpu::kSavedDataBytes == KeptMemory::kDataBytes, "the file keeps what ON keeps");
+static_assert(CCpu::kCommonRamCells + CEmuCpu::kSavedBanks * CCpu::kBankSize <=
+                  CEmuCpu::kSavedDataBytes,
+              "common RAM and the kept banks fit the buffer");
+
 } // namespace
 
 CEmuCpu::CEmuCpu() : CEmuCpu(QString::fromLatin1(kImagePath)) {}
@@ -38,6 +46,35 @@ CEmuCpu::CEmuCpu(const QString& path) : CEmuCpu(path, false) {}
 
 CEmuCpu::CEmuCpu(const QString& path, bool callerDriven) : imagePath(path)
 {
+    Start(callerDriven);
+}
+
+CEmuCpu::CEmuCpu(const EmuStartOptions& options)
+    : imagePath(options.imagePath.isEmpty() ? QString::fromLatin1(kImagePath) : options.imagePath),
+      memoryPath(options.memoryPath), fresh(options.fresh)
+{
+    Start(options.callerDriven);
+}
+
+void CEmuCpu::Start(bool callerDriven)
+{
+    CClickQueue::Player player;
+    player.asleep = [this] { return machine && machine->GetCpuState() == CCpu::Sleeping; };
+    player.press = [this](int code) { PressKey(code); };
+    player.release = [this](int code) { ReleaseKey(code); };
+    player.isHeld = [](int code) { return keys::IsMatrixKey(code); };
+    player.on = [this](int code) {
+        if (code != keys::kOnKey || !machine)
+            return;
+        if (machine->GetCpuState() == CCpu::Sleeping) {
+            LOG() << "On Key";
+            machine->SetICEEvent();
+        }
+        // The restart also sets the run state from MS0.
+        RestartKeepingRam();
+    };
+    clicks = new CClickQueue(std::move(player), kKeyPressMs);
+
     machine = new CIce;
     machine->SetCallerDriven(callerDriven);
     LoadROMCode();
@@ -47,6 +84,8 @@ CEmuCpu::CEmuCpu(const QString& path, bool callerDriven) : imagePath(path)
 CEmuCpu::~CEmuCpu()
 {
     Close();
+    delete clicks;
+    clicks = nullptr;
     CLcdPicture::ReleasePictures();
     delete[] savedDataMemory;
     savedDataMemory = nullptr;
@@ -72,6 +111,8 @@ void CEmuCpu::SVFreeRun()
     if (InitialStatus() == 0)
         return;
     machine->Reset();
+    if (!memoryPath.isEmpty())
+        RestoreKeptMemory();
     LOG() << "run1";
     LOG() << "run2";
     machine->Run();
@@ -121,6 +162,10 @@ int CEmuCpu::DownLoadInfoToICE()
     for (size_t k = 0; k < image.size(); ++k)
         image[k] = qFromLittleEndian<quint16>(data + 2 * k);
 
+    const KeptMemory::ImageIdentity identity = KeptMemory::ImageIdentity::Of(bytes);
+    imageSha256 = identity.sha256;
+    imageSize = identity.size;
+
     const int32_t result = machine->DownLoadCode(image.data(), int32_t(image.size()));
     LOG() << words;
     LOG() << result;
@@ -131,6 +176,7 @@ void CEmuCpu::Close()
 {
     if (!machine)
         return;
+    clicks->Clear(false);
     machine->SetICEEvent();
     LOG() << "close1";
     machine->Stop();
@@ -143,6 +189,8 @@ void CEmuCpu::Close()
     LOG() << "close3";
     // The container goes only once its loop has ended.
     machine->WaitForLoopEnd();
+    if (!memoryPath.isEmpty())
+        SaveKeptMemory();
     delete machine;
     machine = nullptr;
     LOG() << "close4";
@@ -156,22 +204,38 @@ void CEmuCpu::ProcessBtnKey(int keyCode)
 {
     if (keyCode < keys::kFirstKey || keyCode > keys::kLastKey || !machine)
         return;
-    const int32_t state = machine->GetCpuState();
-    if (keyCode == keys::kOnKey) {
-        if (state == CCpu::Sleeping) {
-            LOG() << "On Key";
-            machine->SetICEEvent();
-        }
-        // The restart also sets the run state from MS0.
-        RestartKeepingRam();
+    clicks->Click(keyCode);
+}
+
+void CEmuCpu::TypeKeys(const QVector<int>& keyCodes)
+{
+    if (!machine)
         return;
+    for (int k = 0; k < keyCodes.size(); ++k) {
+        if (k > 0)
+            clicks->Rest(kKeyGapMs);
+        ProcessBtnKey(keyCodes[k]);
     }
-    // Asleep, the calculator hears only ON.
-    if (state == CCpu::Sleeping)
-        return;
-    PressKey(keyCode);
-    HostClock::SleepMs(kKeyPressMs);
-    ReleaseKey(keyCode);
+}
+
+bool CEmuCpu::KeysPending() const
+{
+    return clicks->Pending();
+}
+
+void CEmuCpu::PlayClicks()
+{
+    clicks->Play();
+}
+
+int64_t CEmuCpu::ClickReleaseDue() const
+{
+    return clicks->ReleaseDue();
+}
+
+void CEmuCpu::SetKeysDrainedCallback(std::function<void()> callback)
+{
+    clicks->SetDrainedCallback(std::move(callback));
 }
 
 bool CEmuCpu::PressKey(int keyCode)
@@ -224,32 +288,130 @@ void CEmuCpu::SaveDataRam()
     if (savedDataMemory)
         return;
     savedDataMemory = new uint8_t[kSavedDataBytes]();
-    int32_t common = 0;
-    machine->SaveCommonRam(savedDataMemory, &common);
-    int32_t cells[CCpu::kBankSize];
-    for (int32_t bank = 0; bank < kSavedBanks; ++bank) {
-        machine->ReadDataRam(cells, bank, 0, CCpu::kBankSize);
-        uint8_t* out = savedDataMemory + common + CCpu::kBankSize * bank;
-        for (int32_t k = 0; k < CCpu::kBankSize; ++k)
-            out[k] = uint8_t(cells[k] & 0xFF);
-    }
+    const QByteArray bytes = ReadDataMemory();
+    std::copy(bytes.begin(), bytes.end(), savedDataMemory);
 }
 
 void CEmuCpu::RestoreDataRam()
 {
     if (!savedDataMemory)
         return;
-    int32_t common = 0;
-    machine->RestoreCommonRam(savedDataMemory, &common);
-    int32_t cells[CCpu::kBankSize];
-    for (int32_t bank = 0; bank < kSavedBanks; ++bank) {
-        const uint8_t* in = savedDataMemory + common + CCpu::kBankSize * bank;
-        for (int32_t k = 0; k < CCpu::kBankSize; ++k)
-            cells[k] = in[k];
-        machine->WriteDataRam(cells, bank, 0, CCpu::kBankSize);
-    }
+    WriteDataMemory(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(savedDataMemory), kSavedDataBytes));
     delete[] savedDataMemory;
     savedDataMemory = nullptr;
+}
+
+QByteArray CEmuCpu::ReadDataMemory() const
+{
+    QByteArray bytes(kSavedDataBytes, '\0');
+    uint8_t* out = reinterpret_cast<uint8_t*>(bytes.data());
+    int32_t common = 0;
+    machine->SaveCommonRam(out, &common);
+    int32_t cells[CCpu::kBankSize];
+    for (int32_t bank = 0; bank < kSavedBanks; ++bank) {
+        machine->ReadDataRam(cells, bank, 0, CCpu::kBankSize);
+        uint8_t* row = out + common + CCpu::kBankSize * bank;
+        for (int32_t k = 0; k < CCpu::kBankSize; ++k)
+            row[k] = uint8_t(cells[k] & 0xFF);
+    }
+    return bytes;
+}
+
+void CEmuCpu::WriteDataMemory(const QByteArray& bytes)
+{
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes.constData());
+    int32_t common = 0;
+    machine->RestoreCommonRam(in, &common);
+    int32_t cells[CCpu::kBankSize];
+    for (int32_t bank = 0; bank < kSavedBanks; ++bank) {
+        const uint8_t* row = in + common + CCpu::kBankSize * bank;
+        for (int32_t k = 0; k < CCpu::kBankSize; ++k)
+            cells[k] = row[k];
+        machine->WriteDataRam(cells, bank, 0, CCpu::kBankSize);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Kept memory
+// ---------------------------------------------------------------------------
+
+void CEmuCpu::RestoreKeptMemory()
+{
+    if (fresh) {
+        LOG() << QStringLiteral("kept memory \"%1\" not restored: a fresh start was asked for")
+                     .arg(memoryPath);
+        return;
+    }
+    KeptMemory::ImageIdentity image;
+    image.size = imageSize;
+    image.sha256 = imageSha256;
+    QByteArray data;
+    const KeptMemory::Result result = KeptMemory::Load(memoryPath, image, &data);
+    if (!result.ok()) {
+        LOG() << QStringLiteral("kept memory \"%1\" not restored: %2; cold start")
+                     .arg(memoryPath, result.reason);
+        return;
+    }
+    WriteDataMemory(data);
+    LOG() << QStringLiteral("kept memory restored from \"%1\"").arg(memoryPath);
+}
+
+void CEmuCpu::SaveKeptMemory()
+{
+    KeptMemory::ImageIdentity image;
+    image.size = imageSize;
+    image.sha256 = imageSha256;
+    // Before the first download there is no image, and nothing of its own
+    // in memory: the file stays as it is.
+    if (!image.IsValid()) {
+        LOG() << QStringLiteral("kept memory not saved: no program image was loaded");
+        return;
+    }
+    const QByteArray data =
+        savedDataMemory
+            ? QByteArray(reinterpret_cast<const char*>(savedDataMemory), kSavedDataBytes)
+            : ReadDataMemory();
+    QString error;
+    if (!KeptMemory::Save(memoryPath, image, data, &error))
+        LOG() << QStringLiteral("kept memory not saved to \"%1\": %2").arg(memoryPath, error);
+}
+
+void CEmuCpu::ResetMemory()
+{
+    if (!machine)
+        return;
+    clicks->Clear(false);
+    machine->Stop();
+    machine->WaitForLoopEnd();
+    delete[] savedDataMemory;
+    savedDataMemory = nullptr;
+    LOG() << "Reset memory";
+    downloadPending = true;
+    if (InitialStatus() == 0)
+        return;
+    // Every bank as at power-up, the stack's too.
+    int32_t zeros[CCpu::kBankSize] = {};
+    for (int32_t bank = 0; bank < CCpu::kBankedCells / CCpu::kBankSize; ++bank)
+        machine->WriteDataRam(zeros, bank, 0, CCpu::kBankSize);
+    machine->Reset();
+    machine->Run();
+}
+
+QString CEmuCpu::ResultText() const
+{
+    if (!machine)
+        return QString();
+    // A consistent look at bank 0: the worker loop waits between two passes.
+    const bool paused = machine->PauseLoop();
+    int32_t cells[calcresult::kBank0Bytes];
+    machine->ReadDataRam(cells, 0, 0, calcresult::kBank0Bytes);
+    if (paused)
+        machine->ResumeLoop();
+    uint8_t bank0[calcresult::kBank0Bytes];
+    for (int k = 0; k < calcresult::kBank0Bytes; ++k)
+        bank0[k] = uint8_t(cells[k] & 0xFF);
+    return calcresult::AnsText(bank0);
 }
 
 // ---------------------------------------------------------------------------

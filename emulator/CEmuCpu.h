@@ -8,12 +8,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QVector>
 
+class CClickQueue;
 class CIce;
 class QLabel;
+
+// How the controller starts.
+struct EmuStartOptions
+{
+    QString imagePath;  // empty: the built-in image
+    QString memoryPath; // file of the kept memory; empty: none
+    bool fresh = false; // start cold, ignoring the file
+    // The caller runs the machine's passes (CIce::SetCallerDriven): for the
+    // headless runner and the tests.
+    bool callerDriven = false;
+};
 
 class CEmuCpu
 {
@@ -22,6 +37,8 @@ public:
     static constexpr const char* kImagePath = ":/Images/Images/Demo.kxm";
     // How long a key press holds its key (ms).
     static constexpr int kKeyPressMs = 50;
+    // How long every key is up between two typed keys (ms).
+    static constexpr int kKeyGapMs = 50;
     // Size of the data memory kept across the ON key: common RAM, then
     // banks 0..63 of banked RAM, one byte per cell.
     static constexpr int kSavedDataBytes = 0x8800;
@@ -31,6 +48,15 @@ public:
     // The same with another program image, a resource or a file, in place
     // of the built-in one.
     explicit CEmuCpu(const QString& imagePath);
+    // Start-up with a kept memory: after the download and the reset the
+    // data memory saved in the file is restored before the first run, when
+    // the file is whole and was saved by this very image (so the firmware
+    // starts warm, as after ON); Close saves it again once the loop has
+    // stopped. A missing, damaged, truncated or other-image file is ignored
+    // with one diagnostic line, and so is the file with `fresh`. The
+    // window's file is KeptMemory::DefaultPath(), "memory.kv9m" in the
+    // user's application data folder.
+    explicit CEmuCpu(const EmuStartOptions& options);
     // The same with a caller-driven machine (CIce::SetCallerDriven): start-up
     // and the ON key leave it running without a worker thread, and the caller
     // runs its passes.
@@ -47,15 +73,35 @@ public:
     int DownLoadInfoToICE();
     void Close();
 
-    // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A matrix
-    // key is held for kKeyPressMs (the GUI thread sleeps through
-    // HostClock::SleepMs) and then released; ON restarts the machine keeping
-    // its data memory. Codes outside 1..50 are ignored, and so is every key
-    // but ON while the CPU sleeps. On the virtual clock the hold passes at
-    // once, so the worker may never see the key: a caller that needs the
-    // firmware to see it steps the machine between PressKey and ReleaseKey
-    // (CIce::RunPasses) instead.
+    // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A click
+    // never blocks: it is queued and played in its turn (CClickQueue). A
+    // matrix key is held for kKeyPressMs, timed on the host clock by a timer
+    // on this thread, then released; the next click follows at once. ON
+    // restarts the machine keeping its data memory, at once when nothing is
+    // held or waiting, else in its turn. Codes outside 1..50 are ignored,
+    // and so is every key but ON whose turn comes while the CPU sleeps.
+    //
+    // On the virtual clock (and on a thread without an event loop) nothing
+    // is timed: the caller moves the clock and calls PlayClicks. A caller
+    // that steps the machine itself holds keys with PressKey and ReleaseKey
+    // and runs the passes between them (CIce::RunPasses).
     void ProcessBtnKey(int keyCode);
+    // Types keys (keytext::Parse of pasted text): each a click as above,
+    // with every key up for kKeyGapMs between two of them, so that the
+    // firmware sees "1 0 0" as three keys, not as 1 and a long 0.
+    void TypeKeys(const QVector<int>& keyCodes);
+    // True while a clicked key is held, a typing gap lasts or clicks are
+    // waiting.
+    bool KeysPending() const;
+    // Plays the clicks that are due at the host clock's reading.
+    void PlayClicks();
+    // The host-clock reading at which the held key is released or the
+    // typing gap ends (0: neither).
+    int64_t ClickReleaseDue() const;
+    // Called, on this thread, each time the queue drains: its last click
+    // played (the key's release posted, or ON's restart done), nothing
+    // waiting.
+    void SetKeysDrainedCallback(std::function<void()> callback);
     // The two halves of a matrix key's press, for callers that hold a key
     // themselves (the headless runner steps the machine between them):
     // PressKey adds the key to the pressed-key list, ReleaseKey posts its
@@ -63,6 +109,17 @@ public:
     // false, doing nothing, for ON, for codes outside 1..50 and after Close.
     bool PressKey(int keyCode);
     bool ReleaseKey(int keyCode);
+
+    // Starts cold at run time: the waiting clicks are dropped, the machine
+    // is initialized, the image downloaded anew and data memory cleared, as
+    // at the first power-up.
+    void ResetMemory();
+
+    // For the built-in firmware, recognised by its signature in bank 0, the
+    // last result Ans with all its 16 digits (calcresult::NumberText:
+    // "46", "-0.3333333333333333", "1.219326311126353E17"); an empty
+    // string for another program or while the signature is not intact.
+    QString ResultText() const;
 
     // The LCD picture: the cell table is built once, then every refresh
     // decodes display RAM and paints the enabled cells that are on.
@@ -77,17 +134,30 @@ public:
     // The machine, for the headless runner and the tests (null after Close).
     CIce* Machine() const { return machine; }
     const QString& ImagePath() const { return imagePath; }
+    const QString& MemoryPath() const { return memoryPath; }
     // True while data memory is kept for the next ON (only after an ON whose
     // download failed).
     bool HasSavedDataMemory() const { return savedDataMemory != nullptr; }
 
 private:
+    void Start(bool callerDriven);
     void RestartKeepingRam();
     void SaveDataRam();
     void RestoreDataRam();
+    // The data memory as ON keeps it, from the stopped machine.
+    QByteArray ReadDataMemory() const;
+    void WriteDataMemory(const QByteArray& bytes);
+    void RestoreKeptMemory();
+    void SaveKeptMemory();
 
     CIce* machine = nullptr;
     uint8_t* savedDataMemory = nullptr; // kSavedDataBytes, owned
     bool downloadPending = false;
     QString imagePath;
+    QString memoryPath;
+    bool fresh = false;
+    // The identity of the last image downloaded (empty before the first).
+    QByteArray imageSha256;
+    uint32_t imageSize = 0;
+    CClickQueue* clicks = nullptr; // owned
 };

@@ -149,6 +149,12 @@ int32_t CIce::Run()
     running.store(1, std::memory_order_release);
     if (callerDriven)
         return 1;
+    StartWorker();
+    return 1;
+}
+
+void CIce::StartWorker()
+{
     // Active before the thread starts, so that a loop which ends at once is
     // never reported active afterwards.
     loopActive.store(true, std::memory_order_release);
@@ -157,7 +163,24 @@ int32_t CIce::Run()
         sanitizer::Release(this);
         worker->start();
     }
-    return 1;
+}
+
+bool CIce::PauseLoop()
+{
+    if (callerDriven || running.load(std::memory_order_acquire) != 1 || IsLoopFinished()) {
+        WaitForLoopEnd();
+        return false;
+    }
+    running.store(0, std::memory_order_release);
+    SetICEEvent(); // a loop that rests wakes to see it
+    WaitForLoopEnd();
+    return true;
+}
+
+void CIce::ResumeLoop()
+{
+    running.store(1, std::memory_order_release);
+    StartWorker();
 }
 
 void CIce::Stop()

@@ -102,6 +102,14 @@ public:
     static bool IsLoopFinished() { return !loopActive.load(std::memory_order_acquire); }
     // Signals the wake event if one exists.
     void SetICEEvent() { wakeEvent.Signal(); }
+    // Holds the worker loop between two passes, so that the GUI thread can
+    // read the memories, and lets it go on where it stood. PauseLoop returns
+    // true when it held a running worker loop: then ResumeLoop starts it
+    // again. It returns false when no worker loop runs (caller-driven,
+    // stopped or halted); the memories may be read all the same, and there
+    // is nothing to resume.
+    bool PauseLoop();
+    void ResumeLoop();
     // Joins the worker thread once its loop has ended (after Stop, or after
     // the loop halted); returns at once when no loop was started. Never
     // waits on a loop that is still meant to run: then it returns false.
@@ -268,6 +276,8 @@ private:
     static constexpr int32_t kLcdIdleMask = 0x91;
     static constexpr int32_t kLcdIdleLines = 0x81; // selected, both strobes high
 
+    // Starts the worker thread on the loop.
+    void StartWorker();
     // The bus steps that can change something.
     void LCDBusTransition(int32_t lines);
     // The sleeping CPU's pass: 1 after one wake-up test.

@@ -68,9 +68,11 @@ TEST_P(RunnerScripts, TheDisplayShowsTheAnswer)
         EXPECT_EQ(s.result, shown);
 }
 
-// Clicks follow each other without a pause; a key pressed twice in a row
-// needs one ("wait:5"), as a finger needs to lift.
+// Between two clicks every key is up for 50 ms, as a finger lifts, so a key
+// clicked twice in a row counts twice.
 const Script kScripts[] = {
+    {"1 0 0 Equ", "100"},
+    {"7 7 Equ", "77"},
     {"1 2 Add 3 4 Equ", "46"},
     {"1 Div 3 Equ", "0.3333333333"},
     {"1 Div 3 Mul 3 Equ", "1"},
@@ -84,6 +86,32 @@ const Script kScripts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, RunnerScripts, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<Script>& info) {
+                             return ScriptName(info.param.keys, info.index);
+                         });
+
+class RunnerTyping : public RunnerKeys, public ::testing::WithParamInterface<Script>
+{
+};
+
+// --type: the text as it would be pasted, typed with the same keys.
+TEST_P(RunnerTyping, TheDisplayShowsTheAnswer)
+{
+    const Outcome o = Run({CalcMachine::ImageFile(), QStringLiteral("--type"),
+                           QString::fromLatin1(GetParam().keys), QStringLiteral("--lcd-text")});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const Screen s = FromText(o.out);
+    for (const std::string& f : s.faults)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(s.result, GetParam().shown);
+}
+
+const Script kTyped[] = {
+    {"12*(3+4)=", "84"}, {"100 + 1 =", "101"}, {"1e-5*2=", "0.00002"},   {"2.5E+3/5=", "500"},
+    {"-2*3=", "-6"},     {"2^10-24=", "1000"}, {"1/3=", "0.3333333333"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Text, RunnerTyping, ::testing::ValuesIn(kTyped),
                          [](const ::testing::TestParamInfo<Script>& info) {
                              return ScriptName(info.param.keys, info.index);
                          });

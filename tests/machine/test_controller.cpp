@@ -6,20 +6,14 @@
 #include <CEmuCpu.h>
 #include <KeyTable.h>
 
+#include <QLoggingCategory>
+
 #include <array>
 
 namespace {
 
 using namespace machinetest;
 
-// Counts its starts in common RAM 0x40 (kept by ON) and reports the count in
-// FSR0.
-const char* const kStartCounter = "    LJMP main\n"
-                                  ".org 0x20\n"
-                                  "main: INC 0x40\n"
-                                  "    MOV A,0x40\n"
-                                  "    MOV FSR0,A\n"
-                                  "loop: JMP loop\n";
 
 class Controller : public MachineTest
 {
@@ -42,6 +36,21 @@ protected:
         ASSERT_TRUE(Ice().WaitForLoopEnd());
     }
     int PressedKeys() { return Ice().Cpu().KeyStatus().PressedKeyCount(); }
+    // A whole click, as the window gives it: the key goes down, and the
+    // virtual clock moves on until the queue has posted its release.
+    void Click(int code)
+    {
+        emu->ProcessBtnKey(code);
+        FinishClicks();
+    }
+    void FinishClicks()
+    {
+        while (emu->KeysPending()) {
+            HostClock::AdvanceVirtual(
+                std::max<int64_t>(0, emu->ClickReleaseDue() - HostClock::Counter()));
+            emu->PlayClicks();
+        }
+    }
 
     // Common RAM 0x41..0x7F and banks 0..63: a pattern, and one banked cell
     // wider than a byte.
@@ -98,6 +107,21 @@ TEST_F(Controller, StartUpAndShutDownLogTheirLinesInOrder)
     EXPECT_TRUE(CIce::IsLoopFinished());
 }
 
+// The lines are in a category of their own, which the logging rules can
+// silence (QT_LOGGING_RULES="kv9.emulator.debug=false").
+TEST_F(Controller, TheLinesCanBeSilencedByTheirCategory)
+{
+    LogCapture log;
+    QLoggingCategory::setFilterRules(QStringLiteral("kv9.emulator.debug=false"));
+    Start(WriteImage(kStartCounter));
+    ASSERT_TRUE(Reports(1));
+    emu.reset();
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(log.Take().isEmpty());
+    Start(WriteImage(kStartCounter));
+    EXPECT_TRUE(log.Take().contains(QStringLiteral("run4")));
+}
+
 TEST_F(Controller, DefaultConstructionDownloadsTheBuiltInImage)
 {
     QFile resource(QStringLiteral(":/Images/Images/Demo.kxm"));
@@ -127,7 +151,7 @@ TEST_F(Controller, MissingImageLeavesTheMachineStoppedUntilAnOnThatDownloads)
     Ice().GetLCDPage(1, page);
     EXPECT_EQ(page[0], 0);
     // A key reaches the list, but nothing evaluates it.
-    emu->ProcessBtnKey(keys::kDigit5);
+    Click(keys::kDigit5);
     EXPECT_EQ(PressedKeys(), 1);
     EXPECT_TRUE(Ice().Cpu().KeyStatus().IsReleasePosted());
 
@@ -248,7 +272,7 @@ TEST_F(Controller, UnknownInstructionHaltsAndOnRecovers)
     ASSERT_TRUE(WaitFor([&] { return Ice().IsLoopFinished(); }));
     EXPECT_EQ(Reg(Reg::FSR0), 1);
     EXPECT_EQ(Ice().IsRunning(), 1);
-    emu->ProcessBtnKey(keys::kDigit5); // no loop takes it
+    Click(keys::kDigit5); // no loop takes it
     EXPECT_EQ(PressedKeys(), 1);
     emu->ProcessBtnKey(keys::kOnKey);
     EXPECT_TRUE(WaitFor([&] { return Reg(Reg::FSR0) == 2 && Ice().IsLoopFinished(); }));
@@ -361,11 +385,26 @@ TEST_F(Controller, HeldKeyIsSeenByTheFirmwareAndLeavesWithinOnePass)
     EXPECT_EQ((Reg(Reg::PORTA) >> 1) & 1, 1);
 }
 
+// The click's hold is timed on the host clock without blocking: the key is
+// down when ProcessBtnKey returns and its release is posted once 50 ms have
+// passed, not before.
 TEST_F(Controller, ButtonPressHoldsTheKeyAndPostsItsRelease)
 {
     Start(WriteImage(kScanLoop));
     ASSERT_TRUE(Reports(0xFF));
-    emu->ProcessBtnKey(keys::kDigit5); // the 50 ms pass at once on the virtual clock
+    const int64_t clicked = HostClock::Counter();
+    emu->ProcessBtnKey(keys::kDigit5);
+    EXPECT_TRUE(emu->KeysPending());
+    EXPECT_EQ(emu->ClickReleaseDue(), clicked + CEmuCpu::kKeyPressMs * 1000000LL);
+    EXPECT_TRUE(Reports(0xFD)); // the firmware sees it held
+    HostClock::AdvanceVirtual(CEmuCpu::kKeyPressMs * 1000000LL - 1);
+    emu->PlayClicks();
+    EXPECT_TRUE(emu->KeysPending());
+    EXPECT_FALSE(Ice().Cpu().KeyStatus().IsReleasePosted());
+    EXPECT_EQ(Reg(Reg::FSR0), 0xFD);
+    HostClock::AdvanceVirtual(1);
+    emu->PlayClicks();
+    EXPECT_FALSE(emu->KeysPending());
     EXPECT_TRUE(
         WaitFor([&] { return PressedKeys() == 0 && !Ice().Cpu().KeyStatus().IsReleasePosted(); }));
     EXPECT_TRUE(Reports(0xFF));

@@ -1,6 +1,7 @@
 // The headless runner, run in-process through kv9run::Main with standard
 // output and standard error captured.
 #include "RunnerTestSupport.h"
+#include "ScanProgram.h"
 
 #include <Assembler.h>
 #include <HeadlessRunner.h>
@@ -22,38 +23,10 @@ namespace {
 
 using runnertest::Outcome;
 
-// A test program: it counts its starts, then scans the key matrix for the
-// keys "5" (strobe 1, scan 1) and "9" (strobe 2, scan 2) and counts each
-// press once it has seen the key up again. The counts live in common RAM,
-// which ON keeps.
-constexpr char kScanProgram[] = R"(
-        .reserve 12, 8
-BOOTS   = 0x40
-FIVES   = 0x41
-NINES   = 0x42
-        .org 0
-        LJMP main
-        .org 0x20
-main:   INC BOOTS
-        MOV A,#0xFF
-        MOV PAPU,A              ; scan lines pulled up
-        MOV A,#0x00
-        MOV PBDC,A              ; strobe lines are outputs
-        MOV A,#0x80
-        MOV KEYCON,A
-strobe1: MOV A,#0xFD
-        MOV PORTB,A             ; strobe line 1 low
-        JBS PORTA,1,nine
-        INC FIVES
-five:   JBC PORTA,1,five        ; until "5" is up
-nine:   MOV A,#0xFB
-        MOV PORTB,A             ; strobe line 2 low
-        JBS PORTA,2,strobe1
-        INC NINES
-up9:    JBC PORTA,2,up9         ; until "9" is up
-        JMP strobe1
-)";
-constexpr int kBoots = 0, kFives = 1, kNines = 2; // common RAM cells
+using runnertest::kBoots;
+using runnertest::kFives;
+using runnertest::kNines;
+using runnertest::kScanProgram;
 
 class Runner : public runnertest::RunnerTest
 {
@@ -156,14 +129,67 @@ TEST_F(Runner, KeysReachTheProgramsScanAndOnKeepsItsRam)
     EXPECT_EQ(Common(state, kNines), 1);
 }
 
-// Clicks follow each other at once, as a click at the very moment the
-// previous one ends would: the same key twice in a row is one long press.
-TEST_F(Runner, BackToBackClicksOfOneKeyAreOnePress)
+// With --gap-ms 0 clicks follow each other at once, as a click at the very
+// moment the previous one ends would: the same key twice in a row is one
+// long press. By default every key is up for 50 ms between two clicks, and
+// a gap as short as the program's scan still tells the presses apart.
+TEST_F(Runner, ClicksOfOneKeyAreOnePressOnlyWithoutAGap)
 {
-    const Outcome o = Run({ScanImage(), QStringLiteral("--keys"), QStringLiteral("5 5"),
-                           QStringLiteral("--state"), QStringLiteral("-")});
-    ASSERT_EQ(o.status, 0) << o.err.toStdString();
-    EXPECT_EQ(Common(State(o.out), kFives), 1);
+    const QString image = ScanImage();
+    const struct
+    {
+        QStringList gap;
+        int fives;
+    } cases[] = {
+        {{QStringLiteral("--gap-ms"), QStringLiteral("0")}, 1},
+        {{}, 3},
+        {{QStringLiteral("--gap-ms"), QStringLiteral("1")}, 3},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(QStringList{image, QStringLiteral("--keys"), QStringLiteral("5 5 5"),
+                                          QStringLiteral("--state"), QStringLiteral("-")} +
+                              c.gap);
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        EXPECT_EQ(Common(State(o.out), kFives), c.fives) << c.gap.join(' ').toStdString();
+    }
+}
+
+// The gap is released time between clicks: a script of n clicks runs
+// n x 50 ms of holds and (n - 1) gaps before its --run-ms.
+TEST_F(Runner, TheGapAddsItsTimeBetweenClicksOnly)
+{
+    auto passes = [&](const QStringList& extra) {
+        const Outcome o =
+            Run(QStringList{ScanImage(), QStringLiteral("--run-ms"), QStringLiteral("0"),
+                            QStringLiteral("--state"), QStringLiteral("-")} +
+                extra);
+        EXPECT_EQ(o.status, 0) << o.err.toStdString();
+        return State(o.out).value(QStringLiteral("passes")).toDouble();
+    };
+    constexpr double kPassesPerMs = 1e6 / 250;
+    const QStringList threeNines = {QStringLiteral("--keys"), QStringLiteral("9 9 9")};
+    EXPECT_EQ(passes(threeNines + QStringList{QStringLiteral("--gap-ms"), QStringLiteral("0")}),
+              3 * 50 * kPassesPerMs);
+    EXPECT_EQ(passes(threeNines), (3 * 50 + 2 * 50) * kPassesPerMs);
+    EXPECT_EQ(passes(threeNines + QStringList{QStringLiteral("--gap-ms"), QStringLiteral("7")}),
+              (3 * 50 + 2 * 7) * kPassesPerMs);
+}
+
+// --type clicks the keys that type the text, in order with --keys scripts.
+TEST_F(Runner, TypedTextIsTheSameAsItsKeys)
+{
+    const Outcome typed =
+        Run({QStringLiteral("--type"), QStringLiteral("12*(3+4)="), QStringLiteral("--keys"),
+             QStringLiteral("wait:3"), QStringLiteral("--type"), QStringLiteral("1e-3"),
+             QStringLiteral("--lcd-text"), QStringLiteral("--state"), Path("typed.json")});
+    ASSERT_EQ(typed.status, 0) << typed.err.toStdString();
+    const Outcome keyed =
+        Run({QStringLiteral("--keys"),
+             QStringLiteral("1 2 Mul LPar 3 Add 4 RPar Equ wait:3 1 x10 Neg 3"),
+             QStringLiteral("--lcd-text"), QStringLiteral("--state"), Path("keyed.json")});
+    ASSERT_EQ(keyed.status, 0) << keyed.err.toStdString();
+    EXPECT_EQ(typed.out, keyed.out);
+    EXPECT_EQ(Read(Path("typed.json")), Read(Path("keyed.json")));
 }
 
 TEST_F(Runner, StateHasExactlyItsMembersAndSizes)
@@ -297,6 +323,10 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         {{QStringLiteral("--keys"), QStringLiteral("Null")}, "Null"},
         {{QStringLiteral("--keys"), QStringLiteral("wait:x")}, "wait:x"},
         {{QStringLiteral("--keys"), QStringLiteral("wait:-5")}, "wait:-5"},
+        {{QStringLiteral("--type"), QStringLiteral("12+x")}, "'x'"},
+        {{QStringLiteral("--type"), QStringLiteral("1,5")}, "character 2"},
+        {{QStringLiteral("--gap-ms"), QStringLiteral("-1")}, "--gap-ms"},
+        {{QStringLiteral("--gap-ms"), QStringLiteral("soon")}, "--gap-ms"},
         {{QStringLiteral("--run-ms"), QStringLiteral("ten")}, "--run-ms"},
         {{QStringLiteral("--run-ms"), QStringLiteral("-1")}, "--run-ms"},
         {{QStringLiteral("--max-passes"), QStringLiteral("1e6")}, "--max-passes"},
@@ -328,8 +358,8 @@ TEST_F(Runner, HelpAndVersion)
     const Outcome help = Run({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     for (const char* option :
-         {"--keys", "--run-ms", "--until-halt", "--max-passes", "--clock", "--pass-ns",
-          "--lcd-text", "--lcd-png", "--ratio", "--state", "--trace", "250"})
+         {"--keys", "--type", "--gap-ms", "--run-ms", "--until-halt", "--max-passes", "--clock",
+          "--pass-ns", "--lcd-text", "--lcd-png", "--ratio", "--state", "--trace", "250"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const Outcome version = Run({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);

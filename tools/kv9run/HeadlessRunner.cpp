@@ -119,13 +119,17 @@ public:
 
     void Execute()
     {
-        for (const ScriptStep& step : options.script) {
-            if (ended)
-                break;
-            if (step.kind == ScriptStep::Wait)
+        const size_t steps = options.script.size();
+        for (size_t k = 0; k < steps && !ended; ++k) {
+            const ScriptStep& step = options.script[k];
+            if (step.kind == ScriptStep::Wait) {
                 RunFor(step.waitMs);
-            else
-                Click(step.keyCode);
+                continue;
+            }
+            Click(step.keyCode);
+            // Every key up for a while before the next step, as a finger lifts.
+            if (k + 1 < steps && !ended)
+                RunFor(options.gapMs);
         }
         if (!ended)
             RunFor(options.runMs);
@@ -154,6 +158,13 @@ private:
             if (code == keys::kOnKey)
                 halted = false;
             CheckHostMachine();
+            // The queue times the hold; this thread has no event loop, so
+            // it plays the release itself when it is due.
+            while (emu->KeysPending() && !ended) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kHostPollMs));
+                emu->PlayClicks();
+                CheckHostMachine();
+            }
             return;
         }
         if (code == keys::kOnKey) {

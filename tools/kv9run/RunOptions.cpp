@@ -1,6 +1,7 @@
 #include "RunOptions.h"
 
 #include <KeyTable.h>
+#include <KeyText.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,6 +63,26 @@ bool ParseKeyScript(const QString& text, std::vector<ScriptStep>* steps, QString
     return true;
 }
 
+bool ParseTypedText(const QString& text, std::vector<ScriptStep>* steps, QString* error)
+{
+    steps->clear();
+    const keytext::Keys typed = keytext::Parse(text);
+    if (!typed.ok()) {
+        *error = QStringLiteral("cannot type '%1' in --type: character %2 of \"%3\" (digits, "
+                                ". + - * / ^ ( ) e E = and spaces can be typed)")
+                     .arg(text.at(typed.failedAt))
+                     .arg(typed.failedAt + 1)
+                     .arg(text);
+        return false;
+    }
+    for (int code : typed.codes) {
+        ScriptStep step;
+        step.keyCode = code;
+        steps->push_back(step);
+    }
+    return true;
+}
+
 ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
 {
     QCommandLineParser parser;
@@ -73,9 +94,10 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
         "by --pass-ns nanoseconds (default 250) per pass of the machine loop, and the same\n"
         "arguments give byte-identical outputs every time. A key click holds the key for\n"
         "50 ms, then releases it; keys other than On are ignored while the CPU sleeps.\n"
-        "Clicks follow one another at once: put wait:MS between them for a firmware\n"
-        "that needs every key up between presses. On restarts the firmware keeping\n"
-        "its RAM. A halt without --until-halt does not end the script.\n"
+        "Between two clicks every key is up for --gap-ms (default 50), as a finger\n"
+        "lifts, so --keys \"1 0 0\" types 100; --gap-ms 0 makes clicks follow one\n"
+        "another at once. On restarts the firmware keeping its RAM. A halt without\n"
+        "--until-halt does not end the script.\n"
         "\n"
         "Exit status: 0 the run completed (a halt asked for with --until-halt included);\n"
         "3 the machine halted on an unknown instruction (its address on standard error);\n"
@@ -93,6 +115,17 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
                        "key table (0..9, AC, Add, Sub, Mul, Div, Equ, Dot, Shift, On, x10, "
                        "...) and wait:MS pauses."),
         QStringLiteral("KEYS"));
+    const QCommandLineOption typeOption(
+        QStringLiteral("type"),
+        QStringLiteral("Text typed as clicks: digits, . + - * / ^ ( ), e or E for x10^x, = "
+                       "(spaces are ignored). With --keys, the scripts run in the order given."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption gapMs(
+        QStringLiteral("gap-ms"),
+        QStringLiteral("Time every key is up between two clicks, in ms (default %1; 0: one "
+                       "click right after the other).")
+            .arg(kDefaultGapMs),
+        QStringLiteral("MS"));
     const QCommandLineOption runMs(
         QStringLiteral("run-ms"),
         QStringLiteral("Time to run after the last key, in ms (default %1).").arg(kDefaultRunMs),
@@ -135,8 +168,8 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("Show the machine's diagnostic lines on "
                                                 "standard error."));
-    parser.addOptions({keysOption, runMs, untilHalt, maxPasses, clock, passNs, lcdText, lcdPng,
-                       ratio, state, trace, log});
+    parser.addOptions({keysOption, typeOption, gapMs, runMs, untilHalt, maxPasses, clock, passNs,
+                       lcdText, lcdPng, ratio, state, trace, log});
 
     ParseOutcome outcome;
     auto fail = [&](const QString& message) {
@@ -165,14 +198,26 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
     if (positional.size() == 1)
         o.imagePath = positional.first();
 
+    // The key scripts and typed texts in the order of the command line.
     QString error;
-    for (const QString& text : parser.values(keysOption)) {
+    const QStringList keyScripts = parser.values(keysOption);
+    const QStringList typedTexts = parser.values(typeOption);
+    int nextScript = 0, nextText = 0;
+    for (const QString& name : parser.optionNames()) {
         std::vector<ScriptStep> steps;
-        if (!ParseKeyScript(text, &steps, &error))
-            return fail(error);
+        if (name == QLatin1String("keys") && nextScript < keyScripts.size()) {
+            if (!ParseKeyScript(keyScripts.at(nextScript++), &steps, &error))
+                return fail(error);
+        } else if (name == QLatin1String("type") && nextText < typedTexts.size()) {
+            if (!ParseTypedText(typedTexts.at(nextText++), &steps, &error))
+                return fail(error);
+        }
         o.script.insert(o.script.end(), steps.begin(), steps.end());
     }
     constexpr int64_t kMaxMs = int64_t(24) * 3600 * 1000;
+    if (parser.isSet(gapMs) && !ParseCount(parser.value(gapMs), 0, kMaxMs, &o.gapMs))
+        return fail(QStringLiteral("bad --gap-ms: '%1' (a whole number of milliseconds)")
+                        .arg(parser.value(gapMs)));
     if (parser.isSet(runMs) && !ParseCount(parser.value(runMs), 0, kMaxMs, &o.runMs))
         return fail(QStringLiteral("bad --run-ms: '%1' (a whole number of milliseconds)")
                         .arg(parser.value(runMs)));

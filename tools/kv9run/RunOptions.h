@@ -2,6 +2,8 @@
 // run, on which clock, and where the display and the state go.
 #pragma once
 
+#include <CEmuCpu.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,8 @@ namespace kv9run {
 // little more than the real machine's loop needs per instruction.
 constexpr int64_t kDefaultPassNs = 250;
 constexpr int64_t kDefaultRunMs = 200;
+// The keys are up this long between two clicks, as a finger lifts.
+constexpr int64_t kDefaultGapMs = CEmuCpu::kKeyGapMs;
 constexpr double kMaxRatio = 4.0;
 
 // One step of a key script: a click of a key (ON included), or a pause.
@@ -29,6 +33,7 @@ struct RunOptions
     QString imagePath; // empty: the built-in firmware
     std::vector<ScriptStep> script;
     int64_t runMs = kDefaultRunMs;
+    int64_t gapMs = kDefaultGapMs; // after a click that another step follows
     bool untilHalt = false;
     int64_t maxPasses = -1; // -1: no bound
     bool hostClock = false;
@@ -54,5 +59,9 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options);
 // Parses a key script: key names of the key table and "wait:MS", separated
 // by spaces. On failure returns false with a message naming the problem.
 bool ParseKeyScript(const QString& text, std::vector<ScriptStep>* steps, QString* error);
+
+// Turns text into the clicks that type it (keytext::Parse). On failure
+// returns false with a message naming the first character it cannot type.
+bool ParseTypedText(const QString& text, std::vector<ScriptStep>* steps, QString* error);
 
 } // namespace kv9run
