@@ -14,7 +14,6 @@ namespace {
 
 using namespace machinetest;
 
-
 class Controller : public MachineTest
 {
 protected:
