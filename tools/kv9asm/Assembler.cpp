@@ -2,7 +2,7 @@
 // Assembly*.cpp files (see Assembly.h).
 #include "Assembly.h"
 
-#include <QFile>
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,22 +47,36 @@ Assembly::Assembly(const AssemblyOptions& options) : options_(options)
     };
 }
 
-AssemblyResult Assembly::Run(const QString& text, const QString& fileName)
+namespace {
+
+void KeepFirst(std::vector<Diagnostic>& errors, size_t count)
+{
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    if (errors.size() > count)
+        errors.resize(count);
+}
+
+} // namespace
+
+AssemblyResult Assembly::Run(const QByteArray& text, const QString& fileName)
 {
     mainFile_ = fileName;
     ReadText(text, fileName, 0);
-    PassOne();
-    ResolveConstants();
-    PassTwo();
-    CheckReserves();
-    FinishImage();
+    if (!stopped_) {
+        PassOne();
+        ResolveConstants();
+        PassTwo();
+        CheckReserves();
+        FinishImage();
+    }
 
     AssemblyResult result;
-    std::stable_sort(errors_.begin(), errors_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& e : errors_)
-        result.errors << e.second;
-    result.ok = errors_.empty();
+    KeepFirst(errors_, kMaxErrors);
+    for (const Diagnostic& e : errors_)
+        result.errors << (e.line == INT_MAX ? e.message : ErrorText(e.line, e.message));
+    result.unlisted = errorCount_ - qint64(errors_.size());
+    result.ok = errorCount_ == 0;
     for (const Symbol& s : symbols_)
         if (s.known && !s.failed && !s.name.startsWith(QLatin1Char('@')))
             result.symbols.insert(s.name, s.value);
@@ -80,35 +94,60 @@ QString Assembly::Where(int li) const
 
 void Assembly::Error(int li, const QString& message)
 {
-    const Line& l = lines_[li];
+    ++errorCount_;
+    errors_.push_back({li, message});
+    if (errors_.size() >= 2 * size_t(kMaxErrors))
+        KeepFirst(errors_, kMaxErrors);
+}
+
+QString Assembly::ErrorText(int li, const QString& message) const
+{
     QString text = Where(li) + QStringLiteral(": error: ") + message;
-    if (!l.context.isEmpty())
-        text += QStringLiteral(" (") + l.context + QLatin1Char(')');
-    errors_.emplace_back(li, text);
+    const CallSite* call = lines_[li].call.get();
+    if (call) {
+        text += QStringLiteral(" (");
+        for (; call; call = call->outer.get()) {
+            text += QStringLiteral("in macro %1 called at %2").arg(call->macro, Where(call->line));
+            if (call->outer)
+                text += QStringLiteral(", ");
+        }
+        text += QLatin1Char(')');
+    }
+    return text;
 }
 
 void Assembly::ImageError(const QString& message)
 {
-    errors_.emplace_back(INT_MAX, mainFile_ + QStringLiteral(": error: ") + message);
+    ++errorCount_;
+    errors_.push_back({INT_MAX, mainFile_ + QStringLiteral(": error: ") + message});
 }
 
 } // namespace detail
 
+AssemblyResult AssembleUtf8(const QByteArray& source, const QString& fileName,
+                            const AssemblyOptions& options)
+{
+    return detail::Assembly(options).Run(source, fileName);
+}
+
 AssemblyResult AssembleSource(const QString& text, const QString& fileName,
                               const AssemblyOptions& options)
 {
-    return detail::Assembly(options).Run(text, fileName);
+    return AssembleUtf8(text.toUtf8(), fileName, options);
 }
 
 AssemblyResult AssembleFile(const QString& path, const AssemblyOptions& options)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const RegularFileRead read = ReadRegularFile(path, kMaxSourceBytes);
+    QString problem = read.problem;
+    if (read.ok && read.size > kMaxSourceBytes)
+        problem = QStringLiteral("it is larger than %1 MiB").arg(kMaxSourceBytes >> 20);
+    if (!problem.isEmpty()) {
         AssemblyResult result;
-        result.errors << path + QStringLiteral(": error: cannot read: ") + file.errorString();
+        result.errors << path + QStringLiteral(": error: cannot read: ") + problem;
         return result;
     }
-    return AssembleSource(QString::fromUtf8(file.readAll()), path, options);
+    return AssembleUtf8(read.data, path, options);
 }
 
 } // namespace kv9asm

@@ -28,9 +28,18 @@ using krt2480::Form;
 using krt2480::InsnInfo;
 using krt2480::Op;
 
+// The bounds of one assembly (the README's assembler section lists them). Every input stays
+// within them in time and memory linear in its size: past one, the assembler reports an error
+// instead of running away.
 constexpr int kMaxIncludeDepth = 16;
+constexpr int kMaxIncludes = 1024;                 // .include directives followed in all
+constexpr qint64 kMaxFileBytes = kMaxSourceBytes;  // one source file
+constexpr int kMaxLineChars = 1 << 20;             // one line, as read or after macro substitution
+constexpr qint64 kMaxTextChars = qint64(64) << 20; // all lines read and expanded together
+constexpr int kMaxLines = 1000000;                 // lines read and expanded together
 constexpr int kMaxMacroDepth = 32;
 constexpr int kMaxExpansions = 100000; // bounds the blow-up of macros that call others twice
+constexpr int kMaxErrors = 100;        // errors listed; the rest are only counted
 constexpr qint64 kImageBytes = kImageWords * 2;
 
 QString Hex(qint64 value, int digits = 2);
@@ -89,6 +98,15 @@ Head ParseHead(const QString& raw);
 
 // ---------------------------------------------------------------------------------------------
 
+// Where an expanded line comes from: the macro, the line that called it, and that line's own
+// call, if it was expanded too. Messages spell the chain out only for the errors they list.
+struct CallSite
+{
+    QString macro;
+    int line; // index of the calling line
+    std::shared_ptr<const CallSite> outer;
+};
+
 struct Line
 {
     QString file;
@@ -96,8 +114,8 @@ struct Line
     QString text;  // what the passes assemble
     QString shown; // what the listing prints
     int macroDepth = 0;
-    QString context; // "in macro X called at f:l" for expanded lines
-    int stmt = -1;   // statement that this line placed
+    std::shared_ptr<const CallSite> call; // for expanded lines
+    int stmt = -1;                        // statement that this line placed
     qint64 address = -1;
     Head head; // the reader's parse of `text`, handed on to pass one
     bool parsed = false;
@@ -132,6 +150,7 @@ struct Macro
 {
     QString name;
     QStringList params;
+    QHash<QString, int> paramIndex; // upper-case parameter name -> index in params
     std::vector<Line> body;
     int line = -1; // index of the .macro line
     int includeDepth = 0;
@@ -144,25 +163,43 @@ struct Reserve
     int line;
 };
 
+// An error as the passes find it; its text is made only for the errors listed.
+struct Diagnostic
+{
+    int line; // index of the line, INT_MAX for the image as a whole
+    QString message;
+};
+
 class Assembly
 {
 public:
     explicit Assembly(const AssemblyOptions& options);
 
-    AssemblyResult Run(const QString& text, const QString& fileName);
+    AssemblyResult Run(const QByteArray& text, const QString& fileName);
 
 private:
     // --- diagnostics ---------------------------------------------------------------------
 
     QString Where(int li) const;
 
+    // Counts an error of the line with index `li`; the first kMaxErrors in line order are kept
+    // for the result.
     void Error(int li, const QString& message);
 
     void ImageError(const QString& message);
 
+    // The error's text, "file:line: error: message (in macro X called at f:l, ...)".
+    QString ErrorText(int li, const QString& message) const;
+
     // --- reading: includes and macros (AssemblyReader.cpp) ---------------------------------
 
-    void ReadText(const QString& text, const QString& file, int includeDepth);
+    // Splits the bytes of a source file into lines and feeds them; a line that is not valid
+    // UTF-8 or holds a NUL byte is an error.
+    void ReadText(const QByteArray& text, const QString& file, int includeDepth);
+
+    // Counts a line against the bounds on the lines and text of one assembly; false (after an
+    // error, once) when it would exceed them: then reading stops.
+    bool Charge(int textChars, const Line& line);
 
     // Keeps a line that the reader has dealt with for the listing; its labels stay defined.
     int Keep(Line line, const QStringList& labels);
@@ -246,13 +283,17 @@ private:
     const AssemblyOptions options_;
     Resolver resolve_;
     QString mainFile_;
-    std::vector<std::pair<int, QString>> errors_; // (line index, text)
+    std::vector<Diagnostic> errors_; // at most 2 * kMaxErrors, the lowest lines
+    qint64 errorCount_ = 0;
 
     std::vector<Line> lines_;
     QHash<QString, std::shared_ptr<const Macro>> macros_;
     Macro macro_; // the macro being defined
     bool defining_ = false;
     int expansions_ = 0;
+    int includes_ = 0;
+    qint64 textChars_ = 0;
+    bool stopped_ = false;        // a bound on the text was reached: reading and the passes stop
     std::vector<QString> active_; // macros being expanded, outermost first
 
     qint64 loc_ = 0;
@@ -262,6 +303,9 @@ private:
     std::vector<Reserve> reserves_;
     std::vector<uint16_t> image_;
     std::vector<int> owner_; // statement that placed each word, -1 for none
+    // The first unplaced word at or after each word, kept with path halving, so that placing
+    // words costs the same however often statements overlap.
+    std::vector<int32_t> nextFree_;
 };
 
 } // namespace kv9asm::detail

@@ -4,6 +4,7 @@
 
 #include "Syntax.h"
 
+#include <numeric>
 #include <set>
 
 namespace kv9asm::detail {
@@ -137,6 +138,28 @@ void Assembly::PassTwo()
     }
 }
 
+namespace {
+
+// The first free slot at or after `a` in a table where each slot leads to a later one once it
+// is taken (path halving keeps the walks short).
+int32_t NextFree(std::vector<int32_t>& next, int32_t a)
+{
+    while (next[size_t(a)] != a) {
+        next[size_t(a)] = next[size_t(next[size_t(a)])];
+        a = next[size_t(a)];
+    }
+    return a;
+}
+
+std::vector<int32_t> FreeSlots(size_t count)
+{
+    std::vector<int32_t> next(count + 1);
+    std::iota(next.begin(), next.end(), 0);
+    return next;
+}
+
+} // namespace
+
 void Assembly::Place(int si, const uint16_t* words, qint64 count, bool repeat)
 {
     const Statement& s = statements_[si];
@@ -145,16 +168,22 @@ void Assembly::Place(int si, const uint16_t* words, qint64 count, bool repeat)
         image_.resize(size_t(end), options_.fill);
         owner_.resize(size_t(end), -1);
     }
+    if (nextFree_.empty())
+        nextFree_ = FreeSlots(size_t(kImageWords));
+    // Each word is placed once; the words placed before are stepped over a run at a time.
     qint64 clash = -1;
-    for (qint64 i = 0; i < count; ++i) {
-        const qint64 a = s.address + i;
-        if (owner_[a] >= 0) {
+    for (qint64 a = s.address; a < end;) {
+        const int32_t unplaced = NextFree(nextFree_, int32_t(a));
+        if (unplaced > a) {
             if (clash < 0)
                 clash = a;
+            a = unplaced;
             continue;
         }
         owner_[a] = si;
-        image_[a] = repeat ? words[0] : words[i];
+        image_[a] = repeat ? words[0] : words[a - s.address];
+        nextFree_[size_t(a)] = int32_t(a + 1);
+        ++a;
     }
     if (clash >= 0)
         Error(s.line, QStringLiteral("word %1 is already placed by %2")
@@ -409,19 +438,32 @@ void Assembly::ReserveRange(int si)
 
 void Assembly::CheckReserves()
 {
-    std::set<std::pair<int, int>> reported; // (statement, reserve)
+    if (reserves_.empty())
+        return;
+    // The first reserve that covers each word, every word visited once however the reserves
+    // overlap.
+    std::vector<int> reserveOf(owner_.size(), -1);
+    std::vector<int32_t> next = FreeSlots(owner_.size());
     for (int ri = 0; ri < int(reserves_.size()); ++ri) {
         const Reserve& r = reserves_[ri];
         const qint64 end = std::min(r.start + r.count, qint64(owner_.size()));
-        for (qint64 a = r.start; a < end; ++a) {
-            const int si = owner_[a];
-            if (si < 0 || !reported.insert({si, ri}).second)
-                continue;
-            Error(statements_[si].line,
-                  QStringLiteral("word %1 lies in the words %2..%3 reserved at %4")
-                      .arg(Address(a), Address(r.start), Address(r.start + r.count - 1),
-                           Where(r.line)));
+        for (qint64 a = r.start < end ? NextFree(next, int32_t(r.start)) : end; a < end;
+             a = NextFree(next, int32_t(a))) {
+            reserveOf[size_t(a)] = ri;
+            next[size_t(a)] = int32_t(a + 1);
         }
+    }
+    std::set<std::pair<int, int>> reported; // (statement, reserve)
+    for (size_t a = 0; a < owner_.size(); ++a) {
+        const int si = owner_[a];
+        const int ri = reserveOf[a];
+        if (si < 0 || ri < 0 || !reported.insert({si, ri}).second)
+            continue;
+        const Reserve& r = reserves_[ri];
+        Error(statements_[si].line,
+              QStringLiteral("word %1 lies in the words %2..%3 reserved at %4")
+                  .arg(Address(qint64(a)), Address(r.start), Address(r.start + r.count - 1),
+                       Where(r.line)));
     }
 }
 

@@ -3,13 +3,16 @@
 #include "Assembly.h"
 
 #include "Predefined.h"
+#include "RegularFile.h"
 #include "Syntax.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kv9asm::detail {
 
@@ -76,27 +79,69 @@ Head ParseHead(const QString& raw)
     return head;
 }
 
-void Assembly::ReadText(const QString& text, const QString& file, int includeDepth)
+void Assembly::ReadText(const QByteArray& text, const QString& file, int includeDepth)
 {
-    QStringList rawLines = text.split(QLatin1Char('\n'));
-    if (!rawLines.isEmpty() && rawLines[0].startsWith(QChar(0xFEFF)))
-        rawLines[0].remove(0, 1);
-    if (text.endsWith(QLatin1Char('\n')))
-        rawLines.removeLast();
-    for (int i = 0; i < rawLines.size(); ++i) {
+    QTextCodec* const utf8 = QTextCodec::codecForMib(106);
+    int number = 0;
+    int pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    do { // an empty text is one empty line
+        int end = text.indexOf('\n', pos);
+        if (end < 0)
+            end = text.size();
+        int chars = end - pos;
+        if (chars > 0 && text[end - 1] == '\r')
+            --chars;
         Line line;
         line.file = file;
-        line.number = i + 1;
-        line.text = rawLines[i];
-        if (line.text.endsWith(QLatin1Char('\r')))
-            line.text.chop(1);
+        line.number = ++number;
+        const char* bytes = text.constData() + pos;
+        pos = end + 1;
+        QString problem;
+        if (chars > kMaxLineChars) {
+            problem = QStringLiteral("the line is longer than %1 characters").arg(kMaxLineChars);
+        } else if (std::memchr(bytes, 0, size_t(chars))) {
+            problem = QStringLiteral("the line holds a NUL byte");
+        } else {
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            line.text = utf8->toUnicode(bytes, chars, &state);
+            if (state.invalidChars || state.remainingChars)
+                problem = QStringLiteral("the line holds bytes that are not UTF-8");
+        }
+        if (!problem.isEmpty()) {
+            line.text.clear();
+            if (Charge(0, line))
+                Error(Keep(std::move(line), {}), problem);
+            continue;
+        }
         line.shown = line.text;
-        Feed(std::move(line), includeDepth);
-    }
+        if (Charge(line.text.size(), line))
+            Feed(std::move(line), includeDepth);
+    } while (pos < text.size() && !stopped_);
     if (defining_ && macro_.includeDepth == includeDepth) {
         Error(macro_.line, QStringLiteral(".macro %1 has no .endm").arg(macro_.name));
         defining_ = false;
     }
+}
+
+bool Assembly::Charge(int textChars, const Line& line)
+{
+    if (stopped_)
+        return false;
+    textChars_ += textChars + 1;
+    if (textChars_ <= kMaxTextChars && lines_.size() < size_t(kMaxLines))
+        return true;
+    stopped_ = true;
+    Line kept = line;
+    kept.text.clear();
+    Error(Keep(std::move(kept), {}),
+          textChars_ > kMaxTextChars
+              ? QStringLiteral("the source and its macro expansions exceed %1 Mi characters; "
+                               "stopping here")
+                    .arg(kMaxTextChars >> 20)
+              : QStringLiteral("the source and its macro expansions exceed %1 lines; stopping "
+                               "here")
+                    .arg(kMaxLines));
+    return false;
 }
 
 // Keeps a line that the reader has dealt with for the listing; its labels stay defined.
@@ -212,10 +257,11 @@ void Assembly::StartMacro(Line line, const Head& head, int includeDepth)
             Error(li, QStringLiteral("A is the accumulator keyword and cannot name a macro "
                                      "parameter"));
             ok = false;
-        } else if (macro.params.contains(param, Qt::CaseInsensitive)) {
+        } else if (macro.paramIndex.contains(param.toUpper())) {
             Error(li, QStringLiteral("macro parameter '%1' appears twice").arg(param));
             ok = false;
         } else {
+            macro.paramIndex.insert(param.toUpper(), int(macro.params.size()));
             macro.params << param;
         }
     }
@@ -242,27 +288,45 @@ void Assembly::Include(Line line, const Head& head, int includeDepth)
                       .arg(kMaxIncludeDepth));
         return;
     }
-    const QString path =
-        QFileInfo(name).isAbsolute() ? name : QDir::cleanPath(QFileInfo(from).dir().filePath(name));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Error(li, QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+    if (includes_ >= kMaxIncludes) {
+        Error(li, QStringLiteral(".include \"%1\" is one more than the %2 files an assembly may "
+                                 "include")
+                      .arg(name)
+                      .arg(kMaxIncludes));
         return;
     }
-    ReadText(QString::fromUtf8(file.readAll()), path, includeDepth + 1);
+    ++includes_;
+    const QString path =
+        QFileInfo(name).isAbsolute() ? name : QDir::cleanPath(QFileInfo(from).dir().filePath(name));
+    const RegularFileRead read = ReadRegularFile(path, kMaxFileBytes);
+    if (!read.ok) {
+        Error(li, QStringLiteral("cannot read \"%1\": %2").arg(path, read.problem));
+        return;
+    }
+    if (read.size > kMaxFileBytes) {
+        Error(li, QStringLiteral("cannot read \"%1\": it is larger than %2 MiB")
+                      .arg(path)
+                      .arg(kMaxFileBytes >> 20));
+        return;
+    }
+    ReadText(read.data, path, includeDepth + 1);
 }
+
+namespace {
 
 // Body text of one expansion: parameters replaced by the arguments, local labels (@name)
 // made unique to the expansion. Expansion 0 leaves the local labels as written, for the
-// listing.
-namespace {
-
-QString Substitute(const QString& text, const Macro& macro, const QStringList& args, int expansion)
+// listing. False when the text would grow past kMaxLineChars.
+bool Substitute(const QString& text, const Macro& macro, const QStringList& args, int expansion,
+                QString* result)
 {
-    QString out;
+    QString& out = *result;
+    out.clear();
     out.reserve(text.size() + 16);
     int pos = 0;
     while (pos < text.size()) {
+        if (out.size() > kMaxLineChars)
+            return false;
         const QChar c = text[pos];
         if (c == QLatin1Char(';')) {
             out += text.midRef(pos);
@@ -274,7 +338,7 @@ QString Substitute(const QString& text, const Macro& macro, const QStringList& a
             pos = end;
             continue;
         }
-        if (c.isDigit()) { // a number: 0x1F must not be read as a name
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) { // a number: 0x1F is not a name
             int end = pos;
             while (end < text.size() && IsIdentChar(text[end]))
                 ++end;
@@ -292,22 +356,21 @@ QString Substitute(const QString& text, const Macro& macro, const QStringList& a
                     out += QLatin1Char('@') + QString::number(expansion);
                 continue;
             }
-            int p = int(macro.params.size()) - 1;
-            while (p >= 0 && macro.params[p].compare(name, Qt::CaseInsensitive) != 0)
-                --p;
+            const int p = macro.paramIndex.value(name.toUpper(), -1);
             out += p >= 0 ? args[p] : name;
             continue;
         }
         out += c;
         ++pos;
     }
-    return out;
+    return out.size() <= kMaxLineChars;
 }
+
 } // namespace
 
 void Assembly::Expand(const Macro& macro, Line line, const Head& head, int includeDepth)
 {
-    const QString callContext = line.context;
+    std::shared_ptr<const CallSite> outer = line.call;
     const int depth = line.macroDepth;
     const int li = Keep(std::move(line), head.labels);
     const QString key = macro.name.toUpper();
@@ -337,17 +400,27 @@ void Assembly::Expand(const Macro& macro, Line line, const Head& head, int inclu
         return;
     }
     const int expansion = ++expansions_;
-    QString context = QStringLiteral("in macro %1 called at %2").arg(macro.name, Where(li));
-    if (!callContext.isEmpty())
-        context += QStringLiteral(", ") + callContext;
+    const auto call = std::make_shared<const CallSite>(CallSite{macro.name, li, std::move(outer)});
     active_.push_back(key);
     for (const Line& body : macro.body) {
+        if (stopped_)
+            break;
         Line e = body;
-        e.text = Substitute(body.text, macro, args, expansion);
-        e.shown = Substitute(body.text, macro, args, 0);
         e.macroDepth = depth + 1;
-        e.context = context;
-        Feed(std::move(e), includeDepth);
+        e.call = call;
+        if (!Substitute(body.text, macro, args, expansion, &e.text) ||
+            !Substitute(body.text, macro, args, 0, &e.shown)) {
+            e.text.clear();
+            e.shown.clear();
+            if (Charge(0, e))
+                Error(Keep(std::move(e), {}),
+                      QStringLiteral("the line is longer than %1 characters after macro "
+                                     "substitution")
+                          .arg(kMaxLineChars));
+            continue;
+        }
+        if (Charge(e.text.size(), e))
+            Feed(std::move(e), includeDepth);
     }
     active_.pop_back();
 }

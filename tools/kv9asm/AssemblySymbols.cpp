@@ -85,44 +85,104 @@ void Assembly::DefineConstant(int li, const QString& name, const QString& expr)
     }
 }
 
-// Gives constants that refer to later labels or constants their values.
+// Gives constants that refer to later labels or constants their values. A depth-first walk
+// with its own stack: each constant is evaluated once to learn the names it waits on, and once
+// more when those have settled, so that long chains (C0 = C1 + 1, C1 = C2 + 1, ...) take time
+// in proportion to their length and no depth of chain deepens the recursion.
 void Assembly::ResolveConstants()
 {
-    bool progress = true;
-    while (progress && !pending_.empty()) {
-        progress = false;
-        std::vector<QString> still;
-        for (const QString& key : pending_) {
-            Symbol& s = symbols_[key];
-            const EvalResult r = Evaluate(s.expr, s.here, resolve_);
-            if (r.status == EvalResult::Ok) {
-                s.value = r.value;
-                s.known = true;
-                progress = true;
-            } else if (r.status == EvalResult::Error) {
-                if (!r.message.isEmpty())
-                    Error(s.line, r.message);
-                s.failed = true;
-                progress = true;
-            } else {
-                still.push_back(key);
-            }
+    std::vector<QString> waitsOn;
+    const Resolver collect = [&](const QString& name, qint64* value, QString* message) {
+        const Lookup found = Resolve(name, value, message);
+        if (found == Lookup::Undefined)
+            waitsOn.push_back(name.toUpper());
+        return found;
+    };
+    struct Frame
+    {
+        QString key;
+        std::vector<QString> waitsOn;
+        size_t next = 0;
+    };
+    QHash<QString, int> onStack; // key -> index in the stack
+    std::vector<Frame> stack;
+
+    // Every constant from stack[from] to the top waits on the next, and the top on the first.
+    auto circular = [&](size_t from) {
+        for (size_t i = from; i < stack.size(); ++i) {
+            Symbol& s = symbols_[stack[i].key];
+            const QString& next = i + 1 < stack.size() ? stack[i + 1].key : stack[from].key;
+            Error(s.line, QStringLiteral("the value of '%1' depends on '%2', which depends on it "
+                                         "(circular definition)")
+                              .arg(Shown(s.name), Shown(symbols_[next].name)));
+            s.failed = true;
         }
-        pending_ = std::move(still);
+    };
+    auto settle = [&](Symbol& s, const EvalResult& r) {
+        if (r.status == EvalResult::Ok) {
+            s.value = r.value;
+            s.known = true;
+            return true;
+        }
+        if (r.status == EvalResult::Error) {
+            if (!r.message.isEmpty())
+                Error(s.line, r.message);
+            s.failed = true;
+            return true;
+        }
+        return false;
+    };
+
+    for (const QString& root : pending_) {
+        const Symbol& first = symbols_[root];
+        if (first.known || first.failed)
+            continue;
+        stack.push_back({root, {}, 0});
+        bool fresh = true; // the top has not been evaluated yet
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            Symbol& s = symbols_[top.key];
+            if (fresh) {
+                fresh = false;
+                onStack.insert(top.key, int(stack.size()) - 1);
+                waitsOn.clear();
+                if (settle(s, Evaluate(s.expr, s.here, collect))) {
+                    onStack.remove(top.key);
+                    stack.pop_back();
+                    continue;
+                }
+                top.waitsOn = std::move(waitsOn);
+                waitsOn = {};
+            }
+            if (s.failed) { // part of a cycle found above it
+                onStack.remove(top.key);
+                stack.pop_back();
+                continue;
+            }
+            if (top.next < top.waitsOn.size()) {
+                const QString key = top.waitsOn[top.next++];
+                const auto it = symbols_.constFind(key);
+                if (it == symbols_.constEnd() || it->known || it->failed)
+                    continue; // undefined (reported below) or settled
+                const auto at = onStack.constFind(key);
+                if (at != onStack.constEnd()) {
+                    circular(size_t(*at));
+                    continue;
+                }
+                stack.push_back({key, {}, 0});
+                fresh = true;
+                continue;
+            }
+            // Everything it waits on has settled: its value, or the name nobody defines.
+            const EvalResult r = Evaluate(s.expr, s.here, resolve_);
+            if (!settle(s, r)) {
+                Error(s.line, QStringLiteral("undefined symbol '%1'").arg(Shown(r.undefined)));
+                s.failed = true;
+            }
+            onStack.remove(top.key);
+            stack.pop_back();
+        }
     }
-    // What is left cannot be settled: each waits on an undefined name or on another.
-    for (const QString& key : pending_) {
-        const EvalResult r = Evaluate(symbols_[key].expr, symbols_[key].here, resolve_);
-        Symbol& s = symbols_[key];
-        if (symbols_.contains(r.undefined.toUpper()))
-            Error(s.line, QStringLiteral("the value of '%1' depends on '%2', which depends "
-                                         "on it (circular definition)")
-                              .arg(Shown(s.name), Shown(r.undefined)));
-        else
-            Error(s.line, QStringLiteral("undefined symbol '%1'").arg(Shown(r.undefined)));
-    }
-    for (const QString& key : pending_)
-        symbols_[key].failed = true;
     pending_.clear();
 }
 
