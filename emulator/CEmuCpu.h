@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -35,6 +36,10 @@ public:
     // and the ON key leave it running without a worker thread, and the caller
     // runs its passes.
     CEmuCpu(const QString& imagePath, bool callerDriven);
+    // The same with the image's bytes, read once by the caller: every download (the first,
+    // and each ON) takes them, and nothing is read from a file. `imageName` is what
+    // ImagePath() reports.
+    CEmuCpu(const QString& imageName, const QByteArray& imageBytes, bool callerDriven);
     virtual ~CEmuCpu();
 
     CEmuCpu(const CEmuCpu&) = delete;
@@ -45,6 +50,9 @@ public:
     void SVFreeRun();
     int InitialStatus();
     int DownLoadInfoToICE();
+    // Loads a program image, little-endian words, into program memory (what the download does
+    // once it has the bytes; `imageWords` is the word count of the whole image, for the log).
+    int DownLoadImage(const QByteArray& bytes, qint64 imageWords);
     void Close();
 
     // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A matrix
@@ -90,4 +98,6 @@ private:
     uint8_t* savedDataMemory = nullptr; // kSavedDataBytes, owned
     bool downloadPending = false;
     QString imagePath;
+    QByteArray imageBytes; // the image when the caller gave its bytes
+    bool haveImageBytes = false;
 };
