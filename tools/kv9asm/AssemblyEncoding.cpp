@@ -168,8 +168,11 @@ void Assembly::Place(int si, const uint16_t* words, qint64 count, bool repeat)
         image_.resize(size_t(end), options_.fill);
         owner_.resize(size_t(end), -1);
     }
-    if (nextFree_.empty())
-        nextFree_ = FreeSlots(size_t(kImageWords));
+    if (nextFree_.size() < size_t(end) + 1) { // the new words are free, and so is the end
+        const size_t old = nextFree_.size();
+        nextFree_.resize(size_t(end) + 1);
+        std::iota(nextFree_.begin() + long(old), nextFree_.end(), int32_t(old));
+    }
     // Each word is placed once; the words placed before are stepped over a run at a time.
     qint64 clash = -1;
     for (qint64 a = s.address; a < end;) {
