@@ -127,6 +127,13 @@ TEST(AsmLimits, MacroTextIsBounded)
     EXPECT_TRUE(r.errors[0].contains(QLatin1String("exceed 64 Mi characters; stopping here")))
         << r.errors[0].left(300);
 
+    // A line read from the source is held to the same bound, in characters (this one has
+    // exactly 1 Mi of them, in 2 MiB).
+    const QByteArray wide = QByteArray("; ") + QByteArray("\xC3\xA9").repeated((1 << 20) - 2);
+    AssembleOk(QString::fromUtf8(wide + "\nNOP\n"));
+    ExpectFirstError(AssembleBad("NOP\n" + wide + "\xC3\xA9\n"), 2,
+                     QStringLiteral("the line is longer than 1048576 characters"));
+
     // Many short lines: the bound on the number of lines.
     r = AssembleBad(".macro E\n" + Repeat("\n", 1000) + ".endm\n.macro F\n" + Repeat("E\n", 100) +
                     ".endm\n" + Repeat("F\n", 11));

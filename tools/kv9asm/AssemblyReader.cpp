@@ -7,7 +7,6 @@
 #include "Syntax.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
 
@@ -97,15 +96,16 @@ void Assembly::ReadText(const QByteArray& text, const QString& file, int include
         const char* bytes = text.constData() + pos;
         pos = end + 1;
         QString problem;
-        if (chars > kMaxLineChars) {
-            problem = QStringLiteral("the line is longer than %1 characters").arg(kMaxLineChars);
-        } else if (std::memchr(bytes, 0, size_t(chars))) {
+        if (std::memchr(bytes, 0, size_t(chars))) {
             problem = QStringLiteral("the line holds a NUL byte");
         } else {
             QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
             line.text = utf8->toUnicode(bytes, chars, &state);
             if (state.invalidChars || state.remainingChars)
                 problem = QStringLiteral("the line holds bytes that are not UTF-8");
+            else if (line.text.size() > kMaxLineChars)
+                problem =
+                    QStringLiteral("the line is longer than %1 characters").arg(kMaxLineChars);
         }
         if (!problem.isEmpty()) {
             line.text.clear();
