@@ -81,6 +81,12 @@ void CEmuCpu::Start(bool callerDriven)
     LoadImage();
 }
 
+CEmuCpu::CEmuCpu(const QString& imageName, const QByteArray& bytes, bool callerDriven)
+    : imagePath(imageName), imageBytes(bytes), haveImageBytes(true)
+{
+    Start(callerDriven);
+}
+
 CEmuCpu::~CEmuCpu()
 {
     Close();
@@ -139,6 +145,8 @@ int CEmuCpu::DownLoadInfoToICE()
 {
     if (!machine)
         return 0;
+    if (haveImageBytes)
+        return DownLoadImage(imageBytes.left(int(kMaxImageBytes)), imageBytes.size() / 2);
     QFile file(imagePath);
     if (!file.open(QIODevice::ReadOnly)) {
         LOG() << "Could not open file for reading";
@@ -155,9 +163,16 @@ int CEmuCpu::DownLoadInfoToICE()
         LOG() << "Could not open file for reading";
         return 0;
     }
+    return DownLoadImage(bytes, words);
+}
 
-    // Little-endian words; a trailing odd byte is ignored.
-    std::vector<uint16_t> image(size_t(bytes.size() / 2));
+int CEmuCpu::DownLoadImage(const QByteArray& bytes, qint64 imageWords)
+{
+    if (!machine)
+        return 0;
+    // Little-endian words; a trailing odd byte is ignored, and so is what lies beyond
+    // program memory.
+    std::vector<uint16_t> image(size_t(qMin(qint64(bytes.size()), kMaxImageBytes) / 2));
     const uchar* data = reinterpret_cast<const uchar*>(bytes.constData());
     for (size_t k = 0; k < image.size(); ++k)
         image[k] = qFromLittleEndian<quint16>(data + 2 * k);
@@ -167,7 +182,7 @@ int CEmuCpu::DownLoadInfoToICE()
     imageSize = identity.size;
 
     const int32_t result = machine->DownLoadCode(image.data(), int32_t(image.size()));
-    LOG() << words;
+    LOG() << imageWords;
     LOG() << result;
     return result;
 }

@@ -61,6 +61,10 @@ public:
     // and the ON key leave it running without a worker thread, and the caller
     // runs its passes.
     CEmuCpu(const QString& imagePath, bool callerDriven);
+    // The same with the image's bytes, read once by the caller: every download (the first,
+    // and each ON) takes them, and nothing is read from a file. `imageName` is what
+    // ImagePath() reports.
+    CEmuCpu(const QString& imageName, const QByteArray& imageBytes, bool callerDriven);
     virtual ~CEmuCpu();
 
     CEmuCpu(const CEmuCpu&) = delete;
@@ -71,6 +75,9 @@ public:
     void SVFreeRun();
     int InitialStatus();
     int DownLoadInfoToICE();
+    // Loads a program image, little-endian words, into program memory (what the download does
+    // once it has the bytes; `imageWords` is the word count of the whole image, for the log).
+    int DownLoadImage(const QByteArray& bytes, qint64 imageWords);
     void Close();
 
     // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A click
@@ -160,4 +167,6 @@ private:
     QByteArray imageSha256;
     uint32_t imageSize = 0;
     CClickQueue* clicks = nullptr; // owned
+    QByteArray imageBytes; // the image when the caller gave its bytes
+    bool haveImageBytes = false;
 };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <ostream>
@@ -32,3 +34,29 @@ inline std::vector<uint16_t> WordsFrom(const kv9asm::AssemblyResult& r, size_t f
         return {};
     return std::vector<uint16_t>(r.words.begin() + long(from), r.words.end());
 }
+
+// A fixture with a temporary folder for source, image and listing files.
+class AsmTempDir : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+
+    // Writes the file and returns its path.
+    QString Write(const char* name, const QByteArray& data) const
+    {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+        f.write(data);
+        return f.fileName();
+    }
+
+    QByteArray Read(const char* name) const
+    {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+};

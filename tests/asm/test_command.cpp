@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Outcome
@@ -29,28 +31,7 @@ Outcome Kv9asm(const QStringList& args)
     return run;
 }
 
-class AsmCommand : public testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-
-    void Write(const char* name, const QByteArray& data) const
-    {
-        QFile f(Path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-
-    QByteArray Read(const char* name) const
-    {
-        QFile f(Path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir_;
-};
+using AsmCommand = AsmTempDir;
 
 } // namespace
 
@@ -83,9 +64,25 @@ TEST_F(AsmCommand, ErrorsWriteNothingAndKeepOldOutputs)
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2) << "no temporary files left";
 }
 
+TEST_F(AsmCommand, AHundredErrorsAreListedAndTheRestCounted)
+{
+    Write("many.asm", QByteArray("CLR 0x100\n").repeated(250));
+    const Outcome run = Kv9asm({Path("many.asm"), QStringLiteral("-o"), Path("x.bin")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.count(QStringLiteral(": error: data address")), 100) << run.err;
+    EXPECT_TRUE(run.err.contains(Path("many.asm") + QStringLiteral(":100: error:"))) << run.err;
+    EXPECT_TRUE(run.err.endsWith(QLatin1String("kv9asm: 150 more error(s) not listed\n"
+                                               "kv9asm: 250 error(s); nothing written\n")))
+        << run.err;
+    EXPECT_FALSE(QFile::exists(Path("x.bin")));
+}
+
 TEST_F(AsmCommand, BadUsageAndUnreadableInputExitWithTwo)
 {
     Write("p.asm", "NOP\n");
+    // Inputs that are not regular files are refused before they are read: a FIFO without a
+    // writer would block, a device never end.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe.asm")).constData(), 0600), 0);
     const QStringList cases[] = {
         {Path("p.asm")},                                            // no -o
         {Path("missing.asm"), QStringLiteral("-o"), Path("x.bin")}, // unreadable
@@ -99,6 +96,11 @@ TEST_F(AsmCommand, BadUsageAndUnreadableInputExitWithTwo)
         {Path("p.asm"), QStringLiteral("-o"), Path("x.bin"), QStringLiteral("--count"),
          QStringLiteral("3")},
         {Path("p.asm"), QStringLiteral("-o"), Path("no/such/dir/x.bin")}, // unwritable
+        {Path("pipe.asm"), QStringLiteral("-o"), Path("x.bin")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("-o"), Path("x.bin")},
+        {dir_.path(), QStringLiteral("-o"), Path("x.bin")},
+        {QStringLiteral("--disassemble"), Path("pipe.asm")},
+        {QStringLiteral("--disassemble"), QStringLiteral("/dev/zero")},
     };
     for (const QStringList& args : cases) {
         const Outcome run = Kv9asm(args);

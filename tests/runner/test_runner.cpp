@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 using runnertest::Outcome;
@@ -314,6 +316,10 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
     const QString state = Path("state.json"), png = Path("lcd.png");
     const QStringList outputs = {QStringLiteral("--state"), state, QStringLiteral("--lcd-png"), png,
                                  QStringLiteral("--lcd-text")};
+    // An image that is not a regular file is refused before it is opened for reading: a
+    // FIFO without a writer would otherwise block the runner, a device never end.
+    const QString fifo = Path("image.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct
     {
         QStringList arguments;
@@ -340,6 +346,9 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         {{QStringLiteral("--bogus")}, "bogus"},
         {{Path("missing.kxm")}, "missing.kxm"},
         {{folder.path()}, "folder"},
+        {{fifo}, "not a regular file"},
+        {{QStringLiteral("/dev/zero")}, "/dev/zero"},
+        {{QString()}, "the image argument is empty"},
         {{Path("a.kxm"), Path("b.kxm")}, "more than one image"},
         {{QStringLiteral("--trace"), Path("no-folder/trace.txt")}, "no-folder/trace.txt"},
     };

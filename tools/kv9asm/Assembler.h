@@ -25,7 +25,8 @@ struct AssemblyResult
 {
     bool ok = false;
     std::vector<uint16_t> words;   // the image, word k at address k
-    QStringList errors;            // every error, "file:line: error: message"
+    QStringList errors;            // the first errors, "file:line: error: message", in line order
+    qint64 unlisted = 0;           // errors found beyond those listed (at most 100 are)
     QMap<QString, qint64> symbols; // labels and constants (not the predefined ones)
     QString listing;               // address, words, source line
 };
@@ -33,7 +34,15 @@ struct AssemblyResult
 AssemblyResult AssembleSource(const QString& text,
                               const QString& fileName = QStringLiteral("<inline>"),
                               const AssemblyOptions& options = {});
+// The same with the bytes of a source file, which must be UTF-8 without NUL bytes.
+AssemblyResult AssembleUtf8(const QByteArray& source,
+                            const QString& fileName = QStringLiteral("<inline>"),
+                            const AssemblyOptions& options = {});
+// The same with a source file, which must be a regular file of at most 16 MiB.
 AssemblyResult AssembleFile(const QString& path, const AssemblyOptions& options = {});
+
+// A source file, the main one or an included one, holds at most this many bytes.
+constexpr qint64 kMaxSourceBytes = qint64(16) << 20;
 
 // Program memory holds this many words; .org and placements stay below it.
 constexpr qint64 kImageWords = 0x40000;

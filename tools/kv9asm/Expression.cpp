@@ -2,6 +2,8 @@
 
 #include "Syntax.h"
 
+#include <QVarLengthArray>
+
 #include <limits>
 
 namespace kv9asm {
@@ -167,15 +169,29 @@ private:
         }
     }
 
+    // A run of unary operators is taken in a loop and applied innermost first, so that
+    // no length of run deepens the recursion.
     qint64 Unary()
     {
-        if (Take("-"))
-            return Wrap(0 - quint64(Unary()));
-        if (Take("+"))
-            return Unary();
-        if (Take("~"))
-            return ~Unary();
-        return Primary();
+        QVarLengthArray<char, 16> ops;
+        for (;;) {
+            if (Take("-"))
+                ops.push_back('-');
+            else if (Take("+"))
+                ops.push_back('+');
+            else if (Take("~"))
+                ops.push_back('~');
+            else
+                break;
+        }
+        qint64 v = Primary();
+        for (int i = int(ops.size()) - 1; i >= 0; --i) {
+            if (ops[i] == '-')
+                v = Wrap(0 - quint64(v));
+            else if (ops[i] == '~')
+                v = ~v;
+        }
+        return v;
     }
 
     qint64 Primary()
@@ -187,8 +203,15 @@ private:
         }
         const QChar c = text_[pos_];
         if (c == QLatin1Char('(')) {
+            if (depth_ >= kMaxExpressionDepth) {
+                Fail(QStringLiteral("expression nests deeper than %1 parentheses")
+                         .arg(kMaxExpressionDepth));
+                return 0;
+            }
             ++pos_;
+            ++depth_;
             const qint64 v = Or();
+            --depth_;
             if (!failed_ && !Take(")"))
                 Fail(QStringLiteral("missing ')' in expression '%1'").arg(text_));
             return v;
@@ -291,6 +314,7 @@ private:
 
     const QString& text_;
     int pos_ = 0;
+    int depth_ = 0; // parentheses open around the current position
     qint64 here_;
     const Resolver& resolve_;
     bool failed_ = false;

@@ -25,6 +25,9 @@ struct EvalResult
     QString undefined; // for Undefined: the first symbol without a value
 };
 
+// Parentheses nest at most this deep in one expression; deeper is an error.
+constexpr int kMaxExpressionDepth = 256;
+
 // Evaluates all of `text`; `here` is the value of $.
 EvalResult Evaluate(const QString& text, qint64 here, const Resolver& resolve);
 

@@ -5,10 +5,10 @@
 #include "Assembler.h"
 #include "Disassembler.h"
 #include "Expression.h"
+#include "RegularFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -103,17 +103,23 @@ int Assemble(const QCommandLineParser& parser, const QString& source)
     if (image.isEmpty())
         return Usage(QStringLiteral("no output image given (-o IMAGE)"));
 
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(source, file.errorString()));
+    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(source, kv9asm::kMaxSourceBytes);
+    if (!read.ok || read.size > kv9asm::kMaxSourceBytes) {
+        PrintError(QStringLiteral("cannot read %1: %2")
+                       .arg(source, read.ok ? QStringLiteral("it is larger than %1 MiB")
+                                                  .arg(kv9asm::kMaxSourceBytes >> 20)
+                                            : read.problem));
         return kExitUsage;
     }
-    const kv9asm::AssemblyResult result =
-        kv9asm::AssembleSource(QString::fromUtf8(file.readAll()), source, options);
+    const kv9asm::AssemblyResult result = kv9asm::AssembleUtf8(read.data, source, options);
     if (!result.ok) {
         for (const QString& e : result.errors)
             std::fprintf(stderr, "%s\n", qUtf8Printable(e));
-        std::fprintf(stderr, "kv9asm: %d error(s); nothing written\n", int(result.errors.size()));
+        if (result.unlisted)
+            std::fprintf(stderr, "kv9asm: %lld more error(s) not listed\n",
+                         static_cast<long long>(result.unlisted));
+        std::fprintf(stderr, "kv9asm: %lld error(s); nothing written\n",
+                     static_cast<long long>(result.errors.size() + result.unlisted));
         return kExitAssembly;
     }
 
@@ -129,14 +135,15 @@ int Assemble(const QCommandLineParser& parser, const QString& source)
 int Disassemble(const QCommandLineParser& parser)
 {
     const QString path = parser.value(QStringLiteral("disassemble"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        PrintError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    // Program memory's worth of the image is read; the size says what lies beyond.
+    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(path, kv9asm::kImageWords * 2);
+    if (!read.ok) {
+        PrintError(QStringLiteral("cannot read %1: %2").arg(path, read.problem));
         return kExitUsage;
     }
-    const QByteArray bytes = file.readAll();
-    qint64 count = bytes.size() / 2;
-    if (bytes.size() % 2)
+    const QByteArray& bytes = read.data;
+    qint64 count = read.size / 2;
+    if (read.size % 2)
         PrintWarning(QStringLiteral("%1 has an odd length; its last byte is ignored").arg(path));
     if (count > kv9asm::kImageWords) {
         PrintWarning(QStringLiteral("%1 holds %2 words; program memory keeps only the first %3")

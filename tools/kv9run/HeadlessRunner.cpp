@@ -5,8 +5,8 @@
 #include <Disassembler.h>
 #include <HostClock.h>
 #include <KeyTable.h>
+#include <RegularFile.h>
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -107,13 +107,15 @@ public:
     {
     }
 
-    // Starts the machine as the window does; false when the image could not
-    // be downloaded.
-    bool Start()
+    // Starts the machine as the window does, on the image's bytes (null: the
+    // built-in firmware); false when the image could not be downloaded.
+    bool Start(const QByteArray* image)
     {
-        const QString image = options.imagePath.isEmpty() ? QString::fromLatin1(CEmuCpu::kImagePath)
-                                                          : options.imagePath;
-        emu = std::make_unique<CEmuCpu>(image, !options.hostClock);
+        if (image)
+            emu = std::make_unique<CEmuCpu>(options.imagePath, *image, !options.hostClock);
+        else
+            emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kImagePath),
+                                            !options.hostClock);
         return emu->Machine() && emu->Machine()->IsRunning() == 1;
     }
 
@@ -425,22 +427,19 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
         return kExitBadArguments;
     }
 
+    // The image is read once, here, and only from a regular file: a FIFO or a
+    // device could block or never end.
+    QByteArray image;
     if (!options.imagePath.isEmpty()) {
-        const QFileInfo info(options.imagePath);
-        QFile image(options.imagePath);
-        QString problem;
-        if (!info.exists())
-            problem = QStringLiteral("no such file");
-        else if (info.isDir())
-            problem = QStringLiteral("it is a folder");
-        else if (!image.open(QIODevice::ReadOnly))
-            problem = image.errorString();
-        if (!problem.isEmpty()) {
+        const kv9asm::RegularFileRead read =
+            kv9asm::ReadRegularFile(options.imagePath, qint64(CCpu::kProgramWords) * 2);
+        if (!read.ok) {
             err.write(QStringLiteral("kv9run: cannot read image '%1': %2\n")
-                          .arg(options.imagePath, problem)
+                          .arg(options.imagePath, read.problem)
                           .toUtf8());
             return kExitBadArguments;
         }
+        image = read.data;
     }
 
     QSaveFile traceFile, stateFile, pngFile;
@@ -461,7 +460,7 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
     QuietLog quiet(!options.showLog);
     ClockChoice clock(options.hostClock);
     ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : &traceFile);
-    if (!run.Start()) {
+    if (!run.Start(options.imagePath.isEmpty() ? nullptr : &image)) {
         err.write(QStringLiteral("kv9run: cannot read image '%1'\n")
                       .arg(options.imagePath.isEmpty() ? QString::fromLatin1(CEmuCpu::kImagePath)
                                                        : options.imagePath)

@@ -195,8 +195,12 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return fail(QStringLiteral("more than one image given: %1").arg(positional.join(' ')));
-    if (positional.size() == 1)
+    if (positional.size() == 1) {
+        if (positional.first().isEmpty())
+            return fail(QStringLiteral("the image argument is empty (give a file, or none for "
+                                       "the built-in firmware)"));
         o.imagePath = positional.first();
+    }
 
     // The key scripts and typed texts in the order of the command line.
     QString error;
