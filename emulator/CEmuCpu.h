@@ -167,6 +167,6 @@ private:
     QByteArray imageSha256;
     uint32_t imageSize = 0;
     CClickQueue* clicks = nullptr; // owned
-    QByteArray imageBytes; // the image when the caller gave its bytes
+    QByteArray imageBytes;         // the image when the caller gave its bytes
     bool haveImageBytes = false;
 };
