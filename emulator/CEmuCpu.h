@@ -66,6 +66,8 @@ public:
 
     // The LCD picture: the cell table is built once, then every refresh
     // decodes display RAM and paints the enabled cells that are on.
+    // PaintLCD hands the label the picture only when it has changed
+    // (display RAM, the sleep blanking or the ratio).
     void LoadImage();
     void BuildDotTable();
     void BuildIconRow();
@@ -90,4 +92,9 @@ private:
     uint8_t* savedDataMemory = nullptr; // kSavedDataBytes, owned
     bool downloadPending = false;
     QString imagePath;
+    // What PaintLCD last gave a label: the label, the picture and the
+    // pixmap's cache key (compared, never dereferenced).
+    const QLabel* shownLabel = nullptr;
+    QImage shownPicture;
+    qint64 shownPixmapKey = 0;
 };
