@@ -214,7 +214,7 @@ int32_t CIce::MachineLoop(void* container)
 
 void CIce::RestWhileTheCpuRests()
 {
-    if (!IsRestAllowed() || cpu.KeyStatus().HasWork() || !IsLcdBusSettled())
+    if (!IsRestAllowed() || cpu.KeyStatus().HasWork() || !IsLcdBusAtRest())
         return;
     int64_t deadline = 0;
     int64_t ticks = 0;
@@ -241,7 +241,7 @@ bool CIce::KeepResting(void* container)
 int64_t CIce::SkipRestingPasses(int64_t limit, int64_t passNs)
 {
     if (!IsRestAllowed() || running.load(std::memory_order_relaxed) != 1 ||
-        cpu.KeyStatus().HasWork() || !IsLcdBusSettled())
+        cpu.KeyStatus().HasWork() || !IsLcdBusAtRest())
         return 0;
     const int64_t passes = cpu.SkipRestingSteps(limit, passNs);
     if (passes == 0)
@@ -323,6 +323,25 @@ void CIce::LCDCommand(int32_t c)
         lcd.readModifyWrite = 0;
         lcd.column = lcd.savedColumn;
         lcd.dummyReadDone = 0;
+    }
+}
+
+bool CIce::IsLcdBusAtRest() const
+{
+    const int32_t lines = cpu.Registers().GetRawRegister(Reg::PORTD);
+    const bool deselected = (lines >> kChipSelect) & 1;
+    const bool data = (lines >> kRegisterSelect) & 1;
+    const bool writeHigh = (lines >> kWriteStrobe) & 1;
+    const bool readHigh = (lines >> kReadStrobe) & 1;
+    // The conditions under which LCDBusTransition leaves each state as it is.
+    switch (lcd.busState) {
+    case LcdNotSelected: return deselected;
+    case LcdSelected: return !deselected && readHigh == writeHigh;
+    case LcdCommandWrite: return !writeHigh;
+    case LcdStatusRead:
+    case LcdDataRead: return !readHigh;
+    case LcdDataWrite: return !deselected && data && readHigh && !writeHigh;
+    default: return true; // no transition at all
     }
 }
 

@@ -278,6 +278,10 @@ public:
         return (lcd.busState == LcdSelected && (lines & kLcdIdleMask) == kLcdIdleLines) ||
                (lcd.busState == LcdNotSelected && (lines & kLcdChipSelectLine));
     }
+    // A cycle with the present lines changes nothing, in any bus state (the
+    // settled states and those that wait for a strobe to rise): neither
+    // does any further one until PORTD is written. The rest asks it.
+    bool IsLcdBusAtRest() const;
     const LcdControllerState& LcdController() const { return lcd; }
 
     // --- Parts and state ---------------------------------------------------
