@@ -7,6 +7,7 @@
 // container's worker thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include <QImage>
@@ -92,9 +93,12 @@ private:
     uint8_t* savedDataMemory = nullptr; // kSavedDataBytes, owned
     bool downloadPending = false;
     QString imagePath;
-    // What PaintLCD last gave a label: the label, the picture and the
-    // pixmap's cache key (compared, never dereferenced).
+    // What PaintLCD last gave a label: the label (compared, never
+    // dereferenced), the ratio, the pixmap's cache key and display RAM as
+    // the picture read it.
+    using LcdPages = std::array<std::array<int32_t, 192>, 8>;
     const QLabel* shownLabel = nullptr;
-    QImage shownPicture;
+    double shownRatio = 0.0;
     qint64 shownPixmapKey = 0;
+    LcdPages shownPages{};
 };
