@@ -469,10 +469,7 @@ int64_t CCpu::SkipRestingSteps(int64_t limit, int64_t stepNs)
             timer1.CountSteps(tickCount);
         tickReference = now + (first + (tickCount - 1) * period) * stepNs;
     }
-    // As the last step's reading leaves them.
-    lastCounterReading = now + steps * stepNs;
-    clockCheckCountdown = clockCheckInterval;
-    clockCheckCycle = int32_t(uint32_t(totalCycles) + uint32_t(clockCheckInterval));
+    NoteRestReading(now + steps * stepNs); // as the last step's reading leaves them
     return steps;
 }
 
@@ -516,8 +513,12 @@ void CCpu::CatchUpRest(int64_t ticks)
             timer1.CountSteps(done);
         tickReference += done * tickThreshold;
     }
-    // A reading now, which found the remaining ticks not yet due.
-    lastCounterReading = now;
+    NoteRestReading(now); // a reading that found the remaining ticks not yet due
+}
+
+void CCpu::NoteRestReading(int64_t reading)
+{
+    lastCounterReading = reading;
     clockCheckCountdown = clockCheckInterval;
     clockCheckCycle = int32_t(uint32_t(totalCycles) + uint32_t(clockCheckInterval));
 }

@@ -416,6 +416,8 @@ private:
     // The strobe output, done again only when one of its inputs was written.
     inline void RefreshStrobeIfChanged();
     bool ReadTickClock();
+    // The clock reading a rest leaves behind, as ReadTickClock records one.
+    void NoteRestReading(int64_t reading);
     void AdaptClockCheckInterval(int64_t sinceLastReading);
     // AdvancePC with the program counter already known.
     KRT_ALWAYS_INLINE void AdvancePCFrom(int32_t pc, int32_t n)
