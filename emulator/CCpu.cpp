@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 using krt2480::Op;
 
@@ -446,6 +447,8 @@ int64_t CCpu::SkipRestingSteps(int64_t limit, int64_t stepNs)
 {
     if (limit <= 0 || stepNs <= 0 || hostPaced || !HostClock::IsVirtual())
         return 0;
+    // The virtual time of the steps stays far from the counter's end.
+    limit = std::min(limit, std::numeric_limits<int64_t>::max() / 4 / stepNs);
     const int64_t ticks = TicksAtRest();
     if (ticks == 0)
         return 0;

@@ -177,6 +177,10 @@ TEST_F(Rest, NoRestWhileAPortLineWakesOrTheCpuExecutes)
     EXPECT_EQ(cpu->TicksAtRest(), CCpu::kRestsForever);
     EXPECT_EQ(cpu->SkipRestingSteps(12345, 250), 12345);
     EXPECT_EQ(Take(), before);
+    // However many are asked for, their time stays representable.
+    const int64_t many = cpu->SkipRestingSteps(INT64_MAX, 1000000000);
+    EXPECT_GT(many, 0);
+    EXPECT_LE(many, INT64_MAX / 1000000000);
 }
 
 // The host's scheme (paced readings): the rest ends a margin before the
