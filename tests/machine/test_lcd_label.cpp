@@ -20,6 +20,20 @@ constexpr int64_t kClockStart = 1000000;
 class LcdLabel : public ::testing::Test
 {
 protected:
+    // The one application object of the program, made on first use (not
+    // when the tests are only listed) and kept to the end, where Qt's own
+    // objects go with the process.
+    static void SetUpTestSuite()
+    {
+        if (qApp)
+            return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "test_lcd_label";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
     void SetUp() override
     {
         HostClock::UseVirtualClock(kClockStart);
@@ -97,13 +111,3 @@ TEST_F(LcdLabel, ALabelThatLostThePictureGetsItAgain)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Qt draws offscreen (the test list is read without the tests' settings).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
