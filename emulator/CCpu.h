@@ -64,6 +64,14 @@ public:
     // runs stay exact.
     static constexpr int32_t kMaxClockCheckInterval = 1024;
     static constexpr int32_t kClockCheckMicroseconds = 2;
+    // A rest on the host's clock ends this long before the tick that may
+    // wake the CPU, which the run loop then meets spinning, as it would
+    // without the rest; a rest shorter than kMinRestMicroseconds is not
+    // taken.
+    static constexpr int32_t kRestMarginMicroseconds = 200;
+    static constexpr int32_t kMinRestMicroseconds = 100;
+    // TicksAtRest: no peripheral tick can wake the CPU.
+    static constexpr int64_t kRestsForever = INT64_MAX;
 
     enum RunState : int32_t { RunMain = 1, RunSub = 2, Sleeping = 3, Idle = 4 };
     // Results of Drive() and StartInstructionCycle().
@@ -152,6 +160,41 @@ public:
     int32_t TickPeripherals();
     // Follows MS0 between run states 1 and 2; returns MS0.
     int32_t ApplyClockSelect();
+
+    // --- Rest ---------------------------------------------------------------
+    //
+    // The CPU rests while it is idle or asleep and only host time can change
+    // what it does next (the caller sees to the rest: no key held or release
+    // posted). Asleep, a pass makes a wake-up test and nothing else; in the
+    // idle state a peripheral tick evaluates the keys (none), counts timer 1
+    // and wakes the CPU on a port-A line (none while resting) or, with
+    // T1WKEN, on timer 1's overflow flag. So the ticks up to the one that
+    // may wake the CPU do nothing but count timer 1, and can be done at once.
+
+    // The peripheral ticks that can pass from now on with no effect but timer
+    // 1's counting: kRestsForever when no tick can wake the CPU (asleep no
+    // tick runs at all), 0 when it does not rest (it executes, a port-A line
+    // wakes it, the next tick may wake it, or the idle tick is not in its
+    // steady form: the clock settling, no reference time yet).
+    int64_t TicksAtRest() const;
+    // The rest on the virtual clock with readings at every step: at most
+    // `limit` drive steps, each read `stepNs` of virtual time after the one
+    // before, done at once (the caller moves the clock by the steps done
+    // times stepNs). Stops before the step at which a tick may wake the CPU;
+    // 0 when the CPU does not rest, or the readings are paced.
+    int64_t SkipRestingSteps(int64_t limit, int64_t stepNs);
+    // The rest of a thread that runs the drive steps: until which counter
+    // reading it may block (HostClock::Rest::kNoDeadline: no bound), and the
+    // ticks at rest to hand to CatchUpRest. With paced readings (the host's
+    // scheme) that is kRestMarginMicroseconds before the tick that may wake
+    // the CPU; with readings at every step (the virtual clock) until the
+    // clock moves. False when there is nothing to rest for.
+    bool RestDeadline(int64_t& deadline, int64_t& ticks) const;
+    // After such a rest, with paced readings: the ticks that fell due in it
+    // (at most `ticks`) done at once, each at the moment it fell due, as
+    // readings at every step would have had them; the reference keeps its
+    // phase. With readings at every step the next step's reading does it.
+    void CatchUpRest(int64_t ticks);
     // True while the run state is 1 or 2 (a drive step may execute).
     bool IsExecuting() const { return (registers.Attention() & CpuReason::kNotExecuting) == 0; }
     // True when the next drive step is the steady one (the instruction at
@@ -354,6 +397,8 @@ private:
     // The strobe output, done again only when one of its inputs was written.
     inline void RefreshStrobeIfChanged();
     bool ReadTickClock();
+    // The clock reading a rest leaves behind, as ReadTickClock records one.
+    void NoteRestReading(int64_t reading);
     void AdaptClockCheckInterval(int64_t sinceLastReading);
     // AdvancePC with the program counter already known.
     KRT_ALWAYS_INLINE void AdvancePCFrom(int32_t pc, int32_t n)
@@ -513,6 +558,8 @@ private:
     int64_t counterFrequency = 0;
     int64_t tickThreshold = 0;      // counter counts in 30 microseconds, rounded up
     int64_t clockCheckSpacing = 0;  // counter counts wanted between readings
+    int64_t restMargin = 0;         // kRestMarginMicroseconds in counter counts
+    int64_t minRest = 0;            // kMinRestMicroseconds in counter counts
     int32_t clockCheckInterval = 1; // drive steps between readings
     int32_t clockCheckCountdown = 1;
     int32_t clockCheckCycle = 0; // totalCycles at which the next paced reading is due

@@ -7,6 +7,7 @@
 // container's worker thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -130,6 +131,8 @@ public:
 
     // The LCD picture: the cell table is built once, then every refresh
     // decodes display RAM and paints the enabled cells that are on.
+    // PaintLCD hands the label the picture only when it has changed
+    // (display RAM, the sleep blanking or the ratio).
     void LoadImage();
     void BuildDotTable();
     void BuildIconRow();
@@ -169,4 +172,12 @@ private:
     CClickQueue* clicks = nullptr; // owned
     QByteArray imageBytes;         // the image when the caller gave its bytes
     bool haveImageBytes = false;
+    // What PaintLCD last gave a label: the label (compared, never
+    // dereferenced), the ratio, the pixmap's cache key and display RAM as
+    // the picture read it.
+    using LcdPages = std::array<std::array<int32_t, 192>, 8>;
+    const QLabel* shownLabel = nullptr;
+    double shownRatio = 0.0;
+    qint64 shownPixmapKey = 0;
+    LcdPages shownPages{};
 };

@@ -56,7 +56,7 @@ CIce::CIce()
 CIce::~CIce()
 {
     // The loop must not run on a container that is going away.
-    running.store(0, std::memory_order_release);
+    EndRunning();
     WaitForLoopEnd();
     if (processWorker == worker)
         processWorker = nullptr;
@@ -89,7 +89,7 @@ void CIce::SetBody(BodyName name, int32_t banks, int32_t secondBanks, int32_t co
 int32_t CIce::Initialize()
 {
     initialized.store(1, std::memory_order_release);
-    running.store(0, std::memory_order_release);
+    EndRunning();
     // A pass still under way must not see the CPU configured under it.
     WaitForLoopEnd();
     cpu.Initialize(bankCount, secondBankCount, bodyFamily, bodyName, 0, 0, 0);
@@ -186,7 +186,7 @@ void CIce::ResumeLoop()
 void CIce::Stop()
 {
     initialized.store(0, std::memory_order_release);
-    running.store(0, std::memory_order_release);
+    EndRunning();
     wakeEvent.Signal();
     wakeEvent.Close();
 }
@@ -221,6 +221,10 @@ int32_t CIce::MachineLoop(void* container)
                 if (ice->Pass() == 0)
                     break;
                 ++passes;
+                if (!ice->cpu.IsExecuting()) {
+                    ice->loopPasses.store(passes, std::memory_order_relaxed);
+                    ice->RestWhileTheCpuRests();
+                }
             }
             ice->loopPasses.store(passes, std::memory_order_relaxed);
         } while (ice->running.load(std::memory_order_relaxed) == 1);
@@ -229,6 +233,51 @@ int32_t CIce::MachineLoop(void* container)
     sanitizer::Release(ice);
     loopActive.store(false, std::memory_order_release);
     return 0;
+}
+
+void CIce::RestWhileTheCpuRests()
+{
+    if (!IsRestAllowed() || cpu.KeyStatus().HasWork() || !IsLcdBusAtRest())
+        return;
+    int64_t deadline = 0;
+    int64_t ticks = 0;
+    if (!cpu.RestDeadline(deadline, ticks))
+        return;
+    const bool rested = rest.Until(deadline, &CIce::KeepResting, this);
+    resting.store(false, std::memory_order_relaxed);
+    if (rested)
+        cpu.CatchUpRest(ticks);
+}
+
+bool CIce::KeepResting(void* container)
+{
+    CIce* ice = static_cast<CIce*>(container);
+    if (ice->running.load(std::memory_order_acquire) != 1 || !ice->IsRestAllowed() ||
+        ice->cpu.KeyStatus().HasWork())
+        return false;
+    ice->restCount.store(ice->restCount.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_relaxed);
+    ice->resting.store(true, std::memory_order_release);
+    return true;
+}
+
+int64_t CIce::SkipRestingPasses(int64_t limit, int64_t passNs)
+{
+    if (!IsRestAllowed() || running.load(std::memory_order_relaxed) != 1 ||
+        cpu.KeyStatus().HasWork() || !IsLcdBusAtRest())
+        return 0;
+    const int64_t passes = cpu.SkipRestingSteps(limit, passNs);
+    if (passes == 0)
+        return 0;
+    // What the passes' own steps leave: the bus cycle takes the report of
+    // changed bus lines, and an idle pass's clock select takes its report
+    // (it changes nothing while the CPU is idle).
+    CSFRRam& registers = cpu.Registers();
+    registers.TakeChangedInputs(WatchedInput::DisplayBus);
+    if (cpu.GetRunState() == CCpu::Idle)
+        registers.TakeChangedInputs(WatchedInput::ClockSelect);
+    HostClock::AdvanceVirtual(passes * passNs);
+    return passes;
 }
 
 int32_t CIce::TestWakeup()
@@ -297,6 +346,25 @@ void CIce::LCDCommand(int32_t c)
         lcd.readModifyWrite = 0;
         lcd.column = lcd.savedColumn;
         lcd.dummyReadDone = 0;
+    }
+}
+
+bool CIce::IsLcdBusAtRest() const
+{
+    const int32_t lines = cpu.Registers().GetRawRegister(Reg::PORTD);
+    const bool deselected = (lines >> kChipSelect) & 1;
+    const bool data = (lines >> kRegisterSelect) & 1;
+    const bool writeHigh = (lines >> kWriteStrobe) & 1;
+    const bool readHigh = (lines >> kReadStrobe) & 1;
+    // The conditions under which LCDBusTransition leaves each state as it is.
+    switch (lcd.busState) {
+    case LcdNotSelected: return deselected;
+    case LcdSelected: return !deselected && readHigh == writeHigh;
+    case LcdCommandWrite: return !writeHigh;
+    case LcdStatusRead:
+    case LcdDataRead: return !readHigh;
+    case LcdDataWrite: return !deselected && data && readHigh && !writeHigh;
+    default: return true; // no transition at all
     }
 }
 

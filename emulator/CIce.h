@@ -17,6 +17,14 @@
 // thread calls it before it saves RAM, initializes the machine again or
 // destroys it, so no memory is touched or freed under a running loop.
 //
+// The machine rests while its CPU rests (CCpu::TicksAtRest) and nothing else
+// is waiting: no key held or release posted, the display bus settled. The
+// worker thread's loop then blocks until host time brings the tick that may
+// wake the CPU, or until a key, ON, Stop or SetICEEvent ends the rest; a
+// caller that runs the passes on the virtual clock does the resting passes
+// at once (SkipRestingPasses). Either way the chip sees what the spinning
+// loop would show it.
+//
 // There is one machine per process: the worker thread object and the
 // loop-active flag are process-wide.
 #pragma once
@@ -100,8 +108,12 @@ public:
     void Stop();
     // True when the machine loop is not active.
     static bool IsLoopFinished() { return !loopActive.load(std::memory_order_acquire); }
-    // Signals the wake event if one exists.
-    void SetICEEvent() { wakeEvent.Signal(); }
+    // Signals the wake event if one exists, and ends a rest of the loop.
+    void SetICEEvent()
+    {
+        wakeEvent.Signal();
+        rest.Wake();
+    }
     // Holds the worker loop between two passes, so that the GUI thread can
     // read the memories, and lets it go on where it stood. PauseLoop returns
     // true when it held a running worker loop: then ResumeLoop starts it
@@ -196,15 +208,41 @@ public:
     // instruction, which leaves it halted as the loop would.
     int64_t RunPasses(int64_t passes);
 
+    // --- Rest ----------------------------------------------------------------
+
+    // Whether the machine rests while its CPU does (default on); off, the
+    // loop spins through the rest and every pass runs. Any thread, at any
+    // time: a rest under way ends.
+    void AllowRest(bool on)
+    {
+        restAllowed.store(on, std::memory_order_relaxed);
+        rest.Wake();
+    }
+    bool IsRestAllowed() const { return restAllowed.load(std::memory_order_relaxed); }
+    // For a caller that runs the passes itself on the virtual clock, moving
+    // the clock by passNs before each: at most `limit` passes of a resting
+    // machine done at once, the clock moved by their time. Stops before the
+    // pass that may wake the CPU; returns the passes done (0 when the
+    // machine does not rest).
+    int64_t SkipRestingPasses(int64_t limit, int64_t passNs);
+    // True while the worker thread's loop rests; what it did before is then
+    // visible to the reader, and it touches nothing until the rest ends.
+    bool IsResting() const { return resting.load(std::memory_order_acquire); }
+    // Rests the worker thread's loop has taken since the container was made.
+    int64_t Rests() const { return restCount.load(std::memory_order_acquire); }
+
     // --- Keys and memory, forwarded (GUI thread) ----------------------------
 
+    // Both end a rest of the loop, which then takes the key.
     void KeyDown(int32_t scanRegister, int32_t scanBit, int32_t strobeRegister, int32_t strobeBit)
     {
         cpu.KeyStatus().KeyDown(scanRegister, scanBit, strobeRegister, strobeBit);
+        rest.Wake();
     }
     void KeyUp(int32_t scanRegister, int32_t scanBit, int32_t strobeRegister, int32_t strobeBit)
     {
         cpu.KeyStatus().KeyUp(scanRegister, scanBit, strobeRegister, strobeBit);
+        rest.Wake();
     }
     int32_t ReadDataRam(int32_t* cells, int32_t bank, int32_t offset, int32_t count) const
     {
@@ -248,6 +286,10 @@ public:
         return (lcd.busState == LcdSelected && (lines & kLcdIdleMask) == kLcdIdleLines) ||
                (lcd.busState == LcdNotSelected && (lines & kLcdChipSelectLine));
     }
+    // A cycle with the present lines changes nothing, in any bus state (the
+    // settled states and those that wait for a strobe to rise): neither
+    // does any further one until PORTD is written. The rest asks it.
+    bool IsLcdBusAtRest() const;
     const LcdControllerState& LcdController() const { return lcd; }
 
     // --- Parts and state ---------------------------------------------------
@@ -278,6 +320,18 @@ private:
 
     // Starts the worker thread on the loop.
     void StartWorker();
+    // The worker thread's rest after a pass that left the CPU not executing.
+    void RestWhileTheCpuRests();
+    // Asked under the rest's lock: the rest goes on while the loop is meant
+    // to run and no key work is posted.
+    static bool KeepResting(void* container);
+    // running := 0, and a rest ends.
+    void EndRunning()
+    {
+        running.store(0, std::memory_order_release);
+        rest.Wake();
+    }
+
     // The bus steps that can change something.
     void LCDBusTransition(int32_t lines);
     // The sleeping CPU's pass: 1 after one wake-up test.
@@ -314,6 +368,10 @@ private:
     std::atomic<int32_t> running{0};
     bool callerDriven = false;
     std::atomic<int64_t> loopPasses{0}; // written by the worker thread only
+    HostClock::Rest rest;
+    std::atomic<bool> restAllowed{true};
+    std::atomic<bool> resting{false};  // written by the worker thread only
+    std::atomic<int64_t> restCount{0}; // written by the worker thread only
 
     static std::atomic<bool> loopActive;
 };

@@ -4,8 +4,10 @@
 //
 // On Windows it is a named event object of the system; elsewhere it is a
 // small event of the machine's own with the same create, signal and close
-// behaviour. Nothing waits on it: the event only marks the wake-ups, and a
-// sleeping CPU never blocks on it. Used by the GUI thread only.
+// behaviour. Nothing waits on it: the event only marks the wake-ups. The
+// machine loop's rest while the CPU sleeps is a wait of its own, which
+// CIce::SetICEEvent ends beside signalling the event. Used by the GUI
+// thread only.
 #pragma once
 
 #include <cstdint>

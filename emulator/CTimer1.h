@@ -32,6 +32,21 @@ public:
         count = LoadValue();
         SetOverflow(1);
     }
+    // `steps` counting steps at once, as many Count() calls would leave the
+    // timer, with the reload and prescaler fields as they are now (the
+    // idle CPU's rest, in which nothing writes them).
+    void CountSteps(int64_t steps)
+    {
+        if (steps <= count) {
+            count -= int32_t(steps > 0 ? steps : 0);
+            return;
+        }
+        // The step at count 0 reloads and overflows; then every load + 1.
+        const int64_t load = LoadValue();
+        const int64_t afterFirst = (steps - count - 1) % (load + 1);
+        count = int32_t(load - afterFirst);
+        SetOverflow(1);
+    }
     // Returns 1 and clears the flag if an overflow is pending, else 0.
     int32_t TakeOverflow()
     {

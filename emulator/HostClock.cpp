@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace HostClock {
@@ -19,6 +21,21 @@ constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
 using detail::virtualClock;
 using detail::virtualNow;
+
+// The rests' lock and condition, and how many rests wait for the virtual
+// clock (AdvanceVirtual looks at the count without the lock).
+std::mutex restLock;
+std::condition_variable restCondition;
+std::atomic<int32_t> virtualRests{0};
+
+// Lets every rest look at the clock again.
+void NotifyRests()
+{
+    {
+        std::lock_guard<std::mutex> hold(restLock);
+    }
+    restCondition.notify_all();
+}
 
 } // namespace
 
@@ -49,24 +66,70 @@ void SleepMs(int ms)
 
 void UseHostClock()
 {
-    virtualClock.store(false, std::memory_order_relaxed);
+    virtualClock.store(false, std::memory_order_seq_cst);
+    NotifyRests();
 }
 
 void UseVirtualClock(int64_t start)
 {
-    virtualNow.store(start, std::memory_order_relaxed);
-    virtualClock.store(true, std::memory_order_relaxed);
+    virtualNow.store(start, std::memory_order_seq_cst);
+    virtualClock.store(true, std::memory_order_seq_cst);
+    NotifyRests();
 }
 
 void AdvanceVirtual(int64_t ns)
 {
-    if (ns > 0)
-        virtualNow.fetch_add(ns, std::memory_order_relaxed);
+    if (ns <= 0)
+        return;
+    // A rest counts itself before it reads the clock, and this reads the
+    // count after moving the clock: one of the two sees the other.
+    virtualNow.fetch_add(ns, std::memory_order_seq_cst);
+    if (virtualRests.load(std::memory_order_seq_cst) != 0)
+        NotifyRests();
 }
 
 bool IsVirtual()
 {
     return virtualClock.load(std::memory_order_relaxed);
+}
+
+bool Rest::Until(int64_t deadline, bool (*keepResting)(void*), void* context)
+{
+    std::unique_lock<std::mutex> lock(restLock);
+    const uint64_t seen = wakes;
+    if (!keepResting(context))
+        return false;
+    const bool onVirtualClock = virtualClock.load(std::memory_order_seq_cst);
+    while (wakes == seen && virtualClock.load(std::memory_order_seq_cst) == onVirtualClock) {
+        if (onVirtualClock) {
+            virtualRests.fetch_add(1, std::memory_order_seq_cst);
+            const bool due = virtualNow.load(std::memory_order_seq_cst) >= deadline;
+            if (!due)
+                restCondition.wait(lock);
+            virtualRests.fetch_sub(1, std::memory_order_seq_cst);
+            if (due)
+                break;
+            continue;
+        }
+        const int64_t now = Counter();
+        if (now >= deadline)
+            break;
+        if (deadline == kNoDeadline)
+            restCondition.wait(lock);
+        else
+            restCondition.wait_until(
+                lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+    }
+    return true;
+}
+
+void Rest::Wake()
+{
+    {
+        std::lock_guard<std::mutex> hold(restLock);
+        ++wakes;
+    }
+    restCondition.notify_all();
 }
 
 } // namespace HostClock

@@ -285,4 +285,47 @@ TEST_F(LcdBus, PageForThePictureIsBlankWhileAsleepWithMs1Clear)
     }
 }
 
+// A bus at rest (what the machine's rest asks) is one that a cycle with the
+// same lines leaves exactly as it is, in every state a walk over random
+// lines reaches; every state has lines at which it rests.
+TEST_F(LcdBus, ABusAtRestIsOneThatACycleLeavesAsItIs)
+{
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xFF;
+    };
+    constexpr int kLineBits[] = {0x01, 0x10, 0x40, 0x80};
+    std::array<int, 64> restsIn{};
+    for (int step = 0; step < 20000; ++step) {
+        int lines = 0;
+        const uint32_t r = next();
+        for (int b = 0; b < 4; ++b)
+            if (r & (1u << b))
+                lines |= kLineBits[b];
+        SetReg(Reg::PORTE, int(next()));
+        SetReg(Reg::PORTD, lines);
+        if (!ice->IsLcdBusAtRest()) {
+            ice->LCDBusCycle();
+            continue;
+        }
+        const CIce::LcdControllerState before = Lcd();
+        const int32_t porte = Reg(Reg::PORTE);
+        const int32_t cell = Ram().Read(before.page & 7, before.column % 192);
+        ice->LCDBusCycle();
+        const CIce::LcdControllerState& after = Lcd();
+        ASSERT_EQ(after.busState, before.busState) << "lines " << lines;
+        ASSERT_EQ(after.page, before.page);
+        ASSERT_EQ(after.column, before.column);
+        ASSERT_EQ(after.dummyReadDone, before.dummyReadDone);
+        ASSERT_EQ(Reg(Reg::PORTE), porte);
+        ASSERT_EQ(Ram().Read(before.page & 7, before.column % 192), cell);
+        ASSERT_TRUE(ice->IsLcdBusAtRest());
+        ++restsIn[size_t(before.busState)];
+    }
+    for (int state : {CIce::LcdNotSelected, CIce::LcdSelected, CIce::LcdCommandWrite,
+                      CIce::LcdStatusRead, CIce::LcdDataWrite, CIce::LcdDataRead})
+        EXPECT_GT(restsIn[size_t(state)], 0) << "state " << state;
+}
+
 } // namespace

@@ -116,6 +116,8 @@ public:
         else
             emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kImagePath),
                                             !options.hostClock);
+        if (emu->Machine())
+            emu->Machine()->AllowRest(options.idleSkip);
         return emu->Machine() && emu->Machine()->IsRunning() == 1;
     }
 
@@ -217,11 +219,22 @@ private:
         }
     }
 
+    // Passes of a resting machine are done at once (CIce::SkipRestingPasses);
+    // `k` counts them with the others.
+    int64_t SkipRest(CIce& ice, int64_t k, int64_t count)
+    {
+        if (ice.Cpu().IsExecuting())
+            return k;
+        return k + ice.SkipRestingPasses(count - k, options.passNs);
+    }
+
     int64_t Passes(int64_t count)
     {
         CIce& ice = Ice();
         const int64_t step = options.passNs;
         for (int64_t k = 0; k < count; ++k) {
+            if ((k = SkipRest(ice, k, count)) == count)
+                break;
             HostClock::AdvanceVirtual(step);
             if (ice.Pass() == 0)
                 return k;
@@ -234,6 +247,8 @@ private:
         CIce& ice = Ice();
         const CCpu& cpu = ice.Cpu();
         for (int64_t k = 0; k < count; ++k) {
+            if ((k = SkipRest(ice, k, count)) == count)
+                break;
             HostClock::AdvanceVirtual(options.passNs);
             const int32_t state = cpu.GetRunState();
             const bool executes = state == CCpu::RunMain || state == CCpu::RunSub;

@@ -168,8 +168,14 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("Show the machine's diagnostic lines on "
                                                 "standard error."));
+    const QCommandLineOption noIdleSkip(
+        QStringLiteral("no-idle-skip"),
+        QStringLiteral("Run every pass of the time in which the CPU rests (idle or asleep, "
+                       "waiting for a key or timer 1) instead of skipping it at once; the "
+                       "outputs are the same, only slower. With --clock host the worker "
+                       "thread then spins instead of resting."));
     parser.addOptions({keysOption, typeOption, gapMs, runMs, untilHalt, maxPasses, clock, passNs,
-                       lcdText, lcdPng, ratio, state, trace, log});
+                       lcdText, lcdPng, ratio, state, trace, log, noIdleSkip});
 
     ParseOutcome outcome;
     auto fail = [&](const QString& message) {
@@ -265,6 +271,7 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
     if (o.hostClock && parser.isSet(passNs))
         return fail(QStringLiteral("--pass-ns needs --clock virtual"));
     o.showLog = parser.isSet(log);
+    o.idleSkip = !parser.isSet(noIdleSkip);
 
     *options = o;
     return outcome;

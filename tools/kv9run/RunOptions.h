@@ -44,6 +44,7 @@ struct RunOptions
     QString statePath; // "-": standard output
     QString tracePath;
     bool showLog = false;
+    bool idleSkip = true; // --no-idle-skip turns it off
 };
 
 // What parsing the command line asks for.
