@@ -4,6 +4,7 @@
 #include "MachineTestSupport.h"
 
 #include <CEmuCpu.h>
+#include <KeyTable.h>
 #include <state/KeptMemory.h>
 
 #include <QCryptographicHash>
@@ -387,7 +388,11 @@ TEST_F(MachineTest, ResultTextReadsWhileTheFirmwareRuns)
         ASSERT_EQ(emu.ResultText(), QStringLiteral("0")) << k;
         ASSERT_FALSE(CIce::IsLoopFinished()) << k;
     }
-    EXPECT_TRUE(WaitFor([&] { return emu.Machine()->LoopPasses() > passes + 100000; }));
+    // Resting, the firmware runs no passes; a held key wakes it, and the
+    // loop runs its scan.
+    ASSERT_TRUE(emu.PressKey(keys::kDigit1));
+    EXPECT_TRUE(WaitFor([&] { return emu.Machine()->LoopPasses() > passes + 100; }));
+    emu.ReleaseKey(keys::kDigit1);
 }
 
 } // namespace
