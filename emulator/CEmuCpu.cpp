@@ -53,7 +53,7 @@ CEmuCpu::CEmuCpu(const EmuStartOptions& options)
     : imagePath(options.imagePath.isEmpty() ? QString::fromLatin1(kImagePath) : options.imagePath),
       memoryPath(options.memoryPath), fresh(options.fresh)
 {
-    Start(false);
+    Start(options.callerDriven);
 }
 
 void CEmuCpu::Start(bool callerDriven)

@@ -24,6 +24,9 @@ struct EmuStartOptions
     QString imagePath;  // empty: the built-in image
     QString memoryPath; // file of the kept memory; empty: none
     bool fresh = false; // start cold, ignoring the file
+    // The caller runs the machine's passes (CIce::SetCallerDriven): for the
+    // headless runner and the tests.
+    bool callerDriven = false;
 };
 
 class CEmuCpu

@@ -9,6 +9,8 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace KeptMemory {
 
@@ -125,7 +127,9 @@ Result Load(const QString& path, const ImageIdentity& image, QByteArray* data)
         return Fail(Status::Missing, QStringLiteral("there is no such file"));
     if (info.isDir())
         return Fail(Status::NotAFile, QStringLiteral("it is a folder"));
-    if (!info.isFile())
+    // A device or a pipe could block the start-up or never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path.toStdString()), error))
         return Fail(Status::NotAFile, QStringLiteral("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

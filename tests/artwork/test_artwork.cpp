@@ -4,6 +4,7 @@
 // the display window is exactly where the LCD label goes, and the window icon
 // holds its three sizes.
 
+#include "AppIcon.h"
 #include "FaceplateKeys.h"
 #include "IcoFile.h"
 
@@ -331,6 +332,22 @@ TEST(WindowIcon, IsCopiedBesideTheProgramWithThreeSizes)
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (QList<int>{16, 32, 48}));
+}
+
+// The desktop's icons are resources too, and each is the generator's
+// drawing at its size, pixel for pixel (alpha-premultiplied in both).
+TEST(DesktopIcon, TheCommittedPicturesAreTheGeneratorsDrawings)
+{
+    for (int size : kv9art::kThemeIconSizes) {
+        const QImage committed(QStringLiteral(":/appicon/kv9emu-%1.png").arg(size));
+        ASSERT_FALSE(committed.isNull()) << size;
+        EXPECT_EQ(committed.size(), QSize(size, size));
+        EXPECT_TRUE(committed.hasAlphaChannel()) << size;
+        const QImage drawn = kv9art::DrawAppIcon(size);
+        EXPECT_EQ(committed.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << size << ": run kv9artwork --output images";
+    }
 }
 
 namespace {

@@ -96,14 +96,26 @@ int CalcMachine::RunState() const
     return Ice().GetCpuState();
 }
 
-void CalcMachine::PowerUp()
+void CalcMachine::PowerUp(const QString& memoryPath)
 {
-    emu_ = std::make_unique<CEmuCpu>(ImageFile(), true);
+    EmuStartOptions options;
+    options.imagePath = ImageFile();
+    options.memoryPath = memoryPath;
+    options.callerDriven = true;
+    inEvent_ = false;
+    heldCode_ = 0;
+    releasing_ = false;
+    emu_ = std::make_unique<CEmuCpu>(options);
     ASSERT_NE(emu_->Machine(), nullptr);
     ASSERT_EQ(Ice().IsRunning(), 1) << "the image was not downloaded";
     EXPECT_TRUE(RunUntilWaiting())
         << "the firmware does not reach its key wait (PC 0x" << std::hex
         << Cpu().Registers().GetPC() << ", run state " << RunState() << ")";
+}
+
+void CalcMachine::PowerOff()
+{
+    emu_.reset();
 }
 
 void CalcMachine::On()

@@ -42,8 +42,12 @@ public:
     static int64_t Symbol(const std::string& name);
 
     // Starts the machine as the window does and runs until the firmware
-    // waits for a key.
-    void PowerUp();
+    // waits for a key; with a file, its kept memory is restored (when it
+    // fits the image) and saved again by PowerOff.
+    void PowerUp(const QString& memoryPath = QString());
+    // Closes the machine as the window does.
+    void PowerOff();
+    CEmuCpu& Emu() { return *emu_; }
     // A click on the key (a name of the key table): 50 ms held, released,
     // then run until the firmware waits again. False if the key name is
     // unknown or the firmware did not come back to its wait.

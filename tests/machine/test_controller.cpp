@@ -6,6 +6,8 @@
 #include <CEmuCpu.h>
 #include <KeyTable.h>
 
+#include <QLoggingCategory>
+
 #include <array>
 
 namespace {
@@ -113,6 +115,21 @@ TEST_F(Controller, StartUpAndShutDownLogTheirLinesInOrder)
     closing.removeAll("close2-1"); // when the loop had not ended after 50 ms
     EXPECT_EQ(closing, QStringList({"close1", "close2", "close3", "close4"}));
     EXPECT_TRUE(CIce::IsLoopFinished());
+}
+
+// The lines are in a category of their own, which the logging rules can
+// silence (QT_LOGGING_RULES="kv9.emulator.debug=false").
+TEST_F(Controller, TheLinesCanBeSilencedByTheirCategory)
+{
+    LogCapture log;
+    QLoggingCategory::setFilterRules(QStringLiteral("kv9.emulator.debug=false"));
+    Start(WriteImage(kStartCounter));
+    ASSERT_TRUE(Reports(1));
+    emu.reset();
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(log.Take().isEmpty());
+    Start(WriteImage(kStartCounter));
+    EXPECT_TRUE(log.Take().contains(QStringLiteral("run4")));
 }
 
 TEST_F(Controller, DefaultConstructionDownloadsTheBuiltInImage)

@@ -8,4 +8,7 @@ namespace kv9art {
 
 QImage DrawAppIcon(int size);
 
+// The sizes installed into the desktop's hicolor icon theme.
+constexpr int kThemeIconSizes[] = {48, 128, 256};
+
 } // namespace kv9art

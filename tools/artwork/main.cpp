@@ -107,6 +107,15 @@ bool WriteArtwork(const QString& outputDir, const QString& previewDir)
         return Fail(QStringLiteral("cannot write \"%1\": %2").arg(icoPath, error));
     Out() << icoPath << Qt::endl;
 
+    // The desktop's icon, installed into the hicolor theme.
+    const QString appIconDir = out.filePath(QStringLiteral("appicon"));
+    if (!MakeFolder(appIconDir))
+        return false;
+    for (int size : kv9art::kThemeIconSizes)
+        if (!SaveImage(kv9art::DrawAppIcon(size),
+                       QDir(appIconDir).filePath(QStringLiteral("kv9emu-%1.png").arg(size)), "png"))
+            return false;
+
     if (previewDir.isEmpty())
         return true;
     // Pictures for looking at the artwork as the window first shows it.
@@ -147,7 +156,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Draws the KV-9 Ultra faceplate (Images/Emu.png), the 19 LCD pictures (Images/icon/) and "
-        "the window icon (\"KV-9 Ultra.ico\") into the images folder."));
+        "the window icon (\"KV-9 Ultra.ico\") and the desktop icons (appicon/kv9emu-SIZE.png) "
+        "into the images folder."));
     parser.addHelpOption();
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},

@@ -1,0 +1,231 @@
+// The click queue: a burst of clicks played in order, each key held 50 ms
+// of host time and the next pressed at once, ON in its turn; on the
+// injectable virtual clock, so every moment is exact.
+#include "MachineTestSupport.h"
+
+#include <CEmuCpu.h>
+#include <ClickQueue.h>
+#include <KeyTable.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace machinetest;
+
+constexpr int64_t kHoldNs = int64_t(CEmuCpu::kKeyPressMs) * 1000000;
+
+struct Event
+{
+    char kind; // 'P' press, 'R' release, 'O' ON
+    int code;
+    int64_t at; // virtual ns since the burst
+    bool operator==(const Event& o) const { return kind == o.kind && code == o.code && at == o.at; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& e)
+{
+    return out << e.kind << e.code << "@" << e.at;
+}
+
+class ClickQueueTest : public MachineTest
+{
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        CClickQueue::Player player;
+        player.asleep = [this] { return asleep; };
+        player.press = [this](int code) { Record('P', code); };
+        player.release = [this](int code) { Record('R', code); };
+        player.on = [this](int code) { Record('O', code); };
+        player.isHeld = [](int code) { return keys::IsMatrixKey(code); };
+        queue = std::make_unique<CClickQueue>(std::move(player), CEmuCpu::kKeyPressMs);
+        queue->SetDrainedCallback([this] { ++drained; });
+        start = HostClock::Counter();
+    }
+    void Record(char kind, int code)
+    {
+        events.push_back({kind, code, HostClock::Counter() - start});
+    }
+    // Moves the clock in steps of `step` ns, playing after each, until the
+    // queue is empty.
+    void Drain(int64_t step)
+    {
+        for (int k = 0; queue->Pending() && k < 100000; ++k) {
+            HostClock::AdvanceVirtual(step);
+            queue->Play();
+        }
+        EXPECT_FALSE(queue->Pending());
+    }
+
+    std::unique_ptr<CClickQueue> queue;
+    std::vector<Event> events;
+    bool asleep = false;
+    int drained = 0;
+    int64_t start = 0;
+};
+
+// Twenty clicks at one moment, ON the eleventh: the machine sees exactly
+// the presses and releases of twenty blocking clicks in a row.
+TEST_F(ClickQueueTest, ABurstIsPlayedInOrderEachKeyHeld50Ms)
+{
+    std::vector<int> burst;
+    for (int k = 0; k < 10; ++k)
+        burst.push_back(k % 2 ? keys::kDigit9 : keys::kDigit5);
+    burst.push_back(keys::kOn);
+    for (int k = 0; k < 9; ++k)
+        burst.push_back(k % 3 == 0 ? keys::kAdd : keys::kDigit0 + k);
+    ASSERT_EQ(burst.size(), 20u);
+    for (int code : burst)
+        queue->Click(code);
+    // The first key is down at once, the rest wait.
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (Event{'P', burst[0], 0}));
+    EXPECT_TRUE(queue->Pending());
+    EXPECT_EQ(queue->ReleaseDue(), start + kHoldNs);
+
+    Drain(1000000); // played every millisecond, as a timer would
+    std::vector<Event> expected;
+    int64_t t = 0;
+    for (int code : burst) {
+        if (code == keys::kOn) {
+            expected.push_back({'O', code, t});
+            continue;
+        }
+        expected.push_back({'P', code, t});
+        t += kHoldNs;
+        expected.push_back({'R', code, t});
+    }
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(drained, 1);
+}
+
+TEST_F(ClickQueueTest, AReleaseIsNeverEarlyAndALatePlayCatchesUp)
+{
+    queue->Click(keys::kDigit1);
+    queue->Click(keys::kDigit2);
+    queue->Click(keys::kDigit3);
+    HostClock::AdvanceVirtual(kHoldNs - 1);
+    queue->Play();
+    EXPECT_EQ(events.size(), 1u);
+    // Played late (the GUI thread was busy): every overdue release at once,
+    // each next key pressed at that moment, held its full time.
+    HostClock::AdvanceVirtual(kHoldNs + 1);
+    queue->Play();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1], (Event{'R', keys::kDigit1, 2 * kHoldNs}));
+    EXPECT_EQ(events[2], (Event{'P', keys::kDigit2, 2 * kHoldNs}));
+    EXPECT_EQ(queue->ReleaseDue(), start + 3 * kHoldNs);
+}
+
+// A key whose turn comes while the calculator sleeps is dropped; ON is not.
+TEST_F(ClickQueueTest, AsleepOnlyOnIsPlayed)
+{
+    queue->Click(keys::kDigit1);
+    asleep = true; // the first key put it to sleep
+    queue->Click(keys::kDigit2);
+    queue->Click(keys::kOn);
+    queue->Click(keys::kDigit3);
+    HostClock::AdvanceVirtual(kHoldNs);
+    queue->Play();
+    EXPECT_EQ(events, (std::vector<Event>{{'P', keys::kDigit1, 0},
+                                          {'R', keys::kDigit1, kHoldNs},
+                                          {'O', keys::kOn, kHoldNs}}));
+    EXPECT_FALSE(queue->Pending());
+    // With nothing queued ON is played before Click returns.
+    asleep = false;
+    queue->Click(keys::kOn);
+    EXPECT_EQ(events.back(), (Event{'O', keys::kOn, kHoldNs}));
+}
+
+TEST_F(ClickQueueTest, ClearDropsTheWaitingClicks)
+{
+    queue->Click(keys::kDigit1);
+    queue->Click(keys::kDigit2);
+    queue->Clear(true);
+    EXPECT_FALSE(queue->Pending());
+    EXPECT_EQ(events, (std::vector<Event>{{'P', keys::kDigit1, 0}, {'R', keys::kDigit1, 0}}));
+    queue->Click(keys::kDigit3);
+    queue->Clear(false);
+    EXPECT_EQ(events.size(), 3u);
+    HostClock::AdvanceVirtual(kHoldNs);
+    queue->Play();
+    EXPECT_EQ(events.size(), 3u);
+}
+
+// The same burst through the controller into a program that counts the
+// presses of "5" and "9" it scans, on a machine this thread steps: the
+// firmware counts every click, and ON in the middle restarts it with its
+// counts kept.
+const char* const kScanCounter = R"(
+        .reserve 12, 8
+BOOTS   = 0x40
+FIVES   = 0x41
+NINES   = 0x42
+        .org 0
+        LJMP main
+        .org 0x20
+main:   INC BOOTS
+        MOV A,#0xFF
+        MOV PAPU,A
+        MOV A,#0x00
+        MOV PBDC,A
+        MOV A,#0x80
+        MOV KEYCON,A
+strobe1: MOV A,#0xFD
+        MOV PORTB,A
+        JBS PORTA,1,nine
+        INC FIVES
+five:   JBC PORTA,1,five
+nine:   MOV A,#0xFB
+        MOV PORTB,A
+        JBS PORTA,2,strobe1
+        INC NINES
+up9:    JBC PORTA,2,up9
+        JMP strobe1
+)";
+
+TEST_F(MachineTest, ABurstOfClicksReachesTheFirmwareInOrder)
+{
+    CEmuCpu emu(WriteImage(kScanCounter), true);
+    CIce& ice = *emu.Machine();
+    ASSERT_EQ(ice.RunPasses(1000), 1000);
+    int drained = 0;
+    emu.SetKeysDrainedCallback([&] { ++drained; });
+    std::vector<int> burst;
+    for (int k = 0; k < 10; ++k)
+        burst.push_back(k % 2 ? keys::kDigit9 : keys::kDigit5);
+    burst.push_back(keys::kOn);
+    for (int k = 0; k < 9; ++k)
+        burst.push_back(k % 2 ? keys::kDigit5 : keys::kDigit9);
+    const int64_t clicked = HostClock::Counter();
+    for (int code : burst)
+        emu.ProcessBtnKey(code);
+    // ON's restart pauses 50 ms of host time between the release before it
+    // and the press after it.
+    constexpr int64_t kRestartPauseNs = 50000000;
+    int releases = 0;
+    while (emu.KeysPending()) {
+        EXPECT_EQ(emu.ClickReleaseDue(),
+                  clicked + (releases + 1) * kHoldNs + (releases >= 10 ? kRestartPauseNs : 0))
+            << releases;
+        ASSERT_EQ(ice.RunPasses(2000), 2000);
+        HostClock::AdvanceVirtual(emu.ClickReleaseDue() - HostClock::Counter());
+        emu.PlayClicks();
+        ++releases;
+    }
+    ice.RunPasses(2000);
+    EXPECT_EQ(releases, 19);
+    EXPECT_EQ(drained, 1);
+    uint8_t common[64];
+    int32_t n = 0;
+    ice.SaveCommonRam(common, &n);
+    EXPECT_EQ(common[0], 2);     // starts
+    EXPECT_EQ(common[1], 5 + 4); // fives
+    EXPECT_EQ(common[2], 5 + 5); // nines
+    EXPECT_EQ(ice.Cpu().KeyStatus().PressedKeyCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+// The memory kept while the emulator is closed: the file format checked
+// field by field, and the controller's restore at start-up and save at
+// close on the real machine, with every kind of bad file.
+#include "MachineTestSupport.h"
+
+#include <CEmuCpu.h>
+#include <state/KeptMemory.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QtEndian>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using namespace machinetest;
+using KeptMemory::Status;
+
+QByteArray Pattern(int seed)
+{
+    QByteArray data(KeptMemory::kDataBytes, '\0');
+    for (int k = 0; k < data.size(); ++k)
+        data[k] = char((k * 7 + seed * 13 + (k >> 8)) & 0xFF);
+    return data;
+}
+
+KeptMemory::ImageIdentity Identity(const char* image)
+{
+    return KeptMemory::ImageIdentity::Of(QByteArray(image));
+}
+
+TEST(KeptMemoryFile, RoundTripAndLayout)
+{
+    const KeptMemory::ImageIdentity image = Identity("an image");
+    const QByteArray data = Pattern(1);
+    const QByteArray bytes = KeptMemory::Serialize(image, data);
+    ASSERT_EQ(bytes.size(), KeptMemory::kFileBytes);
+    EXPECT_EQ(bytes.left(8), QByteArray("KV9M\r\n\x1a\n", 8));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 8), 1u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 12), 8u);
+    EXPECT_EQ(bytes.mid(16, 32), QCryptographicHash::hash("an image", QCryptographicHash::Sha256));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 48), 0x8800u);
+    EXPECT_EQ(bytes.mid(52, 0x8800), data);
+    EXPECT_EQ(bytes.right(32),
+              QCryptographicHash::hash(bytes.left(52 + 0x8800), QCryptographicHash::Sha256));
+
+    QByteArray read;
+    const KeptMemory::Result result = KeptMemory::Parse(bytes, image, &read);
+    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_TRUE(result.reason.isEmpty());
+    EXPECT_EQ(read, data);
+
+    // Nothing to write without an image or with a buffer of another size.
+    EXPECT_TRUE(KeptMemory::Serialize(KeptMemory::ImageIdentity{}, data).isEmpty());
+    EXPECT_TRUE(KeptMemory::Serialize(image, data.left(100)).isEmpty());
+}
+
+// Re-seals a changed file with a correct checksum, to reach the checks
+// behind it.
+QByteArray Resealed(QByteArray bytes)
+{
+    const int body = KeptMemory::kFileBytes - KeptMemory::kHashBytes;
+    bytes.replace(body, KeptMemory::kHashBytes,
+                  QCryptographicHash::hash(bytes.left(body), QCryptographicHash::Sha256));
+    return bytes;
+}
+
+TEST(KeptMemoryFile, EveryBadFileIsRefusedWhole)
+{
+    const KeptMemory::ImageIdentity image = Identity("an image");
+    const QByteArray good = KeptMemory::Serialize(image, Pattern(2));
+    auto flipped = [&](int at) {
+        QByteArray b = good;
+        b[at] = char(b[at] ^ 0x01);
+        return b;
+    };
+    auto withU32 = [&](int at, quint32 value) {
+        QByteArray b = good;
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = char((value >> (8 * k)) & 0xFF);
+        return b;
+    };
+    const QByteArray version2 = withU32(8, 2);
+    const QByteArray otherSize = withU32(48, 0x8000);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        KeptMemory::ImageIdentity image;
+        Status status;
+    } cases[] = {
+        {"empty", QByteArray(), image, Status::Empty},
+        {"other magic", QByteArray("PK\x03\x04 a zip file"), image, Status::NotKeptMemory},
+        {"text", QByteArray("hello\n"), image, Status::NotKeptMemory},
+        {"magic only", good.left(8), image, Status::Truncated},
+        {"half a version", good.left(10), image, Status::Truncated},
+        {"header only", good.left(KeptMemory::kHeaderBytes), image, Status::Truncated},
+        {"one byte short", good.left(good.size() - 1), image, Status::Truncated},
+        {"one byte long", good + 'x', image, Status::Damaged},
+        {"flipped magic", flipped(3), image, Status::NotKeptMemory},
+        {"flipped version", flipped(8), image, Status::WrongVersion},
+        {"version 2", Resealed(version2), image, Status::WrongVersion},
+        {"flipped image size", flipped(12), image, Status::Damaged},
+        {"flipped image hash", flipped(20), image, Status::Damaged},
+        {"flipped data size", flipped(49), image, Status::Damaged},
+        {"other data size", Resealed(otherSize), image, Status::Damaged},
+        {"flipped data", flipped(52 + 0x1234), image, Status::Damaged},
+        {"flipped last data byte", flipped(52 + 0x8800 - 1), image, Status::Damaged},
+        {"flipped checksum", flipped(good.size() - 1), image, Status::Damaged},
+        {"other image", good, Identity("another image"), Status::OtherImage},
+        {"same hash, other size", good,
+         [&] {
+             KeptMemory::ImageIdentity id = image;
+             id.size += 1;
+             return id;
+         }(),
+         Status::OtherImage},
+        {"no image now", good, KeptMemory::ImageIdentity{}, Status::OtherImage},
+    };
+    for (const auto& c : cases) {
+        QByteArray data("untouched");
+        const KeptMemory::Result result = KeptMemory::Parse(c.bytes, c.image, &data);
+        EXPECT_EQ(int(result.status), int(c.status)) << c.what;
+        EXPECT_FALSE(result.reason.isEmpty()) << c.what;
+        EXPECT_EQ(data, QByteArray("untouched")) << c.what;
+    }
+}
+
+TEST(KeptMemoryFile, LoadAndSaveOnDisk)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const KeptMemory::ImageIdentity image = Identity("an image");
+    const QString path = folder.filePath(QStringLiteral("deeper/still/memory.kv9m"));
+    QByteArray data;
+    EXPECT_EQ(int(KeptMemory::Load(path, image, &data).status), int(Status::Missing));
+    QString error;
+    ASSERT_TRUE(KeptMemory::Save(path, image, Pattern(3), &error)) << error.toStdString();
+    EXPECT_TRUE(KeptMemory::Load(path, image, &data).ok());
+    EXPECT_EQ(data, Pattern(3));
+    // Saved again: replaced whole, no other file left beside it.
+    ASSERT_TRUE(KeptMemory::Save(path, image, Pattern(4), &error)) << error.toStdString();
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("deeper/still"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("memory.kv9m")});
+    EXPECT_TRUE(KeptMemory::Load(path, image, &data).ok());
+    EXPECT_EQ(data, Pattern(4));
+
+    EXPECT_EQ(int(KeptMemory::Load(folder.path(), image, &data).status), int(Status::NotAFile));
+    // A folder where the file should go, and a file where a folder should.
+    EXPECT_FALSE(KeptMemory::Save(folder.path(), image, Pattern(5), &error));
+    EXPECT_FALSE(error.isEmpty());
+    const QString blocked = folder.filePath(QStringLiteral("deeper/still/memory.kv9m/x"));
+    EXPECT_FALSE(KeptMemory::Save(blocked, image, Pattern(5), &error));
+    EXPECT_TRUE(KeptMemory::Load(path, image, &data).ok()) << "the old file stays";
+    EXPECT_EQ(data, Pattern(4));
+#ifdef Q_OS_UNIX
+    // A pipe would block the start-up: refused before it is opened.
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(int(KeptMemory::Load(pipe, image, &data).status), int(Status::NotAFile));
+#endif
+}
+
+TEST(KeptMemoryFile, TheDefaultFileIsInTheApplicationDataFolder)
+{
+    const QString path = KeptMemory::DefaultPath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/memory.kv9m"))) << path.toStdString();
+}
+
+// Counts its starts in common RAM 0x40 and reports the count in FSR0; a
+// mark in bank 5 tells a cold start (0) from a warm one (0x5A).
+const char* const kStarts = "    LJMP main\n"
+                            ".org 0x20\n"
+                            "main: INC 0x40\n"
+                            "    MOV A,0x40\n"
+                            "    MOV FSR0,A\n"
+                            "loop: JMP loop\n";
+
+class KeptMemoryRun : public MachineTest
+{
+protected:
+    void TearDown() override
+    {
+        emu.reset();
+        MachineTest::TearDown();
+    }
+    void Start(const QString& image, bool fresh = false)
+    {
+        EmuStartOptions options;
+        options.imagePath = image;
+        options.memoryPath = memory;
+        options.fresh = fresh;
+        emu = std::make_unique<CEmuCpu>(options);
+    }
+    int32_t Reg(int32_t r) { return emu->Machine()->Cpu().Registers().GetRegister(r); }
+    bool Reports(int32_t starts)
+    {
+        return WaitFor([&] { return Reg(Reg::FSR0) == starts; });
+    }
+    // The start-up's lines about the kept memory.
+    static QStringList MemoryLines(const QStringList& lines)
+    {
+        return lines.filter(QStringLiteral("kept memory"));
+    }
+    int32_t BankCell(int32_t bank, int32_t offset)
+    {
+        int32_t cell = 0;
+        emu->Machine()->ReadDataRam(&cell, bank, offset, 1);
+        return cell;
+    }
+    // Stops the loop and marks a banked cell, as the firmware might.
+    void Mark(int32_t bank, int32_t offset, int32_t value)
+    {
+        emu->Machine()->Stop();
+        ASSERT_TRUE(emu->Machine()->WaitForLoopEnd());
+        emu->Machine()->WriteDataRam(&value, bank, offset, 1);
+    }
+
+    QString memory = folder.filePath(QStringLiteral("app/memory.kv9m"));
+    std::unique_ptr<CEmuCpu> emu;
+};
+
+TEST_F(KeptMemoryRun, MemorySurvivesClosingAndStartsWarm)
+{
+    const QString image = WriteImage(kStarts);
+    LogCapture log;
+    Start(image);
+    ASSERT_TRUE(Reports(1));
+    QStringList lines = log.Take();
+    EXPECT_EQ(MemoryLines(lines).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(MemoryLines(lines).value(0).contains("no such file"));
+    // The start-up sequence keeps its lines, the memory's before "run1".
+    lines.removeAll(MemoryLines(lines).value(0));
+    EXPECT_EQ(lines.mid(1),
+              QStringList({"1", "run1", "run2", "Run Test", "run3", "run4", "LoadImage"}));
+    Mark(63, 127, 0xA5);
+    emu.reset();
+    EXPECT_TRUE(QFile::exists(memory));
+
+    Start(image);
+    EXPECT_TRUE(Reports(2));
+    EXPECT_EQ(BankCell(63, 127), 0xA5);
+    lines = log.Take();
+    EXPECT_EQ(MemoryLines(lines).size(), 1);
+    EXPECT_TRUE(MemoryLines(lines).value(0).contains("restored")) << lines.join('\n').toStdString();
+    emu.reset();
+
+    Start(image);
+    EXPECT_TRUE(Reports(3));
+    emu.reset();
+
+    // --fresh starts cold and its memory is the one kept from then on.
+    log.Take();
+    Start(image, true);
+    EXPECT_TRUE(Reports(1));
+    EXPECT_EQ(BankCell(63, 127), 0);
+    EXPECT_EQ(MemoryLines(log.Take()).size(), 1);
+    emu.reset();
+    Start(image);
+    EXPECT_TRUE(Reports(2));
+}
+
+TEST_F(KeptMemoryRun, EveryBadFileIsOneLineAndAColdStart)
+{
+    const QString image = WriteImage(kStarts);
+    Start(image);
+    ASSERT_TRUE(Reports(1));
+    Mark(0, 0, 0x77);
+    emu.reset();
+    QFile file(memory);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    ASSERT_EQ(good.size(), KeptMemory::kFileBytes);
+
+    QByteArray flipped = good;
+    flipped[100] = char(flipped[100] ^ 0x40);
+    QByteArray version = good;
+    version[8] = 9;
+    const struct
+    {
+        const char* what;
+        QByteArray bytes; // empty with `folder`: a folder in place of the file
+        bool folder;
+        const char* said;
+    } cases[] = {
+        {"missing", QByteArray(), false, "no such file"},
+        {"empty", QByteArray(""), false, "empty"},
+        {"truncated", good.left(good.size() / 2), false, "truncated"},
+        {"flipped byte", flipped, false, "damaged"},
+        {"wrong version", version, false, "version"},
+        {"folder", QByteArray(), true, "folder"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(memory);
+        QDir(memory).removeRecursively();
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(memory));
+        } else if (!c.bytes.isNull()) {
+            ASSERT_TRUE(WriteFile(memory, c.bytes));
+        }
+        LogCapture log;
+        Start(image);
+        EXPECT_TRUE(Reports(1)) << c.what;
+        EXPECT_EQ(BankCell(0, 0), 0) << c.what;
+        const QStringList lines = MemoryLines(log.Take());
+        ASSERT_EQ(lines.size(), 1) << c.what;
+        EXPECT_TRUE(lines[0].contains(c.said)) << c.what << ": " << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(memory)) << lines[0].toStdString();
+        emu.reset();
+    }
+
+    // Another image: not restored, and its own memory kept from then on.
+    QDir(memory).removeRecursively();
+    ASSERT_TRUE(WriteFile(memory, good));
+    const QString other = WriteImage("    LJMP main\n"
+                                     ".org 0x20\n"
+                                     "main: INC 0x40\n"
+                                     "    MOV A,0x40\n"
+                                     "    MOV FSR0,A\n"
+                                     "    NOP\n"
+                                     "loop: JMP loop\n",
+                                     QStringLiteral("other.kxm"));
+    {
+        LogCapture log;
+        Start(other);
+        EXPECT_TRUE(Reports(1));
+        const QStringList lines = MemoryLines(log.Take());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains("another program image")) << lines[0].toStdString();
+        emu.reset();
+    }
+    Start(image);
+    EXPECT_TRUE(Reports(1)) << "the other image's memory replaced this one's";
+}
+
+// Nothing is saved for an image that never loaded, and a failed save leaves
+// the old file.
+TEST_F(KeptMemoryRun, ANoImageRunKeepsTheOldFile)
+{
+    const QString image = WriteImage(kStarts);
+    Start(image);
+    ASSERT_TRUE(Reports(1));
+    emu.reset();
+    QFile file(memory);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+
+    LogCapture log;
+    Start(folder.filePath(QStringLiteral("missing.kxm")));
+    emu.reset();
+    EXPECT_EQ(MemoryLines(log.Take()).filter("not saved").size(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    file.close();
+
+    Start(image);
+    EXPECT_TRUE(Reports(2));
+}
+
+TEST_F(KeptMemoryRun, ResetMemoryStartsCold)
+{
+    const QString image = WriteImage(kStarts);
+    Start(image);
+    ASSERT_TRUE(Reports(1));
+    emu.reset();
+    Start(image);
+    ASSERT_TRUE(Reports(2));
+    Mark(10, 3, 0x42);
+    emu->Machine()->Run();
+    emu->ResetMemory();
+    EXPECT_TRUE(Reports(1));
+    EXPECT_EQ(BankCell(10, 3), 0);
+    EXPECT_TRUE(emu->ResultText().isEmpty()) << "not the calculator";
+    emu.reset();
+    Start(image);
+    EXPECT_TRUE(Reports(2));
+}
+
+} // namespace
