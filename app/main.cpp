@@ -74,7 +74,7 @@ QIcon WindowIcon()
     }
     if (builtIn.isNull())
         builtIn = QIcon(QApplication::applicationDirPath() + QStringLiteral("/KV-9 Ultra.ico"));
-    return QIcon::fromTheme(QStringLiteral("kv9emu"), builtIn);
+    return QIcon::fromTheme(QStringLiteral("org.kv9emu.Emulator"), builtIn);
 }
 
 } // namespace
@@ -132,6 +132,8 @@ int main(int argc, char* argv[])
         }
     }
 
+    // The desktop entry names the window's program and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kv9emu.Emulator"));
     application.setWindowIcon(WindowIcon());
     MainWindow window(options);
     platform::CloseOnTerminationSignals(&window);

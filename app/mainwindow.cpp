@@ -237,6 +237,9 @@ const QPixmap& MainWindow::ScaledFaceplate()
 void MainWindow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
+    // Moved to a screen of another pixel ratio: the key pictures follow.
+    if (!m_scaledFaceplate.isNull() && m_scaledFaceplate.devicePixelRatio() != devicePixelRatioF())
+        RefreshBtnsImage();
     QPainter painter(this);
     painter.drawPixmap(QRect(0, 0, m_scaledWidth, m_scaledHeight), ScaledFaceplate(), QRect());
 }
@@ -468,20 +471,24 @@ void MainWindow::CopyScreen()
 bool MainWindow::SaveScreenshot(Shot shot, const QString& path, QString* error)
 {
     const QImage picture = Screenshot(shot);
+    // Written whole or not at all: a failed save leaves any old file as it was.
     QSaveFile file(path);
     QImageWriter writer(&file, "png");
-    bool saved = !picture.isNull() && file.open(QIODevice::WriteOnly) && writer.write(picture) &&
-                 file.commit();
-    if (!saved && error) {
-        const QString reason =
-            picture.isNull() ? tr("there is no picture")
-            : !writer.errorString().isEmpty() && file.error() == QFileDevice::NoError
-                ? writer.errorString()
-                : file.errorString();
+    QString reason;
+    if (picture.isNull())
+        reason = tr("there is no picture");
+    else if (!file.open(QIODevice::WriteOnly))
+        reason = file.errorString();
+    else if (!writer.write(picture))
+        reason = writer.errorString();
+    else if (!file.commit())
+        reason = file.errorString();
+    else
+        return true;
+    if (error)
         *error = tr("Could not save the screenshot to \"%1\": %2.")
                      .arg(QDir::toNativeSeparators(path), reason);
-    }
-    return saved;
+    return false;
 }
 
 void MainWindow::AskSaveScreenshot(Shot shot)
