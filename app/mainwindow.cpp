@@ -2,6 +2,7 @@
 
 #include "CEmuCpu.h"
 #include "DebugLog.h"
+#include "HostClock.h"
 #include "ImageButton.h"
 #include "KeyLegends.h"
 #include "KeyTable.h"
@@ -708,15 +709,23 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     }
     const quint32 pcKey = PcKeyId(event);
     if (event->isAutoRepeat()) {
-        // A held key acts once; the cursor pad repeats as clicks.
+        // A held key acts once; the cursor pad repeats as clicks, each once
+        // the one before has been played and the key has been up as long as
+        // it was held, so that the firmware sees every one and no queue
+        // builds up behind a fast repeat.
         const auto held = m_heldPcKeys.constFind(pcKey);
-        if (held != m_heldPcKeys.constEnd() && keymap::RepeatsWhenHeld(*held) && m_emu)
+        if (held != m_heldPcKeys.constEnd() && keymap::RepeatsWhenHeld(*held) && m_emu &&
+            !m_emu->KeysPending() &&
+            HostClock::Counter() - m_lastPcClick >= HostClock::Frequency() * kTypedKeyMs / 1000) {
+            m_lastPcClick = HostClock::Counter();
             m_emu->ProcessBtnKey(*held);
+        }
         return;
     }
     const int code = keymap::CodeOf(m_keyMap, event->key(), event->modifiers());
     if (code != 0) {
         m_heldPcKeys.insert(pcKey, code);
+        m_lastPcClick = HostClock::Counter();
         onGroupButtonClicked(code);
         return;
     }

@@ -176,6 +176,7 @@ private:
     // The calculator key each held PC key pressed, by the PC key's scan
     // code: its release releases that key whatever the modifiers did since.
     QHash<quint32, int> m_heldPcKeys;
+    int64_t m_lastPcClick = 0; // HostClock reading of the last PC key's click
     QTimer* m_snapTimer = nullptr;
     QTimer* m_typeTimer = nullptr;
     QList<int> m_typing; // the keys of pasted text not typed yet

@@ -58,6 +58,11 @@ void CEmuCpu::ProcessBtnKey(int keyCode)
     fake::Log().keys.push_back(keyCode);
 }
 
+bool CEmuCpu::KeysPending() const
+{
+    return fake::Log().keysPending;
+}
+
 QString CEmuCpu::ResultText() const
 {
     return fake::Log().result;

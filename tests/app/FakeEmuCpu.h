@@ -14,6 +14,8 @@ struct tControllerLog
     QString imagePath, memoryPath;
     bool fresh = false;
     int memoryResets = 0;
+    // What KeysPending answers: a click still held or waiting.
+    bool keysPending = false;
     // What ResultText answers.
     QString result;
     int destroyed = 0;

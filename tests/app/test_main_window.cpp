@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "CLcdPicture.h"
+#include "HostClock.h"
 #include "KeyMap.h"
 #include "KeyTable.h"
 
@@ -862,12 +863,15 @@ TEST_F(PanelKeyMaps, OnlyTheCursorPadRepeatsWhenHeld)
         {keymap::Layout::Classic, Qt::Key_Left, keys::kVarX, false},
         {keymap::Layout::Classic, Qt::Key_Up, keys::kInv, false},
     };
+    HostClock::UseVirtualClock();
     for (const auto& c : cases) {
         window->SetKeyMap(c.layout);
         fake::Log().keys.clear();
         const tPcKeyEvent pc{c.key, Qt::NoModifier, 40};
         SendKey(window.get(), QEvent::KeyPress, pc);
+        // Repeats every 100 ms, the time of a click and its pause.
         for (int i = 0; i < 4; ++i) {
+            HostClock::AdvanceVirtual(100'000'000);
             SendKey(window.get(), QEvent::KeyRelease, pc, true);
             SendKey(window.get(), QEvent::KeyPress, pc, true);
         }
@@ -876,6 +880,37 @@ TEST_F(PanelKeyMaps, OnlyTheCursorPadRepeatsWhenHeld)
             << keymap::Name(c.layout).toStdString() << " " << std::hex << c.key;
         EXPECT_EQ(Rgb(Key(c.code)->Pixmap()), ReleasedPicture(c.code));
     }
+    HostClock::UseHostClock();
+}
+
+// A fast auto-repeat (every 30 ms) builds no queue: a repeat counts only
+// once the click before it has been played and 100 ms have passed.
+TEST_F(PanelKeyMaps, AFastRepeatOfTheCursorPadBuildsNoQueue)
+{
+    HostClock::UseVirtualClock();
+    window->SetKeyMap(keymap::Layout::PC);
+    const tPcKeyEvent right{Qt::Key_Right, Qt::NoModifier, 114};
+    SendKey(window.get(), QEvent::KeyPress, right);
+    fake::Log().keysPending = true; // the first click is still held
+    auto repeat = [&] {
+        HostClock::AdvanceVirtual(30'000'000);
+        SendKey(window.get(), QEvent::KeyRelease, right, true);
+        SendKey(window.get(), QEvent::KeyPress, right, true);
+    };
+    for (int i = 0; i < 10; ++i)
+        repeat(); // 300 ms, all while a click is pending
+    EXPECT_EQ(fake::Log().keys.size(), 1u);
+    fake::Log().keysPending = false;
+    repeat(); // 330 ms since the last click: it counts
+    EXPECT_EQ(fake::Log().keys.size(), 2u);
+    repeat();
+    repeat();
+    repeat(); // 90 ms since: too soon
+    EXPECT_EQ(fake::Log().keys.size(), 2u);
+    repeat(); // 120 ms
+    EXPECT_EQ(fake::Log().keys, std::vector<int>(3, keys::kRight));
+    SendKey(window.get(), QEvent::KeyRelease, right);
+    HostClock::UseHostClock();
 }
 
 TEST_F(PanelKeyMaps, ABurstOfTwentyKeysArrivesInOrder)
