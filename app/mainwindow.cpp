@@ -534,11 +534,14 @@ bool MainWindow::TypeText(const QString& text, QString* error)
     // Each click is held, then the key stays up as long before the next
     // one: the firmware takes a key only once it has seen every key up, so
     // the same key twice in a row ("100") needs the pause, as a finger lifts.
+    if (parsed.codes.isEmpty())
+        return true;
+    const bool now = !MustWaitToType(parsed.codes.first());
     m_typing += parsed.codes.toList();
-    if (!m_typeTimer->isActive()) {
+    if (now)
         TypeNextKey();
+    if (!m_typeTimer->isActive())
         m_typeTimer->start();
-    }
     return true;
 }
 
@@ -549,6 +552,8 @@ void MainWindow::TypeNextKey()
         return;
     }
     const int code = m_typing.takeFirst();
+    m_lastPcClick = HostClock::Counter();
+    m_lastTypedCode = code;
     if (m_emu)
         m_emu->ProcessBtnKey(code);
 }
@@ -634,9 +639,17 @@ void MainWindow::onGroupButtonReleased(int id)
 
 void MainWindow::onGroupButtonClicked(int id)
 {
+    if (!ShowPressed(id))
+        return;
+    if (m_emu)
+        m_emu->ProcessBtnKey(id);
+}
+
+bool MainWindow::ShowPressed(int id)
+{
     ImageButton* button = KeyButton(id);
     if (!button)
-        return;
+        return false;
     // The key cap moved one pixel right and down, with a white line along
     // its right and bottom edges: the key looks pressed.
     const QPixmap& faceplate = ScaledFaceplate();
@@ -653,8 +666,30 @@ void MainWindow::onGroupButtonClicked(int id)
         painter.drawPixmap(0, 0, cap);
     }
     button->SetPixmap(pressed);
-    if (m_emu)
-        m_emu->ProcessBtnKey(id);
+    return true;
+}
+
+bool MainWindow::MustWaitToType(int code) const
+{
+    return !m_typing.isEmpty() ||
+           (code == m_lastTypedCode &&
+            HostClock::Counter() - m_lastPcClick < HostClock::Frequency() * kTypedKeyMs / 1000);
+}
+
+void MainWindow::ClickPcKey(int code)
+{
+    if (!MustWaitToType(code)) {
+        m_lastPcClick = HostClock::Counter();
+        m_lastTypedCode = code;
+        onGroupButtonClicked(code);
+        return;
+    }
+    // The same key again before the firmware has seen it up, or behind
+    // keys waiting to be typed: in its turn.
+    ShowPressed(code);
+    m_typing.append(code);
+    if (!m_typeTimer->isActive())
+        m_typeTimer->start();
 }
 
 void MainWindow::SetKeyMap(keymap::Layout layout)
@@ -718,6 +753,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
             !m_emu->KeysPending() &&
             HostClock::Counter() - m_lastPcClick >= HostClock::Frequency() * kTypedKeyMs / 1000) {
             m_lastPcClick = HostClock::Counter();
+            m_lastTypedCode = *held;
             m_emu->ProcessBtnKey(*held);
         }
         return;
@@ -725,8 +761,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     const int code = keymap::CodeOf(m_keyMap, event->key(), event->modifiers());
     if (code != 0) {
         m_heldPcKeys.insert(pcKey, code);
-        m_lastPcClick = HostClock::Counter();
-        onGroupButtonClicked(code);
+        ClickPcKey(code);
         return;
     }
     LOG() << event->key();

@@ -149,6 +149,14 @@ private:
     // A rectangle of the window in the device pixels of ScaledFaceplate.
     QRect DevicePixels(const QRect& rect) const;
     ImageButton* KeyButton(int id) const;
+    // The pressed picture of key `id`; false when there is no such key.
+    bool ShowPressed(int id);
+    // A key typed on the PC keyboard: clicked at once, or typed in its turn
+    // (MustWaitToType).
+    void ClickPcKey(int code);
+    // True while keys wait to be typed, or when `code` would follow a click
+    // of the same key less than kTypedKeyMs ago.
+    bool MustWaitToType(int code) const;
     void ShowReleased(int id, const QPixmap& faceplate);
     void PlaceLcdLabel();
     void BuildContextMenu();
@@ -176,7 +184,10 @@ private:
     // The calculator key each held PC key pressed, by the PC key's scan
     // code: its release releases that key whatever the modifiers did since.
     QHash<quint32, int> m_heldPcKeys;
-    int64_t m_lastPcClick = 0; // HostClock reading of the last PC key's click
+    // The last click typed on the PC keyboard or pasted, and its HostClock
+    // reading: the same key again waits until the firmware has seen it up.
+    int64_t m_lastPcClick = 0;
+    int m_lastTypedCode = 0;
     QTimer* m_snapTimer = nullptr;
     QTimer* m_typeTimer = nullptr;
     QList<int> m_typing; // the keys of pasted text not typed yet

@@ -441,7 +441,10 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
                        {Qt::Key_C, 25, Qt::ShiftModifier}, // upper case is the same key
                        {Qt::Key_C, 25, Qt::ControlModifier},
                        {Qt::Key_C, 25, Qt::NoModifier}};
+    // One case every 100 ms: the same key again sooner waits its turn.
+    HostClock::UseVirtualClock();
     for (const auto& c : cases) {
+        HostClock::AdvanceVirtual(100'000'000);
         fake::Log().keys.clear();
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
         QCoreApplication::sendEvent(window.get(), &press);
@@ -450,9 +453,11 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
         QCoreApplication::sendEvent(window.get(), &release);
     }
     // The PC's own Shift key is the calculator's SHIFT.
+    HostClock::AdvanceVirtual(100'000'000);
     fake::Log().keys.clear();
     QTest::keyClick(window.get(), Qt::Key_Asterisk, Qt::ShiftModifier);
     EXPECT_EQ(fake::Log().keys, (std::vector<int>{43, 35}));
+    HostClock::UseHostClock();
 }
 
 TEST_F(PanelKeys, UnmappedKeyIsOnlyLogged)
@@ -749,11 +754,14 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
         {Qt::Key_X, Qt::NoModifier, kVarX},
     };
     quint32 scanCode = 10;
+    HostClock::UseVirtualClock(); // one case every 100 ms
     for (const auto& c : cases) {
+        HostClock::AdvanceVirtual(100'000'000);
         fake::Log().keys.clear();
         ClickPcKey(window.get(), {c.key, c.modifiers, ++scanCode});
         EXPECT_EQ(fake::Log().keys, std::vector<int>{c.code}) << std::hex << c.key;
     }
+    HostClock::UseHostClock();
     // The PC's Shift types the shifted characters and presses nothing; a
     // letter with Ctrl is a shortcut, not a key.
     for (const tPcKeyEvent& none : {tPcKeyEvent{Qt::Key_Shift, Qt::ShiftModifier, 50},
@@ -928,6 +936,23 @@ TEST_F(PanelKeyMaps, ABurstOfTwentyKeysArrivesInOrder)
     // The burst did not stop the window: the LCD goes on being refreshed.
     const int paints = fake::Log().paints;
     ASSERT_TRUE(WaitFor([&] { return fake::Log().paints > paints + 2; }));
+}
+
+// "100" typed faster than the firmware can see a key go up: the second 0
+// waits for its turn, and a key after it waits behind it.
+TEST_F(PanelKeyMaps, TheSameKeyTwiceInARowIsTypedTwice)
+{
+    window->SetKeyMap(keymap::Layout::PC);
+    ClickPcKey(window.get(), {Qt::Key_1, Qt::NoModifier, 10});
+    ClickPcKey(window.get(), {Qt::Key_0, Qt::NoModifier, 19});
+    ClickPcKey(window.get(), {Qt::Key_0, Qt::NoModifier, 19});
+    ClickPcKey(window.get(), {Qt::Key_Plus, Qt::ShiftModifier, 21});
+    using namespace keys;
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{kDigit1, kDigit0}));
+    ASSERT_TRUE(WaitFor([&] { return fake::Log().keys.size() == 4; }));
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{kDigit1, kDigit0, kDigit0, kAdd}));
+    for (int code : {kDigit0, kAdd})
+        EXPECT_EQ(Rgb(Key(code)->Pixmap()), ReleasedPicture(code)) << code;
 }
 
 TEST_F(PanelKeyMaps, KeysHeldWhenTheWindowLosesTheKeyboardAreShownReleased)

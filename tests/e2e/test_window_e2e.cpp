@@ -311,6 +311,12 @@ TEST_F(WindowE2E, TypingInThePcMapAndCopyingTheResult)
     PressKeys("BackSpace");
     Type("5=");
     EXPECT_EQ(CopiedResult(), "4");
+    // Typed faster than a click lasts: every key counts, the doubled ones
+    // too.
+    PressKeys("Escape");
+    ASSERT_TRUE(Xdo({"type", "--delay", "15", "100+11="}));
+    Wait(1200);
+    EXPECT_EQ(CopiedResult(), "111");
     emulator.Stop();
 }
 
