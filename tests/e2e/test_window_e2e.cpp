@@ -320,6 +320,19 @@ TEST_F(WindowE2E, TypingInThePcMapAndCopyingTheResult)
     emulator.Stop();
 }
 
+// 21 keys typed within a few milliseconds: the clicks are queued and
+// played in order, 50 ms each, while the window goes on drawing.
+TEST_F(WindowE2E, ABurstOfKeysIsPlayedInOrder)
+{
+    Emulator emulator(home.path());
+    emulator.UsePcKeyMap();
+    emulator.Start();
+    ASSERT_TRUE(Xdo({"type", "--delay", "1", "1234567890+987654321="}));
+    Wait(2000);
+    EXPECT_EQ(CopiedResult(), "2222222211");
+    emulator.Stop();
+}
+
 TEST_F(WindowE2E, PasteOfAnExpressionComputesItsResult)
 {
     Emulator emulator(home.path());
