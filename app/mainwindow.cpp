@@ -444,8 +444,31 @@ void MainWindow::UpdateMenuChecks()
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Mouse)
+        OpenContextMenu(event->globalPos());
+    else
+        // The Menu key's own release opens it (OpenContextMenuFromKeyboard),
+        // after the key events that may still follow this one.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_menuKeyDown)
+                OpenContextMenuFromKeyboard();
+        });
+}
+
+void MainWindow::OpenContextMenu(const QPoint& globalPos)
+{
     UpdateMenuChecks();
-    m_contextMenu->popup(event->globalPos());
+    m_contextMenu->popup(globalPos);
+}
+
+// The Menu key opens the menu over the LCD when it is let go, as on the
+// desktops whose menus open so; some window systems also send a context
+// menu event of their own for the key: the menu opens once. (Opened on the
+// press, the menu would take the key's release and close.)
+void MainWindow::OpenContextMenuFromKeyboard()
+{
+    if (!m_contextMenu->isVisible())
+        OpenContextMenu(mapToGlobal(GetBtnRect(kLcdWindow).center()));
 }
 
 void MainWindow::Tell(const QString& title, const QString& text)
@@ -727,9 +750,8 @@ quint32 PcKeyId(const QKeyEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Menu && !event->isAutoRepeat()) {
-        UpdateMenuChecks();
-        m_contextMenu->popup(mapToGlobal(GetBtnRect(kLcdWindow).center()));
+    if (event->key() == Qt::Key_Menu) {
+        m_menuKeyDown = true;
         return;
     }
     if (m_keyMap == keymap::Layout::PC && !event->isAutoRepeat()) {
@@ -777,6 +799,11 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
+    if (event->key() == Qt::Key_Menu && m_menuKeyDown) {
+        m_menuKeyDown = false;
+        OpenContextMenuFromKeyboard();
+        return;
+    }
     const auto held = m_heldPcKeys.find(PcKeyId(event));
     if (held == m_heldPcKeys.end())
         return;

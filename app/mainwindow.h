@@ -160,6 +160,8 @@ private:
     void ShowReleased(int id, const QPixmap& faceplate);
     void PlaceLcdLabel();
     void BuildContextMenu();
+    void OpenContextMenu(const QPoint& globalPos);
+    void OpenContextMenuFromKeyboard();
     void UpdateMenuChecks();
     void RefreshKeyTooltips();
     void RestoreSettings();
@@ -195,4 +197,5 @@ private:
     QActionGroup* m_keyMapGroup = nullptr;
     QActionGroup* m_zoomGroup = nullptr;
     QAction* m_alwaysOnTop = nullptr;
+    bool m_menuKeyDown = false; // the Menu key is held: its release opens the menu
 };

@@ -1031,8 +1031,27 @@ TEST_F(PanelMenu, RightClickAndTheMenuKeyOpenTheMenu)
     window->ContextMenu()->hide();
     EXPECT_TRUE(fake::Log().keys.empty());
 
-    QTest::keyClick(window.get(), Qt::Key_Menu);
+    // The Menu key opens it over the LCD when let go, once, also where the
+    // window system sends a context menu event of its own for the key
+    // (before the key's press, as X11 does).
+    const QRect lcd(window->mapToGlobal(Lcd()->geometry().topLeft()), Lcd()->size());
+    QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(300, 600),
+                              window->mapToGlobal(QPoint(300, 600)));
+    QCoreApplication::sendEvent(window.get(), &fromKey);
+    QTest::keyPress(window.get(), Qt::Key_Menu);
+    QTest::qWait(20);
+    EXPECT_FALSE(window->ContextMenu()->isVisible()) << "opened while the key is down";
+    QTest::keyRelease(window.get(), Qt::Key_Menu);
     ASSERT_TRUE(WaitFor([&] { return window->ContextMenu()->isVisible(); }));
+    const QPoint place = window->ContextMenu()->pos();
+    EXPECT_TRUE(lcd.contains(place)) << place.x() << "," << place.y();
+    QTest::qWait(20);
+    EXPECT_EQ(window->ContextMenu()->pos(), place);
+    window->ContextMenu()->hide();
+    // A context menu event without the key (Shift+F10 on some desktops).
+    QCoreApplication::sendEvent(window.get(), &fromKey);
+    ASSERT_TRUE(WaitFor([&] { return window->ContextMenu()->isVisible(); }));
+    EXPECT_EQ(window->ContextMenu()->pos(), place);
     window->ContextMenu()->hide();
     EXPECT_TRUE(fake::Log().keys.empty());
 }

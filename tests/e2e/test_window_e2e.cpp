@@ -368,6 +368,25 @@ TEST_F(WindowE2E, ReleasingShiftFirstStillReleasesTheKey)
     emulator.Stop();
 }
 
+// The Menu key: the window system sends a context menu event of its own
+// besides the key's press and release; one menu opens over the LCD, and
+// stays open.
+TEST_F(WindowE2E, TheMenuKeyOpensTheMenuOverTheLcd)
+{
+    Emulator emulator(home.path());
+    emulator.Start();
+    ASSERT_TRUE(Xdo({"mousemove", "600", "900"})); // away from the window
+    const QRect lcd = ScaledRect(80, 375, 770, 312);
+    const QRect underMenu(lcd.center(), QSize(lcd.width() / 2 - 4, lcd.height() / 2 - 4));
+    const QImage closed = GrabScreen(underMenu);
+    PressKeys("Menu");
+    Wait(300);
+    EXPECT_NE(GrabScreen(underMenu), closed) << "no menu over the LCD";
+    PressKeys("Escape");
+    EXPECT_TRUE(WaitFor([&] { return GrabScreen(underMenu) == closed; }, 2000));
+    emulator.Stop();
+}
+
 TEST_F(WindowE2E, TheWidthSnapsToTheFaceplateAfterAResize)
 {
     Emulator emulator(home.path());
