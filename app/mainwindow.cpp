@@ -438,8 +438,7 @@ void MainWindow::UpdateMenuChecks()
         action->setChecked(action->data().toInt() == int(m_keyMap));
     // The zoom that gives the window's height, if one does.
     for (QAction* action : m_zoomGroup->actions())
-        action->setChecked(int(kFaceplateHeight * action->data().toInt() / 100.0 + 0.5) ==
-                           m_scaledHeight);
+        action->setChecked(ZoomHeight(action->data().toInt()) == m_scaledHeight);
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -588,9 +587,14 @@ void MainWindow::PasteClipboard()
         Tell(tr("Paste"), error);
 }
 
+int MainWindow::ZoomHeight(int percent)
+{
+    return int(kFaceplateHeight * percent / 100.0 + 0.5);
+}
+
 void MainWindow::SetZoom(int percent)
 {
-    const int height = int(kFaceplateHeight * percent / 100.0 + 0.5);
+    const int height = ZoomHeight(percent);
     resize(int(kFaceplateWidth * GetScaledRatio(height) + 0.5), height);
 }
 

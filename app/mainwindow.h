@@ -101,6 +101,8 @@ public:
     // Types the text as key clicks, one every kTypedKeyMs (the first at
     // once), or types nothing and says which character it cannot type.
     bool TypeText(const QString& text, QString* error);
+    // The window's height at a zoom (percent of the faceplate's height).
+    static int ZoomHeight(int percent);
     void SetZoom(int percent);
     void SetAlwaysOnTop(bool onTop);
     void ResetMemory();
