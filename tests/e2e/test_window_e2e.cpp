@@ -275,6 +275,21 @@ protected:
         return text;
     }
 
+    // The copied result once it is `expected`: the keys may still be being
+    // played (a loaded machine plays them late), so it is asked again
+    // until then.
+    QString ResultOnceItIs(const QString& expected)
+    {
+        QString result;
+        WaitFor(
+            [&] {
+                result = CopiedResult();
+                return result == expected;
+            },
+            6000);
+        return result;
+    }
+
     QTemporaryDir home;
 };
 
@@ -305,18 +320,18 @@ TEST_F(WindowE2E, TypingInThePcMapAndCopyingTheResult)
     // The shifted characters come with Shift held, as xdotool types them.
     Type("12*(3+4)");
     PressKeys("Return");
-    EXPECT_EQ(CopiedResult(), "84");
+    EXPECT_EQ(ResultOnceItIs("84"), "84");
     // Backspace deletes, Escape clears.
     Type("9-4");
     PressKeys("BackSpace");
     Type("5=");
-    EXPECT_EQ(CopiedResult(), "4");
+    EXPECT_EQ(ResultOnceItIs("4"), "4");
     // Typed faster than a click lasts: every key counts, the doubled ones
     // too.
     PressKeys("Escape");
     ASSERT_TRUE(Xdo({"type", "--delay", "15", "100+11="}));
     Wait(1200);
-    EXPECT_EQ(CopiedResult(), "111");
+    EXPECT_EQ(ResultOnceItIs("111"), "111");
     emulator.Stop();
 }
 
@@ -329,7 +344,7 @@ TEST_F(WindowE2E, ABurstOfKeysIsPlayedInOrder)
     emulator.Start();
     ASSERT_TRUE(Xdo({"type", "--delay", "1", "1234567890+987654321="}));
     Wait(2000);
-    EXPECT_EQ(CopiedResult(), "2222222211");
+    EXPECT_EQ(ResultOnceItIs("2222222211"), "2222222211");
     emulator.Stop();
 }
 
@@ -344,7 +359,7 @@ TEST_F(WindowE2E, PasteOfAnExpressionComputesItsResult)
     Wait(100);
     PressKeys("ctrl+v");
     Wait(1500); // 12 clicks of 50 ms, and the firmware's evaluation
-    EXPECT_EQ(CopiedResult(), "899");
+    EXPECT_EQ(ResultOnceItIs("899"), "899");
     emulator.Stop();
 }
 
@@ -430,8 +445,9 @@ TEST_F(WindowE2E, TheMemoryIsKeptWhileTheWindowIsClosed)
         emulator.UsePcKeyMap();
         emulator.Start();
         Type("r=");
-        EXPECT_EQ(ResultArea(GrabLcd()), seven) << "RCL does not show 7";
-        EXPECT_EQ(CopiedResult(), "7");
+        EXPECT_TRUE(WaitFor([&] { return ResultArea(GrabLcd()) == seven; }, 3000))
+            << "RCL does not show 7";
+        EXPECT_EQ(ResultOnceItIs("7"), "7");
         emulator.Stop();
     }
 
