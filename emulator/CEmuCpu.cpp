@@ -207,6 +207,17 @@ void CEmuCpu::ProcessBtnKey(int keyCode)
     clicks->Click(keyCode);
 }
 
+void CEmuCpu::TypeKeys(const QVector<int>& keyCodes)
+{
+    if (!machine)
+        return;
+    for (int k = 0; k < keyCodes.size(); ++k) {
+        if (k > 0)
+            clicks->Rest(kKeyGapMs);
+        ProcessBtnKey(keyCodes[k]);
+    }
+}
+
 bool CEmuCpu::KeysPending() const
 {
     return clicks->Pending();

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QVector>
 
 class CClickQueue;
 class CIce;
@@ -36,6 +37,8 @@ public:
     static constexpr const char* kImagePath = ":/Images/Images/Demo.kxm";
     // How long a key press holds its key (ms).
     static constexpr int kKeyPressMs = 50;
+    // How long every key is up between two typed keys (ms).
+    static constexpr int kKeyGapMs = 50;
     // Size of the data memory kept across the ON key: common RAM, then
     // banks 0..63 of banked RAM, one byte per cell.
     static constexpr int kSavedDataBytes = 0x8800;
@@ -83,14 +86,21 @@ public:
     // that steps the machine itself holds keys with PressKey and ReleaseKey
     // and runs the passes between them (CIce::RunPasses).
     void ProcessBtnKey(int keyCode);
-    // True while a clicked key is held or clicks are waiting.
+    // Types keys (keytext::Parse of pasted text): each a click as above,
+    // with every key up for kKeyGapMs between two of them, so that the
+    // firmware sees "1 0 0" as three keys, not as 1 and a long 0.
+    void TypeKeys(const QVector<int>& keyCodes);
+    // True while a clicked key is held, a typing gap lasts or clicks are
+    // waiting.
     bool KeysPending() const;
     // Plays the clicks that are due at the host clock's reading.
     void PlayClicks();
-    // The host-clock reading at which the held key is released (0: none).
+    // The host-clock reading at which the held key is released or the
+    // typing gap ends (0: neither).
     int64_t ClickReleaseDue() const;
-    // Called, on this thread, each time the last queued click has been
-    // released. Not called from ProcessBtnKey itself for ON alone.
+    // Called, on this thread, each time the queue drains: its last click
+    // played (the key's release posted, or ON's restart done), nothing
+    // waiting.
     void SetKeysDrainedCallback(std::function<void()> callback);
     // The two halves of a matrix key's press, for callers that hold a key
     // themselves (the headless runner steps the machine between them):

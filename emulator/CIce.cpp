@@ -172,7 +172,7 @@ bool CIce::PauseLoop()
         return false;
     }
     running.store(0, std::memory_order_release);
-    wakeEvent.Signal();
+    SetICEEvent(); // a loop that rests wakes to see it
     WaitForLoopEnd();
     return true;
 }

@@ -19,7 +19,15 @@ CClickQueue::~CClickQueue() = default;
 
 void CClickQueue::Click(int code)
 {
-    waiting.push_back(code);
+    waiting.push_back(Entry{code, 0});
+    Play();
+}
+
+void CClickQueue::Rest(int ms)
+{
+    if (ms <= 0)
+        return;
+    waiting.push_back(Entry{kRest, ms * kNsPerMs});
     Play();
 }
 
@@ -40,13 +48,21 @@ void CClickQueue::Play()
             }
             const int code = held;
             held = 0;
-            player.release(code);
+            if (code != kRest)
+                player.release(code);
             drainedNow = waiting.empty();
         }
         if (waiting.empty())
             break;
-        const int code = waiting.front();
+        const Entry next = waiting.front();
         waiting.pop_front();
+        const int code = next.code;
+        if (code == kRest) {
+            held = kRest;
+            releaseAt = HostClock::Counter() + next.restNs;
+            drainedNow = false;
+            continue;
+        }
         if (!player.isHeld(code)) {
             player.on(code);
             drainedNow = waiting.empty();
@@ -73,7 +89,7 @@ void CClickQueue::Clear(bool release)
     if (held) {
         const int code = held;
         held = 0;
-        if (release)
+        if (release && code != kRest)
             player.release(code);
     }
 }

@@ -43,11 +43,15 @@ public:
     // Queues a click and plays what is due at once: with nothing held or
     // waiting, a key goes down (or ON is played) before this returns.
     void Click(int code);
+    // Queues a rest: every key up for `ms` before the next click, as a
+    // finger lifts between two keys that are typed.
+    void Rest(int ms);
     // Plays everything due at the clock's present reading.
     void Play();
-    // True while a key is held or clicks are waiting.
+    // True while a key is held, a rest lasts or clicks are waiting.
     bool Pending() const { return held != 0 || !waiting.empty(); }
-    // The clock reading at which the held key is released; 0 with none held.
+    // The clock reading at which the held key is released or the rest ends;
+    // 0 with neither.
     int64_t ReleaseDue() const { return held ? releaseAt : 0; }
     // Drops the waiting clicks; a held key is released first when `release`.
     void Clear(bool release);
@@ -58,10 +62,18 @@ public:
 private:
     void ArmTimer(int64_t now);
 
+    // A waiting click, or a rest (code kRest).
+    struct Entry
+    {
+        int code;
+        int64_t restNs;
+    };
+    static constexpr int kRest = -1;
+
     Player player;
     int64_t holdNs;
-    std::deque<int> waiting;
-    int held = 0; // the code held down, 0 for none
+    std::deque<Entry> waiting;
+    int held = 0; // the code held down, kRest in a rest, 0 for none
     int64_t releaseAt = 0;
     bool playing = false; // Play is on the stack
     std::function<void()> drained;

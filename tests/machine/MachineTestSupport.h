@@ -81,6 +81,15 @@ private:
     QtMessageHandler previous = nullptr;
 };
 
+// Counts its starts in common RAM 0x40 (kept by ON and by the kept-memory
+// file) and reports the count in FSR0.
+inline constexpr char kStartCounter[] = "    LJMP main\n"
+                                        ".org 0x20\n"
+                                        "main: INC 0x40\n"
+                                        "    MOV A,0x40\n"
+                                        "    MOV FSR0,A\n"
+                                        "loop: JMP loop\n";
+
 // Assembles the program; fails the test with the assembler's errors.
 inline std::vector<uint16_t> Assemble(const char* source, QMap<QString, qint64>* symbols = nullptr)
 {

@@ -6,6 +6,11 @@
 #include <CEmuCpu.h>
 #include <ClickQueue.h>
 #include <KeyTable.h>
+#include <ScanProgram.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -140,6 +145,31 @@ TEST_F(ClickQueueTest, AsleepOnlyOnIsPlayed)
     EXPECT_EQ(events.back(), (Event{'O', keys::kOn, kHoldNs}));
 }
 
+// A rest keeps every key up between two clicks: the same key twice is two
+// presses with a gap, and the rest takes no key of its own.
+TEST_F(ClickQueueTest, ARestLiftsEveryKeyBetweenTwoClicks)
+{
+    queue->Click(keys::kDigit1);
+    queue->Rest(30);
+    queue->Click(keys::kDigit1);
+    queue->Rest(30);
+    queue->Click(keys::kOn);
+    queue->Rest(0); // nothing
+    queue->Click(keys::kDigit2);
+    Drain(1000000);
+    constexpr int64_t kRestNs = 30000000;
+    EXPECT_EQ(events, (std::vector<Event>{
+                          {'P', keys::kDigit1, 0},
+                          {'R', keys::kDigit1, kHoldNs},
+                          {'P', keys::kDigit1, kHoldNs + kRestNs},
+                          {'R', keys::kDigit1, 2 * kHoldNs + kRestNs},
+                          {'O', keys::kOn, 2 * kHoldNs + 2 * kRestNs},
+                          {'P', keys::kDigit2, 2 * kHoldNs + 2 * kRestNs},
+                          {'R', keys::kDigit2, 3 * kHoldNs + 2 * kRestNs},
+                      }));
+    EXPECT_EQ(drained, 1);
+}
+
 TEST_F(ClickQueueTest, ClearDropsTheWaitingClicks)
 {
     queue->Click(keys::kDigit1);
@@ -155,41 +185,45 @@ TEST_F(ClickQueueTest, ClearDropsTheWaitingClicks)
     EXPECT_EQ(events.size(), 3u);
 }
 
+// On the host's clock, in a thread with an event loop, the queue times the
+// holds itself: the clicks drain with no call from outside, none released
+// before its 50 ms.
+TEST_F(ClickQueueTest, TheHostClockIsTimedByTheEventLoop)
+{
+    HostClock::UseHostClock();
+    int argc = 1;
+    char name[] = "test_machine";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QEventLoop loop;
+    queue->SetDrainedCallback([&] { loop.quit(); });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a bound, not a measure
+    start = HostClock::Counter();
+    for (int code : {keys::kDigit1, keys::kOn, keys::kDigit2, keys::kDigit3})
+        queue->Click(code);
+    loop.exec();
+    EXPECT_FALSE(queue->Pending());
+    ASSERT_EQ(events.size(), 7u);
+    const char kinds[] = "PROPRPR";
+    const int codes[] = {keys::kDigit1, keys::kDigit1, keys::kOn,    keys::kDigit2,
+                         keys::kDigit2, keys::kDigit3, keys::kDigit3};
+    for (size_t k = 0; k < events.size(); ++k) {
+        EXPECT_EQ(events[k].kind, kinds[k]) << k;
+        EXPECT_EQ(events[k].code, codes[k]) << k;
+        if (events[k].kind == 'R') {
+            EXPECT_GE(events[k].at - events[k - 1].at, kHoldNs) << k;
+        }
+    }
+}
+
 // The same burst through the controller into a program that counts the
 // presses of "5" and "9" it scans, on a machine this thread steps: the
 // firmware counts every click, and ON in the middle restarts it with its
 // counts kept.
-const char* const kScanCounter = R"(
-        .reserve 12, 8
-BOOTS   = 0x40
-FIVES   = 0x41
-NINES   = 0x42
-        .org 0
-        LJMP main
-        .org 0x20
-main:   INC BOOTS
-        MOV A,#0xFF
-        MOV PAPU,A
-        MOV A,#0x00
-        MOV PBDC,A
-        MOV A,#0x80
-        MOV KEYCON,A
-strobe1: MOV A,#0xFD
-        MOV PORTB,A
-        JBS PORTA,1,nine
-        INC FIVES
-five:   JBC PORTA,1,five
-nine:   MOV A,#0xFB
-        MOV PORTB,A
-        JBS PORTA,2,strobe1
-        INC NINES
-up9:    JBC PORTA,2,up9
-        JMP strobe1
-)";
 
 TEST_F(MachineTest, ABurstOfClicksReachesTheFirmwareInOrder)
 {
-    CEmuCpu emu(WriteImage(kScanCounter), true);
+    CEmuCpu emu(WriteImage(runnertest::kScanProgram), true);
     CIce& ice = *emu.Machine();
     ASSERT_EQ(ice.RunPasses(1000), 1000);
     int drained = 0;
@@ -222,9 +256,9 @@ TEST_F(MachineTest, ABurstOfClicksReachesTheFirmwareInOrder)
     uint8_t common[64];
     int32_t n = 0;
     ice.SaveCommonRam(common, &n);
-    EXPECT_EQ(common[0], 2);     // starts
-    EXPECT_EQ(common[1], 5 + 4); // fives
-    EXPECT_EQ(common[2], 5 + 5); // nines
+    EXPECT_EQ(common[runnertest::kBoots], 2);
+    EXPECT_EQ(common[runnertest::kFives], 5 + 4);
+    EXPECT_EQ(common[runnertest::kNines], 5 + 5);
     EXPECT_EQ(ice.Cpu().KeyStatus().PressedKeyCount(), 0);
 }
 

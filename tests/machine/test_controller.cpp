@@ -14,15 +14,6 @@ namespace {
 
 using namespace machinetest;
 
-// Counts its starts in common RAM 0x40 (kept by ON) and reports the count in
-// FSR0.
-const char* const kStartCounter = "    LJMP main\n"
-                                  ".org 0x20\n"
-                                  "main: INC 0x40\n"
-                                  "    MOV A,0x40\n"
-                                  "    MOV FSR0,A\n"
-                                  "loop: JMP loop\n";
-
 constexpr int kKey5 = 6; // strobe PORTB bit 1, scan PORTA bit 1
 
 class Controller : public MachineTest

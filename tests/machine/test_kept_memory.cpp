@@ -170,14 +170,8 @@ TEST(KeptMemoryFile, TheDefaultFileIsInTheApplicationDataFolder)
     EXPECT_TRUE(path.endsWith(QStringLiteral("/memory.kv9m"))) << path.toStdString();
 }
 
-// Counts its starts in common RAM 0x40 and reports the count in FSR0; a
-// mark in bank 5 tells a cold start (0) from a warm one (0x5A).
-const char* const kStarts = "    LJMP main\n"
-                            ".org 0x20\n"
-                            "main: INC 0x40\n"
-                            "    MOV A,0x40\n"
-                            "    MOV FSR0,A\n"
-                            "loop: JMP loop\n";
+// kStartCounter: the count of starts in common RAM tells a warm start.
+const char* const kStarts = kStartCounter;
 
 class KeptMemoryRun : public MachineTest
 {
@@ -379,6 +373,21 @@ TEST_F(KeptMemoryRun, ResetMemoryStartsCold)
     emu.reset();
     Start(image);
     EXPECT_TRUE(Reports(2));
+}
+
+// Reading Ans holds the worker loop between two passes and lets it go on:
+// many reads while the built-in firmware runs, and it runs on.
+TEST_F(MachineTest, ResultTextReadsWhileTheFirmwareRuns)
+{
+    CEmuCpu emu;
+    ASSERT_TRUE(WaitFor([&] { return emu.ResultText() == QStringLiteral("0"); }))
+        << "the firmware's cold start writes its signature and Ans 0";
+    const int64_t passes = emu.Machine()->LoopPasses();
+    for (int k = 0; k < 200; ++k) {
+        ASSERT_EQ(emu.ResultText(), QStringLiteral("0")) << k;
+        ASSERT_FALSE(CIce::IsLoopFinished()) << k;
+    }
+    EXPECT_TRUE(WaitFor([&] { return emu.Machine()->LoopPasses() > passes + 100000; }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The headless runner, run in-process through kv9run::Main with standard
 // output and standard error captured.
 #include "RunnerTestSupport.h"
+#include "ScanProgram.h"
 
 #include <Assembler.h>
 #include <HeadlessRunner.h>
@@ -22,38 +23,10 @@ namespace {
 
 using runnertest::Outcome;
 
-// A test program: it counts its starts, then scans the key matrix for the
-// keys "5" (strobe 1, scan 1) and "9" (strobe 2, scan 2) and counts each
-// press once it has seen the key up again. The counts live in common RAM,
-// which ON keeps.
-constexpr char kScanProgram[] = R"(
-        .reserve 12, 8
-BOOTS   = 0x40
-FIVES   = 0x41
-NINES   = 0x42
-        .org 0
-        LJMP main
-        .org 0x20
-main:   INC BOOTS
-        MOV A,#0xFF
-        MOV PAPU,A              ; scan lines pulled up
-        MOV A,#0x00
-        MOV PBDC,A              ; strobe lines are outputs
-        MOV A,#0x80
-        MOV KEYCON,A
-strobe1: MOV A,#0xFD
-        MOV PORTB,A             ; strobe line 1 low
-        JBS PORTA,1,nine
-        INC FIVES
-five:   JBC PORTA,1,five        ; until "5" is up
-nine:   MOV A,#0xFB
-        MOV PORTB,A             ; strobe line 2 low
-        JBS PORTA,2,strobe1
-        INC NINES
-up9:    JBC PORTA,2,up9         ; until "9" is up
-        JMP strobe1
-)";
-constexpr int kBoots = 0, kFives = 1, kNines = 2; // common RAM cells
+using runnertest::kBoots;
+using runnertest::kFives;
+using runnertest::kNines;
+using runnertest::kScanProgram;
 
 class Runner : public runnertest::RunnerTest
 {
