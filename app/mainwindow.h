@@ -70,7 +70,7 @@ public:
     static constexpr int kZoomPercents[] = {50, 75, 100, 150, 200};
     // Pasted text is typed one key every this many ms: the click's hold,
     // then as long with every key up.
-    static constexpr int kTypedKeyMs = 2 * CEmuCpu::kKeyPressMs;
+    static constexpr int kTypedKeyMs = CEmuCpu::kKeyPressMs + CEmuCpu::kKeyGapMs;
 
     // What a screenshot shows.
     enum class Shot { LcdFullSize, LcdAsShown, Window };
