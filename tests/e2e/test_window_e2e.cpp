@@ -192,8 +192,9 @@ public:
         file.write("[window]\nkeyMap=PC\n");
     }
 
-    // Starts it and waits until the firmware shows its cursor.
-    void Start(const QStringList& args = {})
+    // Starts it and waits until the LCD covers the faceplate and, with
+    // `firmwareCursor`, the built-in firmware shows its cursor.
+    void Start(const QStringList& args = {}, bool firmwareCursor = true)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", g_display);
@@ -208,7 +209,7 @@ public:
         ASSERT_TRUE(WaitFor(
             [&] {
                 lcd = GrabLcd();
-                return IsLiveLcd(lcd) && DarkPixels(lcd, 0) > 0;
+                return IsLiveLcd(lcd) && (!firmwareCursor || DarkPixels(lcd, 0) > 0);
             },
             5000))
             << "the LCD never showed the firmware's cursor; the screen is in "
@@ -466,6 +467,27 @@ TEST_F(WindowE2E, TheMemoryIsKeptWhileTheWindowIsClosed)
     const QStringList memoryLines = emulator.Log().filter("kept memory");
     ASSERT_EQ(memoryLines.filter("not restored").size(), 1)
         << emulator.Log().join('\n').toStdString();
+}
+
+// --image: a program of one's own, here one word that is no instruction,
+// so the machine halts at once and the LCD stays blank; the built-in
+// firmware would show its cursor within a moment.
+TEST_F(WindowE2E, TheWindowRunsTheImageItIsGiven)
+{
+    const QString image = home.filePath("halt.kxm");
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x03\x00", 2));
+    }
+    Emulator emulator(home.path());
+    emulator.Start({"--image", image}, false);
+    // Over more than one blink of the firmware's cursor.
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_EQ(DarkPixels(GrabLcd(), 0), 0) << "the LCD shows something";
+        Wait(100);
+    }
+    emulator.Stop();
 }
 
 TEST(CommandLine, HelpAndVersionNeedNoDisplayAndOpenNoWindow)
