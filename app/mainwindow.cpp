@@ -538,8 +538,8 @@ bool MainWindow::CopyResult()
 void MainWindow::CopyResultOrSay()
 {
     if (!CopyResult())
-        Tell(tr("Copy result"), tr("There is no result to copy: the calculator runs a firmware "
-                                   "whose result this window cannot read."));
+        Tell(tr("Copy result"), tr("There is no result to copy: only the built-in firmware's "
+                                   "last result (Ans) can be read."));
 }
 
 bool MainWindow::TypeText(const QString& text, QString* error)
