@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLibrary>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,6 +43,8 @@ struct tCommandLine
         parser.setApplicationDescription(
             QStringLiteral("The KV-9 Ultra calculator on the desktop. The calculator keeps its "
                            "memory while the window is closed."));
+        // "-platform xcb" is one option, as Qt reads it, not eight letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOption(image);
@@ -49,17 +52,106 @@ struct tCommandLine
     }
 };
 
-// True when the command line asks only for a text (help or version), which
-// must come without a display and without a window.
-bool AsksForText(int argc, char* argv[])
+// Qt's own options, which the application object takes out of the command
+// line ("-name" or "--name"): those that take a value, and those that
+// do not.
+const char* const kQtOptionsWithValue[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "qwindowicon",
+                                           "qwindowtitle",
+                                           "session",
+                                           "display",
+                                           "geometry",
+                                           "style",
+                                           "stylesheet",
+                                           "title",
+                                           "name",
+                                           "visual",
+                                           "ncols",
+                                           "cmap",
+                                           "fn",
+                                           "font",
+                                           "bg",
+                                           "background",
+                                           "fg",
+                                           "foreground",
+                                           "btn",
+                                           "button",
+                                           "im",
+                                           "inputstyle"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+template <size_t N> bool IsOneOf(const QString& name, const char* const (&names)[N])
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" ||
-            arg == "--version")
-            return true;
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char* option) { return name == QLatin1String(option); });
+}
+
+// The command line without Qt's own options, so that it can be checked
+// before the application object (which needs a display) exists.
+QStringList WithoutQtOptions(const QStringList& arguments)
+{
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        if (i == 0 || !name.startsWith('-') || name == QLatin1String("--")) {
+            kept << arguments[i];
+            continue;
+        }
+        name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool withValue = name.contains('=');
+        name = name.section('=', 0, 0);
+        if (IsOneOf(name, kQtOptionsWithValue)) {
+            if (!withValue)
+                ++i; // its value
+        } else if (!IsOneOf(name, kQtFlags)) {
+            kept << arguments[i];
+        }
     }
-    return false;
+    return kept;
+}
+
+bool AsksForText(const QCommandLineParser& parser)
+{
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+           parser.isSet(QStringLiteral("version"));
+}
+
+int Refuse(const QString& problem)
+{
+    std::fprintf(stderr, "kv9emu: %s\nTry \"kv9emu --help\".\n", qUtf8Printable(problem));
+    return 2;
+}
+
+constexpr int kGoOn = -1;
+
+// Checks the command line (without Qt's options). Returns kGoOn to go on,
+// or the exit status after saying what is wrong.
+int CheckCommandLine(tCommandLine& commandLine, const QStringList& arguments)
+{
+    QCommandLineParser& parser = commandLine.parser;
+    if (!parser.parse(arguments))
+        return Refuse(parser.errorText());
+    // Help and version are given whatever else the line holds.
+    if (AsksForText(parser))
+        return kGoOn;
+    if (!parser.positionalArguments().isEmpty())
+        return Refuse(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    if (parser.isSet(commandLine.image)) {
+        const QString path = parser.value(commandLine.image);
+        QFile image(path);
+        if (!QFileInfo(path).isFile() || !image.open(QIODevice::ReadOnly))
+            return Refuse(QStringLiteral("cannot read the image \"%1\": %2")
+                              .arg(path, QFileInfo::exists(path) && !QFileInfo(path).isFile()
+                                             ? QStringLiteral("not a file")
+                                         : image.exists() ? image.errorString()
+                                                          : QStringLiteral("no such file")));
+    }
+    return kGoOn;
 }
 
 // The installed theme's icon, else the one built in, else the one beside
@@ -81,12 +173,21 @@ QIcon WindowIcon()
 
 int main(int argc, char* argv[])
 {
-    if (AsksForText(argc, argv)) {
+    // The command line is checked before anything needs a display: help,
+    // version and a bad line open no window.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    arguments = WithoutQtOptions(arguments);
+    tCommandLine commandLine;
+    const int status = CheckCommandLine(commandLine, arguments);
+    if (status != kGoOn)
+        return status;
+    if (AsksForText(commandLine.parser)) {
         // Prints the text and exits.
         QCoreApplication application(argc, argv);
         Describe(application);
-        tCommandLine commandLine;
-        commandLine.parser.process(application);
+        commandLine.parser.process(arguments);
         return 0;
     }
 
@@ -105,32 +206,11 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     Describe(application);
-    // Qt has taken its own options (-platform, -style, ...) out of argv.
-    tCommandLine commandLine;
-    if (!commandLine.parser.parse(application.arguments()) ||
-        !commandLine.parser.positionalArguments().isEmpty()) {
-        const QString problem = commandLine.parser.errorText().isEmpty()
-                                    ? QStringLiteral("unexpected argument \"%1\"")
-                                          .arg(commandLine.parser.positionalArguments().first())
-                                    : commandLine.parser.errorText();
-        std::fprintf(stderr, "kv9emu: %s\nTry \"kv9emu --help\".\n", qUtf8Printable(problem));
-        return 2;
-    }
-
     EmuStartOptions options;
     options.memoryPath = MainWindow::DefaultMemoryPath();
     options.fresh = commandLine.parser.isSet(commandLine.fresh);
-    if (commandLine.parser.isSet(commandLine.image)) {
+    if (commandLine.parser.isSet(commandLine.image))
         options.imagePath = commandLine.parser.value(commandLine.image);
-        QFile image(options.imagePath);
-        if (!QFileInfo(options.imagePath).isFile() || !image.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "kv9emu: cannot read the image \"%s\": %s\n",
-                         qUtf8Printable(options.imagePath),
-                         qUtf8Printable(image.exists() ? image.errorString()
-                                                       : QStringLiteral("no such file")));
-            return 2;
-        }
-    }
 
     // The desktop entry names the window's program and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kv9emu.Emulator"));

@@ -490,62 +490,50 @@ TEST_F(WindowE2E, TheWindowRunsTheImageItIsGiven)
     emulator.Stop();
 }
 
-TEST(CommandLine, HelpAndVersionNeedNoDisplayAndOpenNoWindow)
+// Without a display: a program that opened its window would abort.
+TEST(CommandLine, HelpVersionAndBadLinesNeedNoDisplayAndOpenNoWindow)
 {
-    // No display at all: a window would abort the program.
+    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    struct
-    {
-        QStringList args;
-        int exitCode;
-        QStringList out;
-    } const cases[] = {
-        {{"--help"}, 0, {"--image <FILE>", "--fresh", "--version", "--help"}},
-        {{"--version"}, 0, {"kv9emu 0.1.0"}},
-        {{"--image", "x", "--help"}, 0, {"--image <FILE>"}},
-    };
-    for (const auto& c : cases) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KV9EMU_PATH), c.args);
-        ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString& text : c.out)
-            EXPECT_TRUE(out.contains(text)) << text.toStdString() << "\n" << out.toStdString();
-    }
-}
-
-TEST_F(WindowE2E, BadCommandLinesAreRefusedBeforeTheWindowOpens)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", g_display);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     struct
     {
         QStringList args;
-        QString message;
+        int exitCode;
+        QString out, err;
     } const cases[] = {
-        {{"--no-such-option"}, "no-such-option"},
-        {{"--image", home.path() + "/missing.kxm"}, "missing.kxm"},
-        {{"--image", home.path()}, "cannot read"},
-        {{"extra"}, "extra"},
+        {{"--help"}, 0, "--image <FILE>", ""},
+        {{"--help"}, 0, "--fresh", ""},
+        {{"-h"}, 0, "--version", ""},
+        {{"--version"}, 0, "kv9emu 0.1.0", ""},
+        {{"--image", "x", "--help"}, 0, "--image <FILE>", ""},
+        // Qt's own options are no error, and are not read as the program's.
+        {{"-platform", "xcb", "-style", "fusion", "--version"}, 0, "kv9emu 0.1.0", ""},
+        {{"--no-such-option"}, 2, "", "no-such-option"},
+        {{"--image"}, 2, "", "--image"},
+        {{"--image", home.path() + "/missing.kxm"}, 2, "", "missing.kxm"},
+        {{"--image", home.path()}, 2, "", "cannot read"},
+        {{"extra"}, 2, "", "extra"},
+        {{"-platform", "xcb", "extra"}, 2, "", "extra"},
     };
     for (const auto& c : cases) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KV9EMU_PATH), c.args);
         ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_EQ(p.exitCode(), 2) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(c.message))
-            << c.message.toStdString();
+        const std::string line = c.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << line;
+        EXPECT_EQ(p.exitCode(), c.exitCode) << line;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(out.contains(c.out)) << line << "\n" << out.toStdString();
+        EXPECT_TRUE(err.contains(c.err)) << line << "\n" << err.toStdString();
     }
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/config")) << "settings were written";
 }
 
 // A display number that no server uses yet.
