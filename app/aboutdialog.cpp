@@ -2,9 +2,15 @@
 
 #include "ui_aboutdialog.h"
 
+#include <QApplication>
+
 aboutDialog::aboutDialog(QWidget* parent) : QDialog(parent), ui(new Ui::aboutDialog)
 {
     ui->setupUi(this);
+    // "KV-9 Ultra.ico" is looked for in the working directory; started from
+    // a desktop menu the box carries the application's icon instead.
+    if (windowIcon().availableSizes().isEmpty())
+        setWindowIcon(QApplication::windowIcon());
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) |
                    Qt::MSWindowsFixedSizeDialogHint);
 }

@@ -1,20 +1,52 @@
 #include "mainwindow.h"
 
 #include "CEmuCpu.h"
+#include "DebugLog.h"
+#include "HostClock.h"
 #include "ImageButton.h"
+#include "KeyLegends.h"
 #include "KeyTable.h"
+#include "KeyText.h"
 #include "aboutdialog.h"
 #include "platform/SystemMenu.h"
+#include "state/KeptMemory.h"
 #include "ui_mainwindow.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
-#include <QDebug>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kLogSource[] = "app/mainwindow.cpp";
+#define LOG() KV9_DEBUG_FROM(kLogSource)
+
+// The user's settings.
+const QString kPositionKey = QStringLiteral("window/position");
+const QString kSizeKey = QStringLiteral("window/size");
+const QString kKeyMapKey = QStringLiteral("window/keyMap");
+const QString kOnTopKey = QStringLiteral("window/alwaysOnTop");
+
+} // namespace
 
 const tRect BtnRectTable[kKeyCount] = {
     {82, 1882, 123, 97},   // 1  "0"
@@ -70,13 +102,18 @@ const tRect BtnRectTable[kKeyCount] = {
 };
 
 MainWindow::MainWindow(QWidget* parent)
+    : MainWindow(EmuStartOptions{QString(), DefaultMemoryPath(), false}, parent)
+{
+}
+
+MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_faceplate(),
       m_scaledRatio(0.32908288376655226), m_scaledWidth(kMinimumWidth),
       m_scaledHeight(kMinimumHeight), m_resizeState(0)
 {
     m_faceplate.load(QStringLiteral(":/Images/Images/Emu.png"));
     ui->setupUi(this);
-    setMaximumSize(kFaceplateWidth, kFaceplateHeight);
+    setMaximumSize(kMaximumWidth, kMaximumHeight);
     setMinimumSize(m_scaledWidth, m_scaledHeight);
     setGeometry(QRect(0, 0, m_scaledWidth, m_scaledHeight));
     // A title bar with the system-menu icon, minimise and close, no maximise;
@@ -90,6 +127,16 @@ MainWindow::MainWindow(QWidget* parent)
     m_lcdTimer = new QTimer(this);
     connect(m_lcdTimer, &QTimer::timeout, this, &MainWindow::RefreshLCDWindow);
 
+    m_snapTimer = new QTimer(this);
+    m_snapTimer->setSingleShot(true);
+    m_snapTimer->setInterval(kSnapDelayMs);
+    connect(m_snapTimer, &QTimer::timeout, this, &MainWindow::SnapWidth);
+
+    m_typeTimer = new QTimer(this);
+    m_typeTimer->setInterval(kTypedKeyMs);
+    m_typeTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_typeTimer, &QTimer::timeout, this, &MainWindow::TypeNextKey);
+
     for (ImageButton*& button : m_keyButtons)
         button = new ImageButton(this);
     SetBtnLocation();
@@ -99,9 +146,14 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_btnGroup, &QButtonGroup::idPressed, this, &MainWindow::onGroupButtonClicked);
     connect(m_btnGroup, &QButtonGroup::idReleased, this, &MainWindow::onGroupButtonReleased);
 
+    BuildContextMenu();
+    RestoreSettings();
+
     // The controller loads the firmware and starts the machine, so the
     // calculator is already running when the window first shows.
-    m_emu = new CEmuCpu;
+    if (!options.memoryPath.isEmpty())
+        QDir().mkpath(QFileInfo(options.memoryPath).absolutePath());
+    m_emu = new CEmuCpu(options);
 
     installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -120,11 +172,21 @@ MainWindow::~MainWindow()
     // controller that is closing.
     delete m_lcdTimer;
     m_lcdTimer = nullptr;
+    delete m_snapTimer;
+    m_snapTimer = nullptr;
+    delete m_typeTimer;
+    m_typeTimer = nullptr;
     delete m_lcdLabel;
     m_lcdLabel = nullptr;
     delete m_emu;
     m_emu = nullptr;
     delete ui;
+}
+
+QString MainWindow::DefaultMemoryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/" +
+           QLatin1String(KeptMemory::kDefaultFileName);
 }
 
 double MainWindow::GetScaledRatio(int height)
@@ -149,18 +211,36 @@ void MainWindow::PlaceLcdLabel()
         m_lcdLabel->setGeometry(GetBtnRect(kLcdWindow));
 }
 
+QRect MainWindow::DevicePixels(const QRect& rect) const
+{
+    const qreal dpr = devicePixelRatioF();
+    if (dpr == 1.0)
+        return rect;
+    // Both edges rounded, so neighbouring rectangles meet without a gap.
+    const int left = qRound(rect.x() * dpr), top = qRound(rect.y() * dpr);
+    return QRect(left, top, qRound((rect.x() + rect.width()) * dpr) - left,
+                 qRound((rect.y() + rect.height()) * dpr) - top);
+}
+
 const QPixmap& MainWindow::ScaledFaceplate()
 {
-    const QSize size(m_scaledWidth, m_scaledHeight);
-    if (m_scaledFaceplate.size() != size && !m_faceplate.isNull())
+    const qreal dpr = devicePixelRatioF();
+    const QSize size = DevicePixels(QRect(0, 0, m_scaledWidth, m_scaledHeight)).size();
+    if ((m_scaledFaceplate.size() != size || m_scaledFaceplate.devicePixelRatio() != dpr) &&
+        !m_faceplate.isNull()) {
         m_scaledFaceplate =
             m_faceplate.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaledFaceplate.setDevicePixelRatio(dpr);
+    }
     return m_scaledFaceplate;
 }
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
+    // Moved to a screen of another pixel ratio: the key pictures follow.
+    if (!m_scaledFaceplate.isNull() && m_scaledFaceplate.devicePixelRatio() != devicePixelRatioF())
+        RefreshBtnsImage();
     QPainter painter(this);
     painter.drawPixmap(QRect(0, 0, m_scaledWidth, m_scaledHeight), ScaledFaceplate(), QRect());
 }
@@ -176,6 +256,18 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     SetBtnLocation();
     RefreshBtnsImage();
     PlaceLcdLabel();
+    // Window systems that report no frame drag get the snap a moment after
+    // the last resize; during a reported drag it waits for the release.
+    if (m_snapTimer)
+        m_snapTimer->start();
+}
+
+void MainWindow::SnapWidth()
+{
+    if (m_resizeState != 0 || isMaximized() || isFullScreen() || width() == m_scaledWidth)
+        return;
+    resize(m_scaledWidth, m_scaledHeight);
+    update();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -194,7 +286,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
                 SetBtnLocation();
                 PlaceLcdLabel();
                 update();
-                qDebug() << m_resizeState;
+                LOG() << m_resizeState;
             }
         }
     }
@@ -209,13 +301,13 @@ void MainWindow::RefreshLCDWindow()
 
 void MainWindow::mouseReleaseEvent(QMouseEvent*)
 {
-    qDebug() << "Up";
+    LOG() << "Up";
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::RightButton)
-        qDebug() << "Right mouse click!" << Qt::endl;
+        LOG() << "Right mouse click!" << Qt::endl;
 }
 
 bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
@@ -223,8 +315,8 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* r
     uint32_t command = 0;
     if (!platform::ReadSystemCommand(eventType, message, &command))
         return false;
-    qDebug() << "WM_SYSCOMMAND";
-    qDebug() << command;
+    LOG() << "WM_SYSCOMMAND";
+    LOG() << command;
     if (command != platform::kScMouseMenu)
         return false;
     // A click on the system-menu icon: the about box instead of the menu.
@@ -241,6 +333,297 @@ void MainWindow::aboutDlg()
     dialog.setFixedSize(m_scaledWidth, kAboutHeight);
     dialog.move(pos());
     dialog.exec();
+}
+
+// Settings -------------------------------------------------------------------
+
+void MainWindow::RestoreSettings()
+{
+    QSettings settings;
+    SetKeyMap(keymap::FromName(settings.value(kKeyMapKey).toString()));
+    if (settings.value(kOnTopKey, false).toBool())
+        SetAlwaysOnTop(true);
+    // The first start keeps the top-left corner and the smallest size. The
+    // height is kept, the width follows from it; a place that no screen
+    // shows any more (a monitor unplugged) is not taken.
+    const QSize size = settings.value(kSizeKey).toSize();
+    if (size.isValid())
+        resize(size.boundedTo(maximumSize()).expandedTo(minimumSize()));
+    const QVariant place = settings.value(kPositionKey);
+    if (place.isValid()) {
+        const QRect wanted(place.toPoint(), this->size());
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().intersects(wanted)) {
+                move(wanted.topLeft());
+                break;
+            }
+    }
+}
+
+void MainWindow::SaveSettings() const
+{
+    QSettings settings;
+    settings.setValue(kPositionKey, pos());
+    settings.setValue(kSizeKey, size());
+    settings.setValue(kKeyMapKey, keymap::Name(m_keyMap));
+    settings.setValue(kOnTopKey, m_alwaysOnTop && m_alwaysOnTop->isChecked());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QMainWindow::closeEvent(event);
+}
+
+// Context menu ---------------------------------------------------------------
+
+void MainWindow::BuildContextMenu()
+{
+    m_contextMenu = new QMenu(this);
+    auto add = [this](QMenu* menu, const QString& name, const QString& text, auto slot) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setObjectName(name);
+        return action;
+    };
+    add(m_contextMenu, "copyScreen", tr("Copy screen"), &MainWindow::CopyScreen);
+    QMenu* shots = m_contextMenu->addMenu(tr("Save screenshot..."));
+    shots->setObjectName("saveScreenshot");
+    add(shots, "saveLcdFullSize", tr("LCD at full size (770 x 312)..."),
+        [this] { AskSaveScreenshot(Shot::LcdFullSize); });
+    add(shots, "saveLcdAsShown", tr("LCD as shown..."),
+        [this] { AskSaveScreenshot(Shot::LcdAsShown); });
+    add(shots, "saveWindow", tr("Whole window..."), [this] { AskSaveScreenshot(Shot::Window); });
+    add(m_contextMenu, "copyResult", tr("Copy result"), &MainWindow::CopyResultOrSay);
+    add(m_contextMenu, "paste", tr("Paste"), &MainWindow::PasteClipboard);
+    m_contextMenu->addSeparator();
+
+    QMenu* maps = m_contextMenu->addMenu(tr("Key map"));
+    maps->setObjectName("keyMap");
+    m_keyMapGroup = new QActionGroup(this);
+    for (keymap::Layout layout : {keymap::Layout::Classic, keymap::Layout::PC}) {
+        QAction* action = add(maps, "keyMap" + keymap::Name(layout), keymap::Name(layout),
+                              [this, layout] { SetKeyMap(layout); });
+        action->setCheckable(true);
+        action->setData(int(layout));
+        m_keyMapGroup->addAction(action);
+    }
+
+    QMenu* zoom = m_contextMenu->addMenu(tr("Zoom"));
+    zoom->setObjectName("zoom");
+    m_zoomGroup = new QActionGroup(this);
+    for (int percent : kZoomPercents) {
+        QAction* action =
+            add(zoom, QStringLiteral("zoom%1").arg(percent), QStringLiteral("%1%").arg(percent),
+                [this, percent] { SetZoom(percent); });
+        action->setCheckable(true);
+        action->setData(percent);
+        m_zoomGroup->addAction(action);
+    }
+
+    m_alwaysOnTop = add(m_contextMenu, "alwaysOnTop", tr("Always on top"),
+                        [this] { SetAlwaysOnTop(m_alwaysOnTop->isChecked()); });
+    m_alwaysOnTop->setCheckable(true);
+    m_contextMenu->addSeparator();
+    add(m_contextMenu, "resetMemory", tr("Reset memory..."), &MainWindow::AskResetMemory);
+    add(m_contextMenu, "about", tr("About"), [this] {
+        setEnabled(false);
+        aboutDlg();
+    });
+    connect(m_contextMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateMenuChecks);
+}
+
+void MainWindow::UpdateMenuChecks()
+{
+    for (QAction* action : m_keyMapGroup->actions())
+        action->setChecked(action->data().toInt() == int(m_keyMap));
+    // The zoom that gives the window's height, if one does.
+    for (QAction* action : m_zoomGroup->actions())
+        action->setChecked(ZoomHeight(action->data().toInt()) == m_scaledHeight);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse)
+        OpenContextMenu(event->globalPos());
+    else
+        // The Menu key's own release opens it (OpenContextMenuFromKeyboard),
+        // after the key events that may still follow this one.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_menuKeyDown)
+                OpenContextMenuFromKeyboard();
+        });
+}
+
+void MainWindow::OpenContextMenu(const QPoint& globalPos)
+{
+    UpdateMenuChecks();
+    m_contextMenu->popup(globalPos);
+}
+
+// The Menu key opens the menu over the LCD when it is let go, as on the
+// desktops whose menus open so; some window systems also send a context
+// menu event of their own for the key: the menu opens once. (Opened on the
+// press, the menu would take the key's release and close.)
+void MainWindow::OpenContextMenuFromKeyboard()
+{
+    if (!m_contextMenu->isVisible())
+        OpenContextMenu(mapToGlobal(GetBtnRect(kLcdWindow).center()));
+}
+
+void MainWindow::Tell(const QString& title, const QString& text)
+{
+    QMessageBox::information(this, title, text);
+}
+
+QImage MainWindow::Screenshot(Shot shot)
+{
+    switch (shot) {
+    case Shot::LcdFullSize: return m_emu ? m_emu->ComposeLCD(1.0) : QImage();
+    case Shot::LcdAsShown:
+        return m_emu ? m_emu->ComposeLCD(m_scaledRatio * devicePixelRatioF()) : QImage();
+    case Shot::Window: return grab().toImage();
+    }
+    return QImage();
+}
+
+void MainWindow::CopyScreen()
+{
+    QApplication::clipboard()->setImage(Screenshot(Shot::LcdAsShown));
+}
+
+bool MainWindow::SaveScreenshot(Shot shot, const QString& path, QString* error)
+{
+    const QImage picture = Screenshot(shot);
+    // Written whole or not at all: a failed save leaves any old file as it was.
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    QString reason;
+    if (picture.isNull())
+        reason = tr("there is no picture");
+    else if (!file.open(QIODevice::WriteOnly))
+        reason = file.errorString();
+    else if (!writer.write(picture))
+        reason = writer.errorString();
+    else if (!file.commit())
+        reason = file.errorString();
+    else
+        return true;
+    if (error)
+        *error = tr("Could not save the screenshot to \"%1\": %2.")
+                     .arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+void MainWindow::AskSaveScreenshot(Shot shot)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save screenshot"), folder + "/kv9-screenshot.png", tr("PNG pictures (*.png)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveScreenshot(shot, path, &error))
+        QMessageBox::warning(this, tr("Save screenshot"), error);
+}
+
+bool MainWindow::CopyResult()
+{
+    const QString result = m_emu ? m_emu->ResultText() : QString();
+    if (result.isEmpty())
+        return false;
+    QApplication::clipboard()->setText(result);
+    return true;
+}
+
+void MainWindow::CopyResultOrSay()
+{
+    if (!CopyResult())
+        Tell(tr("Copy result"), tr("There is no result to copy: only the built-in firmware's "
+                                   "last result (Ans) can be read."));
+}
+
+bool MainWindow::TypeText(const QString& text, QString* error)
+{
+    const keytext::Keys parsed = keytext::Parse(text);
+    if (!parsed.ok()) {
+        if (error)
+            *error = tr("Cannot type \"%1\" (character %2): only digits, . + - * / ^ ( ) e E "
+                        "and = can be typed.")
+                         .arg(text.mid(parsed.failedAt, 1))
+                         .arg(parsed.failedAt + 1);
+        return false;
+    }
+    // Each click is held, then the key stays up as long before the next
+    // one: the firmware takes a key only once it has seen every key up, so
+    // the same key twice in a row ("100") needs the pause, as a finger lifts.
+    if (parsed.codes.isEmpty())
+        return true;
+    const bool now = !MustWaitToType(parsed.codes.first());
+    m_typing += parsed.codes.toList();
+    if (now)
+        TypeNextKey();
+    if (!m_typeTimer->isActive())
+        m_typeTimer->start();
+    return true;
+}
+
+void MainWindow::TypeNextKey()
+{
+    if (m_typing.isEmpty()) {
+        m_typeTimer->stop();
+        return;
+    }
+    const int code = m_typing.takeFirst();
+    m_lastPcClick = HostClock::Counter();
+    m_lastTypedCode = code;
+    if (m_emu)
+        m_emu->ProcessBtnKey(code);
+}
+
+void MainWindow::PasteClipboard()
+{
+    QString error;
+    if (!TypeText(QApplication::clipboard()->text().trimmed(), &error))
+        Tell(tr("Paste"), error);
+}
+
+int MainWindow::ZoomHeight(int percent)
+{
+    return int(kFaceplateHeight * percent / 100.0 + 0.5);
+}
+
+void MainWindow::SetZoom(int percent)
+{
+    const int height = ZoomHeight(percent);
+    resize(int(kFaceplateWidth * GetScaledRatio(height) + 0.5), height);
+}
+
+void MainWindow::SetAlwaysOnTop(bool onTop)
+{
+    m_alwaysOnTop->setChecked(onTop);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Changing the flags hides the window.
+    if (shown)
+        show();
+}
+
+void MainWindow::ResetMemory()
+{
+    ReleaseHeldPcKeys();
+    m_typing.clear();
+    if (m_emu)
+        m_emu->ResetMemory();
+}
+
+void MainWindow::AskResetMemory()
+{
+    if (QMessageBox::question(this, tr("Reset memory"),
+                              tr("Clear the calculator's memory (M, Ans and the settings) and "
+                                 "start it afresh?")) == QMessageBox::Yes)
+        ResetMemory();
 }
 
 // Keys -----------------------------------------------------------------------
@@ -264,7 +647,9 @@ void MainWindow::ShowReleased(int id, const QPixmap& faceplate)
     ImageButton* button = KeyButton(id);
     if (!button)
         return;
-    button->SetPixmap(faceplate.copy(GetBtnRect(BtnRectTable[id - 1])));
+    QPixmap cap = faceplate.copy(DevicePixels(GetBtnRect(BtnRectTable[id - 1])));
+    cap.setDevicePixelRatio(faceplate.devicePixelRatio());
+    button->SetPixmap(cap);
 }
 
 void MainWindow::RefreshBtnsImage()
@@ -281,33 +666,131 @@ void MainWindow::onGroupButtonReleased(int id)
 
 void MainWindow::onGroupButtonClicked(int id)
 {
+    if (!ShowPressed(id))
+        return;
+    if (m_emu)
+        m_emu->ProcessBtnKey(id);
+}
+
+bool MainWindow::ShowPressed(int id)
+{
     ImageButton* button = KeyButton(id);
     if (!button)
-        return;
+        return false;
     // The key cap moved one pixel right and down, with a white line along
     // its right and bottom edges: the key looks pressed.
+    const QPixmap& faceplate = ScaledFaceplate();
+    const qreal dpr = faceplate.devicePixelRatio();
     const QRect place = GetBtnRect(BtnRectTable[id - 1]);
-    QPixmap pressed(place.size());
+    QPixmap pressed(DevicePixels(place).size());
+    pressed.setDevicePixelRatio(dpr);
     pressed.fill(Qt::white);
-    const QPixmap cap =
-        ScaledFaceplate().copy(place.x() - 1, place.y() - 1, place.width() - 1, place.height() - 1);
+    QPixmap cap = faceplate.copy(
+        DevicePixels(QRect(place.x() - 1, place.y() - 1, place.width() - 1, place.height() - 1)));
+    cap.setDevicePixelRatio(dpr);
     {
         QPainter painter(&pressed);
         painter.drawPixmap(0, 0, cap);
     }
     button->SetPixmap(pressed);
-    if (m_emu)
-        m_emu->ProcessBtnKey(id);
+    return true;
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event)
+bool MainWindow::MustWaitToType(int code) const
 {
-    const int code = GetKeyBtnId(event->key());
-    if (code != 0) {
+    return !m_typing.isEmpty() ||
+           (code == m_lastTypedCode &&
+            HostClock::Counter() - m_lastPcClick < HostClock::Frequency() * kTypedKeyMs / 1000);
+}
+
+void MainWindow::ClickPcKey(int code)
+{
+    if (!MustWaitToType(code)) {
+        m_lastPcClick = HostClock::Counter();
+        m_lastTypedCode = code;
         onGroupButtonClicked(code);
         return;
     }
-    qDebug() << event->key();
+    // The same key again before the firmware has seen it up, or behind
+    // keys waiting to be typed: in its turn.
+    ShowPressed(code);
+    m_typing.append(code);
+    if (!m_typeTimer->isActive())
+        m_typeTimer->start();
+}
+
+void MainWindow::SetKeyMap(keymap::Layout layout)
+{
+    ReleaseHeldPcKeys();
+    m_keyMap = layout;
+    RefreshKeyTooltips();
+    UpdateMenuChecks();
+}
+
+void MainWindow::RefreshKeyTooltips()
+{
+    for (int id = 1; id <= kKeyCount; ++id) {
+        QString tip = keylegend::Functions(id);
+        const QString pcKeys = keymap::PcKeysOf(m_keyMap, id);
+        tip += "\n" + (pcKeys.isEmpty() ? tr("No PC key in the %1 map").arg(keymap::Name(m_keyMap))
+                                        : tr("PC key: %1").arg(pcKeys));
+        if (ImageButton* button = m_keyButtons[id - 1])
+            button->setToolTip(tip);
+    }
+}
+
+namespace {
+// A held PC key, known by its scan code where the window system gives one,
+// so that its release finds it whatever the modifiers did meanwhile.
+quint32 PcKeyId(const QKeyEvent* event)
+{
+    if (event->nativeScanCode() != 0)
+        return event->nativeScanCode();
+    if (event->nativeVirtualKey() != 0)
+        return 0x40000000u | event->nativeVirtualKey();
+    return 0x80000000u | quint32(event->key());
+}
+} // namespace
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Menu) {
+        m_menuKeyDown = true;
+        return;
+    }
+    if (m_keyMap == keymap::Layout::PC && !event->isAutoRepeat()) {
+        if (event->matches(QKeySequence::Copy)) {
+            CopyResultOrSay();
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            PasteClipboard();
+            return;
+        }
+    }
+    const quint32 pcKey = PcKeyId(event);
+    if (event->isAutoRepeat()) {
+        // A held key acts once; the cursor pad repeats as clicks, each once
+        // the one before has been played and the key has been up as long as
+        // it was held, so that the firmware sees every one and no queue
+        // builds up behind a fast repeat.
+        const auto held = m_heldPcKeys.constFind(pcKey);
+        if (held != m_heldPcKeys.constEnd() && keymap::RepeatsWhenHeld(*held) && m_emu &&
+            !m_emu->KeysPending() &&
+            HostClock::Counter() - m_lastPcClick >= HostClock::Frequency() * kTypedKeyMs / 1000) {
+            m_lastPcClick = HostClock::Counter();
+            m_lastTypedCode = *held;
+            m_emu->ProcessBtnKey(*held);
+        }
+        return;
+    }
+    const int code = keymap::CodeOf(m_keyMap, event->key(), event->modifiers());
+    if (code != 0) {
+        m_heldPcKeys.insert(pcKey, code);
+        ClickPcKey(code);
+        return;
+    }
+    LOG() << event->key();
     // Without the system-menu message the about box is on F1, the help key
     // of this desktop; F1 is no calculator key.
     if (!platform::kHasSystemMenuMessage && event->key() == Qt::Key_F1) {
@@ -318,46 +801,40 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    const int code = GetKeyBtnId(event->key());
-    if (code != 0)
+    if (event->isAutoRepeat())
+        return;
+    if (event->key() == Qt::Key_Menu && m_menuKeyDown) {
+        m_menuKeyDown = false;
+        OpenContextMenuFromKeyboard();
+        return;
+    }
+    const auto held = m_heldPcKeys.find(PcKeyId(event));
+    if (held == m_heldPcKeys.end())
+        return;
+    const int code = *held;
+    m_heldPcKeys.erase(held);
+    // Another PC key that presses the same calculator key still holds it.
+    if (!m_heldPcKeys.values().contains(code))
         onGroupButtonReleased(code);
+}
+
+void MainWindow::ReleaseHeldPcKeys()
+{
+    const QList<int> codes = m_heldPcKeys.values();
+    m_heldPcKeys.clear();
+    for (int code : codes)
+        onGroupButtonReleased(code);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    // Keys held when the window loses the keyboard never see their release.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        ReleaseHeldPcKeys();
+    QMainWindow::changeEvent(event);
 }
 
 int MainWindow::GetKeyBtnId(int key)
 {
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return keys::kDigit0 + (key - Qt::Key_0);
-    switch (key) {
-    case Qt::Key_Space: return keys::kAC;     // AC
-    case Qt::Key_Plus:                        // +
-    case Qt::Key_Equal: return keys::kAdd;    // +
-    case Qt::Key_Minus: return keys::kTan;    // tan
-    case Qt::Key_Asterisk:                    // ON
-    case Qt::Key_multiply: return keys::kOn;  // ON
-    case Qt::Key_Period: return keys::kDot;   // decimal separator
-    case Qt::Key_Slash:                       // ÷
-    case Qt::Key_division: return keys::kDiv; // ÷
-    case Qt::Key_A: return keys::kOptn;       // OPTN
-    case Qt::Key_B: return keys::kDMS;        // π
-    case Qt::Key_C: return keys::kCalc;       // CALC
-    case Qt::Key_D: return keys::kSin;        // sin
-    case Qt::Key_E: return keys::kCos;        // cos
-    case Qt::Key_F: return keys::kUp;         // cursor pad, up
-    case Qt::Key_M: return keys::kNeg;        // (−)
-    case Qt::Key_X: return keys::kRPar;       // )
-    case Qt::Key_Y: return keys::kSD;         // S⇔D
-    case Qt::Key_Escape: return keys::kOn;    // ON
-    case Qt::Key_Return:                      // =
-    case Qt::Key_Enter: return keys::kEqu;    // =
-    case Qt::Key_Delete: return keys::kDel;   // DEL
-    case Qt::Key_Left: return keys::kVarX;    // x
-    case Qt::Key_Up: return keys::kInv;       // x⁻¹
-    case Qt::Key_Right: return keys::kRight;  // cursor pad, right
-    case Qt::Key_Down: return keys::kDown;    // cursor pad, down
-    case Qt::Key_Shift: return keys::kShift;  // SHIFT
-    case Qt::Key_Alt: return keys::kAlpha;    // ALPHA
-    case Qt::Key_F8: return keys::kMul;       // ×
-    case Qt::Key_F9: return keys::kCalc;      // CALC
-    default: return keys::kNull;
-    }
+    return keymap::CodeOf(keymap::Layout::Classic, key);
 }

@@ -4,20 +4,34 @@
 //
 // Every faceplate coordinate is shown at ratio = window height / 2039 and
 // rounded as the integer part of value * ratio + 0.5. The window keeps the
-// faceplate's aspect ratio: after a frame drag the width snaps to the scaled
-// faceplate width.
+// faceplate's aspect ratio: after a frame drag (or, where the window system
+// reports no frame drags, shortly after any resize) the width snaps to the
+// scaled faceplate width. The faceplate, the key pictures and the LCD are
+// drawn at the screen's device pixel ratio.
+//
+// The context menu (right click, or the Menu key) copies the screen or the
+// last result, saves screenshots, pastes text as key clicks, chooses the key
+// map and the zoom, keeps the window on top, resets the memory and opens the
+// about box. The window's place and size, the key map and "Always on top"
+// are kept in the user's settings.
 #pragma once
 
 #include <cstdint>
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QRect>
 
-class CEmuCpu;
+#include "CEmuCpu.h"
+#include "KeyMap.h"
+
 class ImageButton;
+class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace Ui {
@@ -44,15 +58,54 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int kFaceplateWidth = 929, kFaceplateHeight = 2039;
     static constexpr int kMinimumWidth = 306, kMinimumHeight = 671;
+    // The largest zoom, 200% of the faceplate.
+    static constexpr int kMaximumWidth = 2 * kFaceplateWidth;
+    static constexpr int kMaximumHeight = 2 * kFaceplateHeight;
     static constexpr tRect kLcdWindow = {80, 375, 770, 312};
     static constexpr int kLcdRefreshMs = 10;
     static constexpr int kAboutHeight = 66;
+    // How long after the last resize the width snaps where the window system
+    // reports no frame drag.
+    static constexpr int kSnapDelayMs = 150;
+    static constexpr int kZoomPercents[] = {50, 75, 100, 150, 200};
+    // Pasted text is typed one key every this many ms: the click's hold,
+    // then as long with every key up.
+    static constexpr int kTypedKeyMs = CEmuCpu::kKeyPressMs + CEmuCpu::kKeyGapMs;
 
+    // What a screenshot shows.
+    enum class Shot { LcdFullSize, LcdAsShown, Window };
+
+    // The built-in firmware, its memory kept in the user's data folder.
     explicit MainWindow(QWidget* parent = nullptr);
+    MainWindow(const EmuStartOptions& options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Qt key code to key code 1..50; 0 for a key the calculator does not use.
+    // Where the calculator's memory is kept while the window is closed.
+    static QString DefaultMemoryPath();
+
+    // Qt key code to key code 1..50 in the Classic map; 0 for a key the
+    // calculator does not use.
     static int GetKeyBtnId(int key);
+
+    keymap::Layout KeyMap() const { return m_keyMap; }
+    void SetKeyMap(keymap::Layout layout);
+    QMenu* ContextMenu() const { return m_contextMenu; }
+
+    // The context menu's operations. Those that can fail say why in
+    // *error (a message for the user) and return false.
+    void CopyScreen();
+    QImage Screenshot(Shot shot);
+    bool SaveScreenshot(Shot shot, const QString& path, QString* error);
+    // The last result to the clipboard; false when there is none.
+    bool CopyResult();
+    // Types the text as key clicks, one every kTypedKeyMs (the first at
+    // once), or types nothing and says which character it cannot type.
+    bool TypeText(const QString& text, QString* error);
+    // The window's height at a zoom (percent of the faceplate's height).
+    static int ZoomHeight(int percent);
+    void SetZoom(int percent);
+    void SetAlwaysOnTop(bool onTop);
+    void ResetMemory();
 
     // The current scale, for the tests and the diagnostics.
     double ScaledRatio() const { return m_scaledRatio; }
@@ -68,6 +121,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private slots:
@@ -81,13 +137,39 @@ private slots:
     void aboutDlg();
     void RefreshLCDWindow();
 
+    void SnapWidth();
+    void TypeNextKey();
+    void PasteClipboard();
+    void CopyResultOrSay();
+    void AskSaveScreenshot(Shot shot);
+    void AskResetMemory();
+
 private:
-    // The faceplate at the current scale, smoothly scaled from the full-size
-    // picture; kept until the scale changes.
+    // The faceplate at the current scale and device pixel ratio, smoothly
+    // scaled from the full-size picture; kept until the scale changes.
     const QPixmap& ScaledFaceplate();
+    // A rectangle of the window in the device pixels of ScaledFaceplate.
+    QRect DevicePixels(const QRect& rect) const;
     ImageButton* KeyButton(int id) const;
+    // The pressed picture of key `id`; false when there is no such key.
+    bool ShowPressed(int id);
+    // A key typed on the PC keyboard: clicked at once, or typed in its turn
+    // (MustWaitToType).
+    void ClickPcKey(int code);
+    // True while keys wait to be typed, or when `code` would follow a click
+    // of the same key less than kTypedKeyMs ago.
+    bool MustWaitToType(int code) const;
     void ShowReleased(int id, const QPixmap& faceplate);
     void PlaceLcdLabel();
+    void BuildContextMenu();
+    void OpenContextMenu(const QPoint& globalPos);
+    void OpenContextMenuFromKeyboard();
+    void UpdateMenuChecks();
+    void RefreshKeyTooltips();
+    void RestoreSettings();
+    void SaveSettings() const;
+    void ReleaseHeldPcKeys();
+    void Tell(const QString& title, const QString& text);
 
     Ui::MainWindow* ui;
     QTimer* m_lcdTimer = nullptr;
@@ -101,4 +183,21 @@ private:
     int32_t m_scaledHeight;
     int32_t m_resizeState; // 0 idle, 1 frame button pressed, 3 resized while held
     QPixmap m_scaledFaceplate;
+
+    keymap::Layout m_keyMap = keymap::Layout::Classic;
+    // The calculator key each held PC key pressed, by the PC key's scan
+    // code: its release releases that key whatever the modifiers did since.
+    QHash<quint32, int> m_heldPcKeys;
+    // The last click typed on the PC keyboard or pasted, and its HostClock
+    // reading: the same key again waits until the firmware has seen it up.
+    int64_t m_lastPcClick = 0;
+    int m_lastTypedCode = 0;
+    QTimer* m_snapTimer = nullptr;
+    QTimer* m_typeTimer = nullptr;
+    QList<int> m_typing; // the keys of pasted text not typed yet
+    QMenu* m_contextMenu = nullptr;
+    QActionGroup* m_keyMapGroup = nullptr;
+    QActionGroup* m_zoomGroup = nullptr;
+    QAction* m_alwaysOnTop = nullptr;
+    bool m_menuKeyDown = false; // the Menu key is held: its release opens the menu
 };

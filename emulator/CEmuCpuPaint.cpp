@@ -11,11 +11,15 @@
 // one it shows: display RAM as the picture reads it (blank while the CPU
 // sleeps with MS1 0), the ratio and the label itself are compared first, so
 // an unchanged frame costs neither a composition nor a repaint.
+// The picture is composed at the label's device pixel ratio, so the dots
+// stay sharp on a scaled screen.
 void CEmuCpu::PaintLCD(QLabel* label, double ratio)
 {
     if (!label)
         return;
-    const bool sameLabel = label == shownLabel && ratio == shownRatio &&
+    const qreal dpr = label->devicePixelRatioF();
+    const double scale = ratio * dpr;
+    const bool sameLabel = label == shownLabel && scale == shownRatio &&
                            label->pixmap(Qt::ReturnByValue).cacheKey() == shownPixmapKey;
     LcdPages pages;
     if (machine) {
@@ -28,11 +32,11 @@ void CEmuCpu::PaintLCD(QLabel* label, double ratio)
     } else if (sameLabel) {
         return; // without a machine the cells keep their last state
     }
-    const QImage picture = CLcdPicture::Compose(ratio);
-    const QPixmap pixmap = QPixmap::fromImage(picture);
+    QPixmap pixmap = QPixmap::fromImage(CLcdPicture::Compose(scale));
+    pixmap.setDevicePixelRatio(dpr);
     label->setPixmap(pixmap);
     shownLabel = label;
-    shownRatio = ratio;
+    shownRatio = scale;
     shownPixmapKey = pixmap.cacheKey();
     if (machine)
         shownPages = pages;

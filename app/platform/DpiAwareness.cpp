@@ -1,6 +1,7 @@
 #include "DpiAwareness.h"
 
-#include <QDebug>
+#include "DebugLog.h"
+
 #include <QLibrary>
 
 #include <memory>
@@ -12,6 +13,9 @@
 namespace platform {
 
 namespace {
+
+constexpr char kLogSource[] = "app/platform/DpiAwareness.cpp";
+#define LOG() KV9_DEBUG_FROM(kLogSource)
 
 #ifdef Q_OS_WIN
 using SetProcessDpiAwarenessFn = HRESULT(WINAPI*)(int);
@@ -68,20 +72,20 @@ tDpiSystem SystemDpi(QLibrary& shellScaling)
     return system;
 }
 
-uint32_t PrepareProcessDpi(const tDpiSystem& system)
+uint32_t PrepareProcessDpi(const tDpiSystem& system, tDpiScaling scaling)
 {
     uint32_t dpi = 0;
     const uint32_t status = system.queryAppliedDpi(&dpi);
-    qDebug() << "DPI Setting";
-    qDebug() << dpi;
+    LOG() << "DPI Setting";
+    LOG() << dpi;
     if (status != 0)
         dpi = kDefaultDpi;
-    qDebug() << status;
+    LOG() << status;
 
-    if (system.loadShellScaling()) {
+    if (scaling == tDpiScaling::BySystemAbove120 && system.loadShellScaling()) {
         if (system.resolveSetProcessDpiAwareness() && dpi > kHighestAwareDpi) {
             system.setProcessDpiAwareness(kProcessDpiUnaware);
-            qDebug() << "PROCESS_DPI_UNAWARE";
+            LOG() << "PROCESS_DPI_UNAWARE";
         }
         system.unloadShellScaling();
     }

@@ -37,9 +37,16 @@ struct tDpiSystem
 // windows.
 tDpiSystem SystemDpi(QLibrary& shellScaling);
 
-// Reads the applied DPI, writes the "DPI Setting" lines, and makes the
-// process DPI-unaware when the DPI is above 120. Returns the DPI in use
-// (96 when the read failed). Runs before the application object exists.
-uint32_t PrepareProcessDpi(const tDpiSystem& system);
+// Who scales the window on a screen above 120 DPI: the system, as a
+// bitmap (the process is made DPI-unaware), or the window itself, which
+// draws at the device pixel ratio and stays sharp.
+enum class tDpiScaling { BySystemAbove120, ByTheWindow };
+
+// Reads the applied DPI, writes the "DPI Setting" lines, and, scaled by
+// the system, makes the process DPI-unaware when the DPI is above 120.
+// Returns the DPI in use (96 when the read failed). Runs before the
+// application object exists.
+uint32_t PrepareProcessDpi(const tDpiSystem& system,
+                           tDpiScaling scaling = tDpiScaling::BySystemAbove120);
 
 } // namespace platform

@@ -197,9 +197,12 @@ int main(int argc, char* argv[])
         if (xvfb.isEmpty())
             return Fail(QStringLiteral("Xvfb is not installed"));
         display = FreeDisplay();
-        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+        // 96 dots per inch, a desktop at 100% (Xvfb's own default of 100
+        // would scale the window by 100 / 96).
+        server.start(xvfb,
+                     {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1024x768x24"), QStringLiteral("-dpi"), QStringLiteral("96"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
         for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
             QThread::msleep(50);

@@ -20,9 +20,12 @@ tControllerLog& Log()
 }
 } // namespace fake
 
-CEmuCpu::CEmuCpu()
+CEmuCpu::CEmuCpu(const EmuStartOptions& options)
 {
     ++fake::Log().constructed;
+    fake::Log().imagePath = options.imagePath;
+    fake::Log().memoryPath = options.memoryPath;
+    fake::Log().fresh = options.fresh;
     LoadImage();
 }
 
@@ -55,6 +58,21 @@ void CEmuCpu::ProcessBtnKey(int keyCode)
     fake::Log().keys.push_back(keyCode);
 }
 
+bool CEmuCpu::KeysPending() const
+{
+    return fake::Log().keysPending;
+}
+
+QString CEmuCpu::ResultText() const
+{
+    return fake::Log().result;
+}
+
+void CEmuCpu::ResetMemory()
+{
+    ++fake::Log().memoryResets;
+}
+
 void CEmuCpu::LoadImage()
 {
     BuildDotTable();
@@ -71,13 +89,18 @@ void CEmuCpu::BuildIconRow()
 }
 void CEmuCpu::DecodeLCDRam() {}
 
+// As the controller does: composed at the label's device pixel ratio.
 void CEmuCpu::PaintLCD(QLabel* label, double ratio)
 {
     ++fake::Log().paints;
-    const QImage picture = ComposeLCD(ratio);
+    const qreal dpr = label ? label->devicePixelRatioF() : 1.0;
+    const QImage picture = ComposeLCD(ratio * dpr);
     fake::Log().lastPicture = picture.size();
-    if (label)
-        label->setPixmap(QPixmap::fromImage(picture));
+    if (label) {
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        pixmap.setDevicePixelRatio(dpr);
+        label->setPixmap(pixmap);
+    }
 }
 
 QImage CEmuCpu::ComposeLCD(double ratio)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <vector>
 
 namespace fake {
@@ -9,6 +10,14 @@ namespace fake {
 struct tControllerLog
 {
     int constructed = 0;
+    // What the window asked the controller to start with.
+    QString imagePath, memoryPath;
+    bool fresh = false;
+    int memoryResets = 0;
+    // What KeysPending answers: a click still held or waiting.
+    bool keysPending = false;
+    // What ResultText answers.
+    QString result;
     int destroyed = 0;
     int paints = 0;
     QSize lastPicture;

@@ -1,5 +1,7 @@
 #include "PanelTestSupport.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 namespace paneltest {
@@ -21,11 +23,23 @@ void EnsureApplication()
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings and the kept memory of this test program only: a folder
+    // of its own, gone when it ends.
+    static QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    QCoreApplication::setOrganizationName("kv9emu");
+    QCoreApplication::setApplicationName("kv9emu");
     static int argc = 1;
     static char name[] = "test_panel";
     static char* argv[] = {name, nullptr};
     auto* application = new QApplication(argc, argv);
     application->setQuitOnLastWindowClosed(false);
+}
+
+void ClearSettings()
+{
+    QSettings().clear();
 }
 
 DebugLog::DebugLog()

@@ -9,6 +9,9 @@ namespace paneltest {
 // Creates the one QApplication of the test program (offscreen) on first use.
 void EnsureApplication();
 
+// Forgets what earlier windows of the test program kept in the settings.
+void ClearSettings();
+
 // Collects the debug lines written while it exists.
 class DebugLog
 {

@@ -5,16 +5,27 @@
 #include "mainwindow.h"
 
 #include "CLcdPicture.h"
+#include "HostClock.h"
+#include "KeyMap.h"
 #include "KeyTable.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QImageReader>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +72,7 @@ protected:
     void SetUp() override
     {
         fake::Log() = fake::tControllerLog();
+        paneltest::ClearSettings();
         window = std::make_unique<MainWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -122,7 +134,7 @@ TEST_F(PanelWindow, StartsAtTheTopLeftAtTheSmallestSize)
     EXPECT_EQ(window->pos(), QPoint(0, 0));
     EXPECT_EQ(window->size(), QSize(306, 671));
     EXPECT_EQ(window->minimumSize(), QSize(306, 671));
-    EXPECT_EQ(window->maximumSize(), QSize(929, 2039));
+    EXPECT_EQ(window->maximumSize(), QSize(2 * 929, 2 * 2039)) << "up to the 200% zoom";
     EXPECT_DOUBLE_EQ(window->ScaledRatio(), kStartRatio);
     EXPECT_EQ(window->ScaledWidth(), 306);
     EXPECT_EQ(window->ScaledHeight(), 671);
@@ -139,7 +151,7 @@ TEST_F(PanelWindow, StartsAtTheTopLeftAtTheSmallestSize)
     EXPECT_EQ(window->font().family(), "Arial");
     EXPECT_EQ(window->font().pointSize(), 10);
     EXPECT_EQ(window->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(window->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(window->contextMenuPolicy(), Qt::DefaultContextMenu);
     EXPECT_EQ(window->locale().language(), QLocale::English);
     EXPECT_EQ(int(window->locale().country()), 233);
     EXPECT_EQ(window->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
@@ -147,9 +159,14 @@ TEST_F(PanelWindow, StartsAtTheTopLeftAtTheSmallestSize)
     ASSERT_NE(window->centralWidget(), nullptr);
     EXPECT_EQ(window->centralWidget()->objectName(), "centralWidget");
 
-    // The controller was made once, and the firmware is refreshed onto the
-    // LCD every 10 ms.
+    // The controller was made once, with the built-in firmware and the
+    // memory kept in the user's data folder, and the firmware is refreshed
+    // onto the LCD every 10 ms.
     EXPECT_EQ(fake::Log().constructed, 1);
+    EXPECT_TRUE(fake::Log().imagePath.isEmpty());
+    EXPECT_EQ(fake::Log().memoryPath,
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/memory.kv9m");
+    EXPECT_FALSE(fake::Log().fresh);
     ASSERT_TRUE(WaitFor([] { return fake::Log().paints >= 3; }));
 }
 
@@ -401,19 +418,24 @@ TEST_F(PanelKeys, PressedPictureOfKeyOneAtTheStartSize)
     EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kDigit0}) << "releases are not sent";
 }
 
-TEST_F(PanelKeys, HeldPcKeyRepeatsAndItsReleaseRestoresThePicture)
+TEST_F(PanelKeys, HeldPcKeyActsOnceAndItsReleaseRestoresThePicture)
 {
     const QImage released = Rgb(Key(keys::kDigit5)->Pixmap());
     QTest::keyPress(window.get(), Qt::Key_5);
     const QImage pressed = Rgb(Key(keys::kDigit5)->Pixmap());
     EXPECT_NE(pressed, released);
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5", true);
-    QCoreApplication::sendEvent(window.get(), &repeat);
-    QCoreApplication::sendEvent(window.get(), &repeat);
-    EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kDigit5, keys::kDigit5, keys::kDigit5}));
+    // The window system's auto-repeat: a release and a press, both marked.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, "5", true);
+        QCoreApplication::sendEvent(window.get(), &repeatUp);
+        EXPECT_EQ(Rgb(Key(keys::kDigit5)->Pixmap()), pressed) << "still held";
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5", true);
+        QCoreApplication::sendEvent(window.get(), &repeat);
+    }
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kDigit5});
     QTest::keyRelease(window.get(), Qt::Key_5);
     EXPECT_EQ(Rgb(Key(keys::kDigit5)->Pixmap()), released);
-    EXPECT_EQ(fake::Log().keys.size(), 3u);
+    EXPECT_EQ(fake::Log().keys.size(), 1u);
     EXPECT_EQ(released, ReleasedPicture(keys::kDigit5));
 }
 
@@ -431,7 +453,10 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
                        {Qt::Key_C, keys::kCalc, Qt::ShiftModifier}, // upper case is the same key
                        {Qt::Key_C, keys::kCalc, Qt::ControlModifier},
                        {Qt::Key_C, keys::kCalc, Qt::NoModifier}};
+    // One case every 100 ms: the same key again sooner waits its turn.
+    HostClock::UseVirtualClock();
     for (const auto& c : cases) {
+        HostClock::AdvanceVirtual(100'000'000);
         fake::Log().keys.clear();
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
         QCoreApplication::sendEvent(window.get(), &press);
@@ -440,9 +465,11 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
         QCoreApplication::sendEvent(window.get(), &release);
     }
     // The PC's own Shift key is the calculator's SHIFT.
+    HostClock::AdvanceVirtual(100'000'000);
     fake::Log().keys.clear();
     QTest::keyClick(window.get(), Qt::Key_Asterisk, Qt::ShiftModifier);
     EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kShift, keys::kOn}));
+    HostClock::UseHostClock();
 }
 
 TEST_F(PanelKeys, UnmappedKeyIsOnlyLogged)
@@ -651,6 +678,583 @@ TEST_F(PanelAbout, ForeignNativeEventsAreNotReadAsWindowsMessages)
     EXPECT_EQ(result, 12345);
     EXPECT_TRUE(log.Lines().isEmpty());
     EXPECT_TRUE(window->isEnabled());
+}
+
+// Key maps ---------------------------------------------------------------------
+
+// A PC key as the window system sends it: its Qt key, the modifiers held,
+// and the key's scan code, which stays the same whatever the modifiers.
+struct tPcKeyEvent
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+};
+
+void SendKey(QWidget* window, QEvent::Type type, const tPcKeyEvent& pc, bool autoRepeat = false)
+{
+    QKeyEvent event(type, pc.key, pc.modifiers, pc.scanCode, pc.key, 0, QString(), autoRepeat);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+void ClickPcKey(QWidget* window, const tPcKeyEvent& pc)
+{
+    SendKey(window, QEvent::KeyPress, pc);
+    SendKey(window, QEvent::KeyRelease, pc);
+}
+
+using PanelKeyMaps = PanelWindow;
+
+TEST_F(PanelKeyMaps, ClassicIsTheDefaultAndIsTheMappingTable)
+{
+    EXPECT_EQ(window->KeyMap(), keymap::Layout::Classic);
+    for (const keymap::tPcKey& key : keymap::Table(keymap::Layout::Classic))
+        EXPECT_EQ(MainWindow::GetKeyBtnId(key.qtKey), key.code) << key.label;
+    EXPECT_EQ(keymap::Table(keymap::Layout::Classic).count, 40);
+}
+
+TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
+{
+    window->SetKeyMap(keymap::Layout::PC);
+    using namespace keys;
+    struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+    } const cases[] = {
+        {Qt::Key_0, Qt::NoModifier, kDigit0},
+        {Qt::Key_5, Qt::KeypadModifier, kDigit5},
+        {Qt::Key_9, Qt::NoModifier, kDigit9},
+        {Qt::Key_Period, Qt::NoModifier, kDot},
+        {Qt::Key_Comma, Qt::KeypadModifier, kDot},
+        {Qt::Key_Plus, Qt::ShiftModifier, kAdd},
+        {Qt::Key_Minus, Qt::NoModifier, kSub},
+        {Qt::Key_Asterisk, Qt::ShiftModifier, kMul},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, kMul},
+        {Qt::Key_Slash, Qt::NoModifier, kDiv},
+        {Qt::Key_AsciiCircum, Qt::ShiftModifier, kPowXY},
+        {Qt::Key_ParenLeft, Qt::ShiftModifier, kLPar},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, kRPar},
+        {Qt::Key_Return, Qt::NoModifier, kEqu},
+        {Qt::Key_Enter, Qt::KeypadModifier, kEqu},
+        {Qt::Key_Equal, Qt::NoModifier, kEqu},
+        {Qt::Key_Backspace, Qt::NoModifier, kDel},
+        {Qt::Key_Delete, Qt::NoModifier, kDel},
+        {Qt::Key_Escape, Qt::NoModifier, kAC},
+        {Qt::Key_Left, Qt::NoModifier, kLeft},
+        {Qt::Key_Right, Qt::NoModifier, kRight},
+        {Qt::Key_Up, Qt::NoModifier, kUp},
+        {Qt::Key_Down, Qt::NoModifier, kDown},
+        {Qt::Key_S, Qt::NoModifier, kSin},
+        {Qt::Key_C, Qt::ShiftModifier, kCos},
+        {Qt::Key_T, Qt::NoModifier, kTan},
+        {Qt::Key_L, Qt::NoModifier, kLn},
+        {Qt::Key_G, Qt::NoModifier, kLogXY},
+        {Qt::Key_V, Qt::NoModifier, kSqrt},
+        {Qt::Key_Q, Qt::NoModifier, kPowX2},
+        {Qt::Key_I, Qt::NoModifier, kInv},
+        {Qt::Key_E, Qt::NoModifier, kX10},
+        {Qt::Key_N, Qt::NoModifier, kNeg},
+        {Qt::Key_A, Qt::NoModifier, kAns},
+        {Qt::Key_M, Qt::NoModifier, kMPlus},
+        {Qt::Key_R, Qt::NoModifier, kRCL},
+        {Qt::Key_H, Qt::NoModifier, kShift},
+        {Qt::Key_Alt, Qt::AltModifier, kAlpha},
+        {Qt::Key_Home, Qt::NoModifier, kOn},
+        {Qt::Key_P, Qt::NoModifier, kDMS},
+        {Qt::Key_X, Qt::NoModifier, kVarX},
+    };
+    quint32 scanCode = 10;
+    HostClock::UseVirtualClock(); // one case every 100 ms
+    for (const auto& c : cases) {
+        HostClock::AdvanceVirtual(100'000'000);
+        fake::Log().keys.clear();
+        ClickPcKey(window.get(), {c.key, c.modifiers, ++scanCode});
+        EXPECT_EQ(fake::Log().keys, std::vector<int>{c.code}) << std::hex << c.key;
+    }
+    HostClock::UseHostClock();
+    // The PC's Shift types the shifted characters and presses nothing; a
+    // letter with Ctrl is a shortcut, not a key.
+    for (const tPcKeyEvent& none : {tPcKeyEvent{Qt::Key_Shift, Qt::ShiftModifier, 50},
+                                    tPcKeyEvent{Qt::Key_S, Qt::ControlModifier, 39},
+                                    tPcKeyEvent{Qt::Key_Space, Qt::NoModifier, 65}}) {
+        fake::Log().keys.clear();
+        ClickPcKey(window.get(), none);
+        EXPECT_TRUE(fake::Log().keys.empty()) << std::hex << none.key;
+    }
+    // Every key the PC map lists is one the calculator has, and no PC key
+    // presses two of them.
+    std::set<int> qtKeys;
+    for (const keymap::tPcKey& key : keymap::Table(keymap::Layout::PC)) {
+        EXPECT_TRUE(keys::IsMatrixKey(key.code) || key.code == kOn) << key.label;
+        EXPECT_TRUE(qtKeys.insert(key.qtKey).second) << key.label;
+    }
+}
+
+TEST_F(PanelKeyMaps, TypingAnExpressionInThePcMap)
+{
+    window->SetKeyMap(keymap::Layout::PC);
+    // 12*(3+4)= on a US layout: the shifted characters come with Shift held.
+    const tPcKeyEvent shift{Qt::Key_Shift, Qt::NoModifier, 50};
+    SendKey(window.get(), QEvent::KeyPress, shift);
+    SendKey(window.get(), QEvent::KeyRelease, shift);
+    ClickPcKey(window.get(), {Qt::Key_1, Qt::NoModifier, 10});
+    ClickPcKey(window.get(), {Qt::Key_2, Qt::NoModifier, 11});
+    ClickPcKey(window.get(), {Qt::Key_Asterisk, Qt::ShiftModifier, 17});
+    ClickPcKey(window.get(), {Qt::Key_ParenLeft, Qt::ShiftModifier, 18});
+    ClickPcKey(window.get(), {Qt::Key_3, Qt::NoModifier, 12});
+    ClickPcKey(window.get(), {Qt::Key_Plus, Qt::ShiftModifier, 21});
+    ClickPcKey(window.get(), {Qt::Key_4, Qt::NoModifier, 13});
+    ClickPcKey(window.get(), {Qt::Key_ParenRight, Qt::ShiftModifier, 19});
+    ClickPcKey(window.get(), {Qt::Key_Equal, Qt::NoModifier, 21});
+    using namespace keys;
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{kDigit1, kDigit2, kMul, kLPar, kDigit3, kAdd,
+                                                  kDigit4, kRPar, kEqu}));
+}
+
+TEST_F(PanelKeyMaps, TheMapIsChosenInTheMenuAndRemembered)
+{
+    auto* pc = window->ContextMenu()->findChild<QAction*>("keyMapPC");
+    ASSERT_NE(pc, nullptr);
+    pc->trigger();
+    EXPECT_EQ(window->KeyMap(), keymap::Layout::PC);
+    window->close();
+    window = std::make_unique<MainWindow>();
+    EXPECT_EQ(window->KeyMap(), keymap::Layout::PC);
+    // The menu shows the map in use.
+    emit window->ContextMenu()->aboutToShow();
+    EXPECT_TRUE(window->ContextMenu()->findChild<QAction*>("keyMapPC")->isChecked());
+    EXPECT_FALSE(window->ContextMenu()->findChild<QAction*>("keyMapClassic")->isChecked());
+    fake::Log().keys.clear();
+    QTest::keyClick(window.get(), Qt::Key_Minus);
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kSub});
+}
+
+// Pressing Shift, then 8 (which gives `*` while Shift is down), releasing
+// Shift before 8: each release releases what its own press pressed.
+TEST_F(PanelKeyMaps, ReleaseReleasesWhatThePressPressedWhateverTheModifiers)
+{
+    const QImage releasedOn = Rgb(Key(keys::kOn)->Pixmap());
+    const QImage releasedShift = Rgb(Key(keys::kShift)->Pixmap());
+    const QImage releasedEight = Rgb(Key(keys::kDigit8)->Pixmap());
+    const tPcKeyEvent shiftDown{Qt::Key_Shift, Qt::NoModifier, 50};
+    const tPcKeyEvent shiftUp{Qt::Key_Shift, Qt::ShiftModifier, 50};
+    SendKey(window.get(), QEvent::KeyPress, shiftDown);
+    SendKey(window.get(), QEvent::KeyPress, {Qt::Key_Asterisk, Qt::ShiftModifier, 17});
+    EXPECT_NE(Rgb(Key(keys::kOn)->Pixmap()), releasedOn);
+    SendKey(window.get(), QEvent::KeyRelease, shiftUp);
+    EXPECT_EQ(Rgb(Key(keys::kShift)->Pixmap()), releasedShift);
+    EXPECT_NE(Rgb(Key(keys::kOn)->Pixmap()), releasedOn) << "8 is still down";
+    SendKey(window.get(), QEvent::KeyRelease, {Qt::Key_8, Qt::NoModifier, 17});
+    EXPECT_EQ(Rgb(Key(keys::kOn)->Pixmap()), releasedOn);
+    EXPECT_EQ(Rgb(Key(keys::kDigit8)->Pixmap()), releasedEight);
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kShift, keys::kOn}));
+
+    // The same in the PC map: `*` is ×, and Shift is no key.
+    window->SetKeyMap(keymap::Layout::PC);
+    fake::Log().keys.clear();
+    const QImage releasedMul = Rgb(Key(keys::kMul)->Pixmap());
+    SendKey(window.get(), QEvent::KeyPress, shiftDown);
+    SendKey(window.get(), QEvent::KeyPress, {Qt::Key_Asterisk, Qt::ShiftModifier, 17});
+    SendKey(window.get(), QEvent::KeyRelease, shiftUp);
+    SendKey(window.get(), QEvent::KeyRelease, {Qt::Key_8, Qt::NoModifier, 17});
+    EXPECT_EQ(Rgb(Key(keys::kMul)->Pixmap()), releasedMul);
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{keys::kMul});
+}
+
+TEST_F(PanelKeyMaps, OnlyTheCursorPadRepeatsWhenHeld)
+{
+    struct
+    {
+        keymap::Layout layout;
+        int key;
+        int code;
+        bool repeats;
+    } const cases[] = {
+        {keymap::Layout::PC, Qt::Key_Right, keys::kRight, true},
+        {keymap::Layout::PC, Qt::Key_Left, keys::kLeft, true},
+        {keymap::Layout::PC, Qt::Key_Up, keys::kUp, true},
+        {keymap::Layout::PC, Qt::Key_Down, keys::kDown, true},
+        {keymap::Layout::PC, Qt::Key_Backspace, keys::kDel, false},
+        {keymap::Layout::PC, Qt::Key_7, keys::kDigit7, false},
+        {keymap::Layout::Classic, Qt::Key_Right, keys::kRight, true},
+        {keymap::Layout::Classic, Qt::Key_F, keys::kUp, true},
+        {keymap::Layout::Classic, Qt::Key_Left, keys::kVarX, false},
+        {keymap::Layout::Classic, Qt::Key_Up, keys::kInv, false},
+    };
+    HostClock::UseVirtualClock();
+    for (const auto& c : cases) {
+        window->SetKeyMap(c.layout);
+        fake::Log().keys.clear();
+        const tPcKeyEvent pc{c.key, Qt::NoModifier, 40};
+        SendKey(window.get(), QEvent::KeyPress, pc);
+        // Repeats every 100 ms, the time of a click and its pause.
+        for (int i = 0; i < 4; ++i) {
+            HostClock::AdvanceVirtual(100'000'000);
+            SendKey(window.get(), QEvent::KeyRelease, pc, true);
+            SendKey(window.get(), QEvent::KeyPress, pc, true);
+        }
+        SendKey(window.get(), QEvent::KeyRelease, pc);
+        EXPECT_EQ(fake::Log().keys, std::vector<int>(c.repeats ? 5 : 1, c.code))
+            << keymap::Name(c.layout).toStdString() << " " << std::hex << c.key;
+        EXPECT_EQ(Rgb(Key(c.code)->Pixmap()), ReleasedPicture(c.code));
+    }
+    HostClock::UseHostClock();
+}
+
+// A fast auto-repeat (every 30 ms) builds no queue: a repeat counts only
+// once the click before it has been played and 100 ms have passed.
+TEST_F(PanelKeyMaps, AFastRepeatOfTheCursorPadBuildsNoQueue)
+{
+    HostClock::UseVirtualClock();
+    window->SetKeyMap(keymap::Layout::PC);
+    const tPcKeyEvent right{Qt::Key_Right, Qt::NoModifier, 114};
+    SendKey(window.get(), QEvent::KeyPress, right);
+    fake::Log().keysPending = true; // the first click is still held
+    auto repeat = [&] {
+        HostClock::AdvanceVirtual(30'000'000);
+        SendKey(window.get(), QEvent::KeyRelease, right, true);
+        SendKey(window.get(), QEvent::KeyPress, right, true);
+    };
+    for (int i = 0; i < 10; ++i)
+        repeat(); // 300 ms, all while a click is pending
+    EXPECT_EQ(fake::Log().keys.size(), 1u);
+    fake::Log().keysPending = false;
+    repeat(); // 330 ms since the last click: it counts
+    EXPECT_EQ(fake::Log().keys.size(), 2u);
+    repeat();
+    repeat();
+    repeat(); // 90 ms since: too soon
+    EXPECT_EQ(fake::Log().keys.size(), 2u);
+    repeat(); // 120 ms
+    EXPECT_EQ(fake::Log().keys, std::vector<int>(3, keys::kRight));
+    SendKey(window.get(), QEvent::KeyRelease, right);
+    HostClock::UseHostClock();
+}
+
+TEST_F(PanelKeyMaps, ABurstOfTwentyKeysArrivesInOrder)
+{
+    window->SetKeyMap(keymap::Layout::PC);
+    const QString typed = "12345678901234567890";
+    std::vector<int> expected;
+    quint32 scanCode = 100;
+    for (QChar c : typed) {
+        const int digit = c.digitValue();
+        ClickPcKey(window.get(), {Qt::Key_0 + digit, Qt::NoModifier, ++scanCode});
+        expected.push_back(keys::kDigit0 + digit);
+    }
+    EXPECT_EQ(fake::Log().keys, expected);
+    // The burst did not stop the window: the LCD goes on being refreshed.
+    const int paints = fake::Log().paints;
+    ASSERT_TRUE(WaitFor([&] { return fake::Log().paints > paints + 2; }));
+}
+
+// "100" typed faster than the firmware can see a key go up: the second 0
+// waits for its turn, and a key after it waits behind it.
+TEST_F(PanelKeyMaps, TheSameKeyTwiceInARowIsTypedTwice)
+{
+    window->SetKeyMap(keymap::Layout::PC);
+    ClickPcKey(window.get(), {Qt::Key_1, Qt::NoModifier, 10});
+    ClickPcKey(window.get(), {Qt::Key_0, Qt::NoModifier, 19});
+    ClickPcKey(window.get(), {Qt::Key_0, Qt::NoModifier, 19});
+    ClickPcKey(window.get(), {Qt::Key_Plus, Qt::ShiftModifier, 21});
+    using namespace keys;
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{kDigit1, kDigit0}));
+    ASSERT_TRUE(WaitFor([&] { return fake::Log().keys.size() == 4; }));
+    EXPECT_EQ(fake::Log().keys, (std::vector<int>{kDigit1, kDigit0, kDigit0, kAdd}));
+    for (int code : {kDigit0, kAdd})
+        EXPECT_EQ(Rgb(Key(code)->Pixmap()), ReleasedPicture(code)) << code;
+}
+
+TEST_F(PanelKeyMaps, KeysHeldWhenTheWindowLosesTheKeyboardAreShownReleased)
+{
+    QWidget other;
+    other.show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SendKey(window.get(), QEvent::KeyPress, {Qt::Key_3, Qt::NoModifier, 12});
+    EXPECT_NE(Rgb(Key(keys::kDigit3)->Pixmap()), ReleasedPicture(keys::kDigit3));
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return !window->isActiveWindow(); }));
+    EXPECT_EQ(Rgb(Key(keys::kDigit3)->Pixmap()), ReleasedPicture(keys::kDigit3));
+}
+
+TEST_F(PanelKeyMaps, TooltipsNameTheFunctionsAndThePcKeysOfTheMap)
+{
+    EXPECT_TRUE(Key(keys::kAdd)->toolTip().contains("PC key: +, ="));
+    EXPECT_TRUE(Key(keys::kMPlus)->toolTip().contains("M+"));
+    EXPECT_TRUE(Key(keys::kMPlus)->toolTip().contains("No PC key"));
+    EXPECT_TRUE(Key(keys::kOn)->toolTip().contains("PC key: *, \u00d7, Esc"));
+    window->SetKeyMap(keymap::Layout::PC);
+    EXPECT_TRUE(Key(keys::kAdd)->toolTip().contains("PC key: +"));
+    EXPECT_FALSE(Key(keys::kAdd)->toolTip().contains("="));
+    EXPECT_TRUE(Key(keys::kMPlus)->toolTip().contains("PC key: M"));
+    EXPECT_TRUE(Key(keys::kEqu)->toolTip().contains("PC key: Return, Enter, ="));
+    for (int id = 1; id <= kKeyCount; ++id) {
+        EXPECT_FALSE(Key(id)->toolTip().split('\n').first().isEmpty()) << id;
+        EXPECT_TRUE(Key(id)->toolTip().contains("PC key")) << id;
+    }
+}
+
+// Context menu ---------------------------------------------------------------
+
+// Answers the next message box with `button` and gives its text.
+class MessageBoxAnswer
+{
+public:
+    explicit MessageBoxAnswer(QMessageBox::StandardButton button = QMessageBox::Ok)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_text = box->text();
+            ++m_seen;
+            box->button(button) ? box->button(button)->click() : box->reject();
+        });
+        m_poll.start(10);
+    }
+    const QString& Text() const { return m_text; }
+    int Seen() const { return m_seen; }
+
+private:
+    QTimer m_poll;
+    QString m_text;
+    int m_seen = 0;
+};
+
+using PanelMenu = PanelWindow;
+
+TEST_F(PanelMenu, RightClickAndTheMenuKeyOpenTheMenu)
+{
+    QStringList names;
+    for (QAction* action : window->ContextMenu()->actions())
+        if (!action->isSeparator())
+            names << (action->menu() ? action->menu()->objectName() : action->objectName());
+    EXPECT_EQ(names, (QStringList{"copyScreen", "saveScreenshot", "copyResult", "paste", "keyMap",
+                                  "zoom", "alwaysOnTop", "resetMemory", "about"}));
+
+    // A right click on a key reaches the window's menu and presses nothing.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, Key(keys::kDigit5)->rect().center(),
+                            Key(keys::kDigit5)->mapToGlobal(Key(keys::kDigit5)->rect().center()));
+    QCoreApplication::sendEvent(Key(keys::kDigit5), &click);
+    ASSERT_TRUE(WaitFor([&] { return window->ContextMenu()->isVisible(); }));
+    window->ContextMenu()->hide();
+    EXPECT_TRUE(fake::Log().keys.empty());
+
+    // The Menu key opens it over the LCD when let go, once, also where the
+    // window system sends a context menu event of its own for the key
+    // (before the key's press, as X11 does).
+    const QRect lcd(window->mapToGlobal(Lcd()->geometry().topLeft()), Lcd()->size());
+    QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(300, 600),
+                              window->mapToGlobal(QPoint(300, 600)));
+    QCoreApplication::sendEvent(window.get(), &fromKey);
+    QTest::keyPress(window.get(), Qt::Key_Menu);
+    QTest::qWait(20);
+    EXPECT_FALSE(window->ContextMenu()->isVisible()) << "opened while the key is down";
+    QTest::keyRelease(window.get(), Qt::Key_Menu);
+    ASSERT_TRUE(WaitFor([&] { return window->ContextMenu()->isVisible(); }));
+    const QPoint place = window->ContextMenu()->pos();
+    EXPECT_TRUE(lcd.contains(place)) << place.x() << "," << place.y();
+    QTest::qWait(20);
+    EXPECT_EQ(window->ContextMenu()->pos(), place);
+    window->ContextMenu()->hide();
+    // A context menu event without the key (Shift+F10 on some desktops).
+    QCoreApplication::sendEvent(window.get(), &fromKey);
+    ASSERT_TRUE(WaitFor([&] { return window->ContextMenu()->isVisible(); }));
+    EXPECT_EQ(window->ContextMenu()->pos(), place);
+    window->ContextMenu()->hide();
+    EXPECT_TRUE(fake::Log().keys.empty());
+}
+
+TEST_F(PanelMenu, CopyResultPutsTheResultOnTheClipboard)
+{
+    QApplication::clipboard()->setText("before");
+    fake::Log().result = "84";
+    window->ContextMenu()->findChild<QAction*>("copyResult")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "84");
+
+    // Another firmware: no result, the clipboard is left alone and the user
+    // is told.
+    fake::Log().result.clear();
+    QApplication::clipboard()->setText("before");
+    MessageBoxAnswer answer;
+    window->ContextMenu()->findChild<QAction*>("copyResult")->trigger();
+    EXPECT_EQ(answer.Seen(), 1);
+    EXPECT_TRUE(answer.Text().contains("no result"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+}
+
+TEST_F(PanelMenu, PasteTypesTheTextAsClicks)
+{
+    QApplication::clipboard()->setText("100*(3+4)=\n");
+    QElapsedTimer clock;
+    clock.start();
+    window->ContextMenu()->findChild<QAction*>("paste")->trigger();
+    using namespace keys;
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit1}) << "the first key at once";
+    const std::vector<int> typed{kDigit1, kDigit0, kDigit0, kMul,  kLPar,
+                                 kDigit3, kAdd,    kDigit4, kRPar, kEqu};
+    ASSERT_TRUE(WaitFor([&] { return fake::Log().keys.size() == typed.size(); }));
+    EXPECT_EQ(fake::Log().keys, typed);
+    // A key every 100 ms: the 50 ms click, then as long with the key up
+    // (some slack for the timer).
+    EXPECT_GE(clock.elapsed(), 9 * 90);
+
+    // A character that no key types: nothing is typed, the message names it.
+    fake::Log().keys.clear();
+    QApplication::clipboard()->setText("2+x");
+    MessageBoxAnswer answer;
+    window->ContextMenu()->findChild<QAction*>("paste")->trigger();
+    EXPECT_EQ(answer.Seen(), 1);
+    EXPECT_TRUE(answer.Text().contains("\"x\"")) << answer.Text().toStdString();
+    EXPECT_TRUE(fake::Log().keys.empty());
+
+    // Ctrl+V in the PC map pastes too; in the Classic map V is no key and
+    // Ctrl is not looked at.
+    window->SetKeyMap(keymap::Layout::PC);
+    QApplication::clipboard()->setText("7");
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return !fake::Log().keys.empty(); }));
+    EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit7});
+    window->SetKeyMap(keymap::Layout::Classic);
+    fake::Log().keys.clear();
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(3 * MainWindow::kTypedKeyMs);
+    EXPECT_TRUE(fake::Log().keys.empty());
+}
+
+TEST_F(PanelMenu, ScreenshotsAreSavedAsPng)
+{
+    QTemporaryDir folder;
+    struct
+    {
+        MainWindow::Shot shot;
+        QSize size;
+    } const cases[] = {{MainWindow::Shot::LcdFullSize, QSize(770, 312)},
+                       {MainWindow::Shot::LcdAsShown, QSize(253, 103)},
+                       {MainWindow::Shot::Window, QSize(306, 671)}};
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QString("shot%1.png").arg(int(c.shot)));
+        QString error;
+        ASSERT_TRUE(window->SaveScreenshot(c.shot, path, &error)) << error.toStdString();
+        QImageReader reader(path);
+        EXPECT_EQ(reader.format(), "png");
+        EXPECT_EQ(reader.read().size(), c.size);
+    }
+    // An unwritable place: a message, and no file.
+    QString error;
+    const QString nowhere = folder.filePath("missing/folder/shot.png");
+    EXPECT_FALSE(window->SaveScreenshot(MainWindow::Shot::Window, nowhere, &error));
+    EXPECT_TRUE(error.contains("shot.png"));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+
+    // Copy screen: the LCD as shown, to the clipboard.
+    window->CopyScreen();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(253, 103));
+}
+
+TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)
+{
+    for (int percent : {50, 75, 100, 150, 200}) {
+        window->ContextMenu()->findChild<QAction*>(QString("zoom%1").arg(percent))->trigger();
+        const int height = int(2039 * percent / 100.0 + 0.5);
+        ASSERT_TRUE(WaitFor([&] { return window->height() == height; })) << percent;
+        ASSERT_TRUE(WaitFor([&] { return window->width() == Scaled(929, height / 2039.0); }))
+            << percent;
+        EXPECT_EQ(window->ScaledHeight(), height);
+        emit window->ContextMenu()->aboutToShow();
+        EXPECT_TRUE(window->ContextMenu()
+                        ->findChild<QAction*>(QString("zoom%1").arg(percent))
+                        ->isChecked());
+    }
+}
+
+TEST_F(PanelMenu, AlwaysOnTopAndResetMemory)
+{
+    QAction* onTop = window->ContextMenu()->findChild<QAction*>("alwaysOnTop");
+    onTop->trigger();
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    window = std::make_unique<MainWindow>();
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint) << "remembered";
+    window->ContextMenu()->findChild<QAction*>("alwaysOnTop")->trigger();
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Reset memory asks first; No keeps the memory.
+    {
+        MessageBoxAnswer no(QMessageBox::No);
+        window->ContextMenu()->findChild<QAction*>("resetMemory")->trigger();
+        EXPECT_EQ(no.Seen(), 1);
+        EXPECT_EQ(fake::Log().memoryResets, 0);
+    }
+    MessageBoxAnswer yes(QMessageBox::Yes);
+    window->ContextMenu()->findChild<QAction*>("resetMemory")->trigger();
+    EXPECT_EQ(fake::Log().memoryResets, 1);
+}
+
+// Place and size -------------------------------------------------------------
+
+TEST_F(PanelWindow, PlaceAndSizeAreRemembered)
+{
+    window->move(40, 30);
+    window->resize(Scaled(929, 900 / 2039.0), 900);
+    ASSERT_TRUE(WaitFor([&] { return window->height() == 900; }));
+    const QRect place = window->geometry();
+    window->close();
+    window = std::make_unique<MainWindow>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->geometry(), place);
+    EXPECT_EQ(window->ScaledHeight(), 900);
+}
+
+TEST_F(PanelWindow, TheWidthSnapsShortlyAfterAResizeWithoutAFrameDrag)
+{
+    window->resize(600, 1000);
+    ASSERT_TRUE(WaitFor([&] { return window->height() == 1000; }));
+    ASSERT_TRUE(WaitFor([&] { return window->width() == 456; }));
+    EXPECT_EQ(window->ScaledWidth(), 456);
+    // Narrower than the faceplate: widened to it.
+    window->resize(306, 1000);
+    ASSERT_TRUE(WaitFor([&] { return window->width() == 456; }));
+    EXPECT_EQ(window->height(), 1000);
+}
+
+// High DPI -------------------------------------------------------------------
+
+// Run with QT_SCALE_FACTOR=2 (a ctest of its own); skipped at ratio 1.
+TEST_F(PanelWindow, HighDpiDrawsAtTheDevicePixelRatio)
+{
+    const qreal dpr = window->devicePixelRatioF();
+    if (dpr == 1.0)
+        GTEST_SKIP() << "the screen's device pixel ratio is 1";
+    const QPixmap faceplate = Faceplate();
+    const QSize device(qRound(306 * dpr), qRound(671 * dpr));
+    const QImage scaled =
+        Rgb(faceplate.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QRect key = Key(keys::kDigit0)->geometry();
+    const QRect keyDevice(qRound(key.x() * dpr), qRound(key.y() * dpr), qRound(key.width() * dpr),
+                          qRound(key.height() * dpr));
+    EXPECT_EQ(Key(keys::kDigit0)->Pixmap().devicePixelRatio(), dpr);
+    EXPECT_EQ(Rgb(Key(keys::kDigit0)->Pixmap()), scaled.copy(keyDevice));
+
+    ASSERT_TRUE(WaitFor([&] { return !Lcd()->pixmap(Qt::ReturnByValue).isNull(); }));
+    const QPixmap lcd = Lcd()->pixmap(Qt::ReturnByValue);
+    EXPECT_EQ(lcd.devicePixelRatio(), dpr);
+    EXPECT_EQ(lcd.size(), CLcdPicture::ScaledSize(kStartRatio * dpr));
+
+    QImage shown = Rgb(window->grab());
+    ASSERT_EQ(shown.size(), device);
+    shown.setDevicePixelRatio(1); // compared pixel for pixel
+    QImage expected = scaled;
+    const QRect lcdDevice(qRound(26 * dpr), qRound(123 * dpr), qRound(253 * dpr),
+                          qRound(103 * dpr));
+    for (QImage* image : {&shown, &expected})
+        QPainter(image).fillRect(lcdDevice, Qt::black);
+    EXPECT_TRUE(shown == expected);
 }
 
 } // namespace

@@ -61,6 +61,22 @@ TEST(PanelDpi, OnlyADpiAbove120MakesTheProcessUnaware)
     }
 }
 
+// The window draws at the device pixel ratio: the DPI is read and logged,
+// and the process keeps its awareness whatever the DPI.
+TEST(PanelDpi, ScaledByTheWindowTheProcessStaysAware)
+{
+    for (uint32_t stored : {96u, 144u, 192u}) {
+        tSimulatedDpi machine;
+        machine.stored = stored;
+        paneltest::DebugLog log;
+        EXPECT_EQ(platform::PrepareProcessDpi(machine.System(), platform::tDpiScaling::ByTheWindow),
+                  stored);
+        EXPECT_TRUE(machine.calls.empty()) << stored;
+        EXPECT_EQ(machine.loads, 0) << stored;
+        EXPECT_EQ(log.Lines(), (QStringList{"DPI Setting", QString::number(stored), "0"}));
+    }
+}
+
 TEST(PanelDpi, FailedReadCountsAs96)
 {
     tSimulatedDpi machine;

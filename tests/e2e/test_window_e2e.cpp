@@ -1,8 +1,13 @@
 // The emulator as a user meets it: the real executable in an X server, keys
-// clicked with real pointer events, the screen read back.
+// clicked with real pointer events and typed with real key events, the
+// clipboard shared with another program, the screen read back. Every run
+// keeps its settings and memory in a folder of its own.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,7 +15,10 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -29,11 +37,39 @@ QRect ScaledRect(int left, int top, int width, int height)
     return QRect(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
 }
 
-QImage GrabLcd()
+// Lets this process serve the X server (its clipboard among others) while
+// it waits.
+void Wait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        Wait(20);
+    }
+    return true;
+}
+
+QImage GrabScreen(const QRect& area)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect lcd = ScaledRect(80, 375, 770, 312);
-    return screen->grabWindow(0, lcd.x(), lcd.y(), lcd.width(), lcd.height()).toImage();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+QImage GrabLcd()
+{
+    return GrabScreen(ScaledRect(80, 375, 770, 312));
 }
 
 // The emulated LCD is drawn dark on white; the faceplate's printed sample
@@ -58,14 +94,36 @@ int DarkPixels(const QImage& image, int fromRow)
     return dark;
 }
 
-bool RunTool(const QString& tool, const QStringList& args)
+// The lower half of the LCD: the result.
+QImage ResultArea(const QImage& lcd)
+{
+    return lcd.copy(0, lcd.height() / 2, lcd.width(), lcd.height() - lcd.height() / 2);
+}
+
+QString Xdotool()
+{
+    return QStandardPaths::findExecutable("xdotool");
+}
+
+QString RunTool(const QString& tool, const QStringList& args, bool* ok = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", g_display);
     p.setProcessEnvironment(env);
     p.start(tool, args);
-    return p.waitForFinished(10000) && p.exitCode() == 0;
+    const bool done =
+        p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool Xdo(const QStringList& args)
+{
+    bool ok = false;
+    RunTool(Xdotool(), args, &ok);
+    return ok;
 }
 
 // Key caps on the full-size faceplate: left, top, width, height.
@@ -77,60 +135,405 @@ const Cap kKey1 = {77, 1738, 128, 97};
 const Cap kKeyAdd = {563, 1738, 125, 96};
 const Cap kKey2 = {242, 1739, 126, 100};
 const Cap kKeyEqu = {725, 1880, 124, 98};
+const Cap kKeyOn = {742, 916, 108, 61};
 
-void ClickKey(const QString& xdotool, const Cap& r)
+void ClickKey(const Cap& r)
 {
     const QRect key = ScaledRect(r.left, r.top, r.width, r.height);
-    ASSERT_TRUE(RunTool(xdotool, {"mousemove", QString::number(key.center().x()),
-                                  QString::number(key.center().y()), "click", "1"}));
-    // The controller holds every click for 50 ms; leave the firmware time to
-    // take the key before the next one.
-    QThread::msleep(250);
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(key.center().x()),
+                     QString::number(key.center().y()), "click", "1"}));
+    // Leave the firmware time to take the key (a click holds it 50 ms).
+    Wait(250);
 }
 
-TEST(WindowE2E, KeysClickedOnTheFaceplateComputeOnTheLcd)
+// Types on the PC keyboard, one key at a time, as a user would.
+void Type(const QString& text)
 {
-    if (!g_server)
-        GTEST_SKIP() << "Xvfb is not installed";
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xdotool.isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(Xdo({"type", "--delay", "120", text}));
+    Wait(300);
+}
 
-    QProcess emulator;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", g_display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    emulator.setProcessEnvironment(env);
-    emulator.setWorkingDirectory(QFileInfo(KV9EMU_PATH).absolutePath());
-    emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    emulator.start(QStringLiteral(KV9EMU_PATH), QStringList());
-    ASSERT_TRUE(emulator.waitForStarted(10000));
+void PressKeys(const QString& keys)
+{
+    ASSERT_TRUE(Xdo({"key", "--delay", "120", keys}));
+    Wait(300);
+}
 
-    // The window comes up at the top-left corner with the firmware running.
-    QImage before;
-    for (int i = 0; i < 50; ++i) {
-        QThread::msleep(100);
-        before = GrabLcd();
-        if (IsLiveLcd(before) && DarkPixels(before, 0) > 0)
-            break;
+// The whole screen as a file, to look at after a failure.
+QString SaveScreen()
+{
+    const QString path =
+        QDir::temp().filePath(QString("kv9emu-e2e-%1.png").arg(QCoreApplication::applicationPid()));
+    GrabScreen(QRect(0, 0, 1024, 2100)).save(path);
+    return path;
+}
+
+// One run of the emulator with its own settings and data folders.
+class Emulator
+{
+public:
+    explicit Emulator(const QString& home) : m_home(home) {}
+    ~Emulator()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
-    ASSERT_TRUE(IsLiveLcd(before)) << "the LCD label never covered the faceplate";
-    ASSERT_GT(DarkPixels(before, 0), 0) << "the LCD never showed the firmware's cursor";
+
+    QString ConfigFile() const { return m_home + "/config/kv9emu/kv9emu.conf"; }
+    QString MemoryFile() const { return m_home + "/data/kv9emu/kv9emu/memory.kv9m"; }
+
+    void UsePcKeyMap()
+    {
+        QDir().mkpath(QFileInfo(ConfigFile()).absolutePath());
+        QFile file(ConfigFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[window]\nkeyMap=PC\n");
+    }
+
+    // Starts it and waits until the LCD covers the faceplate and, with
+    // `firmwareCursor`, the built-in firmware shows its cursor.
+    void Start(const QStringList& args = {}, bool firmwareCursor = true)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", g_display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", m_home + "/config");
+        env.insert("XDG_DATA_HOME", m_home + "/data");
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(QFileInfo(KV9EMU_PATH).absolutePath());
+        m_process.start(QStringLiteral(KV9EMU_PATH), args);
+        ASSERT_TRUE(m_process.waitForStarted(10000));
+        QImage lcd;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                lcd = GrabLcd();
+                return IsLiveLcd(lcd) && (!firmwareCursor || DarkPixels(lcd, 0) > 0);
+            },
+            5000))
+            << "the LCD never showed the firmware's cursor; the screen is in "
+            << SaveScreen().toStdString() << "\n"
+            << m_process.readAllStandardError().toStdString();
+        // The window takes the keyboard.
+        const QString window =
+            RunTool(Xdotool(), {"search", "--pid", QString::number(m_process.processId())});
+        m_window = window.split('\n').value(0);
+        ASSERT_FALSE(m_window.isEmpty());
+        Xdo({"windowfocus", "--sync", m_window});
+        Wait(100);
+    }
+
+    QString Window() const { return m_window; }
+
+    // Ends it as a desktop session does; the emulator closes its window and
+    // keeps its memory.
+    void Stop()
+    {
+        m_process.terminate();
+        ASSERT_TRUE(m_process.waitForFinished(10000));
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_process.exitCode(), 0);
+        m_log = QString::fromUtf8(m_process.readAllStandardError()).split('\n');
+    }
+
+    // The diagnostic lines of the run (after Stop).
+    const QStringList& Log() const { return m_log; }
+
+private:
+    QString m_home;
+    QProcess m_process;
+    QString m_window;
+    QStringList m_log;
+};
+
+class WindowE2E : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!g_server)
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (Xdotool().isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(home.isValid());
+    }
+
+    // The result as "Copy result" (Ctrl+C in the PC map) puts it on the
+    // clipboard.
+    QString CopiedResult()
+    {
+        QGuiApplication::clipboard()->setText("nothing copied");
+        Wait(100);
+        PressKeys("ctrl+c");
+        QString text;
+        WaitFor(
+            [&] {
+                text = QGuiApplication::clipboard()->text();
+                return text != "nothing copied";
+            },
+            3000);
+        return text;
+    }
+
+    // The copied result once it is `expected`: the keys may still be being
+    // played (a loaded machine plays them late), so it is asked again
+    // until then.
+    QString ResultOnceItIs(const QString& expected)
+    {
+        QString result;
+        WaitFor(
+            [&] {
+                result = CopiedResult();
+                return result == expected;
+            },
+            6000);
+        return result;
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(WindowE2E, KeysClickedOnTheFaceplateComputeOnTheLcd)
+{
+    Emulator emulator(home.path());
+    emulator.Start();
+    const QImage before = GrabLcd();
     const int resultRow = before.height() / 2;
     EXPECT_EQ(DarkPixels(before, resultRow), 0) << "a result is shown before any key";
 
     // 1 + 2 =
     for (const Cap& cap : {kKey1, kKeyAdd, kKey2, kKeyEqu})
-        ClickKey(xdotool, cap);
-    QThread::msleep(300);
+        ClickKey(cap);
+    Wait(300);
     const QImage after = GrabLcd();
 
     EXPECT_NE(before, after);
     EXPECT_GT(DarkPixels(after, resultRow), 0) << "no result in the lower half of the LCD";
+    emulator.Stop();
+}
 
-    emulator.terminate();
-    if (!emulator.waitForFinished(10000))
-        emulator.kill();
+TEST_F(WindowE2E, TypingInThePcMapAndCopyingTheResult)
+{
+    Emulator emulator(home.path());
+    emulator.UsePcKeyMap();
+    emulator.Start();
+    // The shifted characters come with Shift held, as xdotool types them.
+    Type("12*(3+4)");
+    PressKeys("Return");
+    EXPECT_EQ(ResultOnceItIs("84"), "84");
+    // Backspace deletes, Escape clears.
+    Type("9-4");
+    PressKeys("BackSpace");
+    Type("5=");
+    EXPECT_EQ(ResultOnceItIs("4"), "4");
+    // Typed faster than a click lasts: every key counts, the doubled ones
+    // too.
+    PressKeys("Escape");
+    ASSERT_TRUE(Xdo({"type", "--delay", "15", "100+11="}));
+    Wait(1200);
+    EXPECT_EQ(ResultOnceItIs("111"), "111");
+    emulator.Stop();
+}
+
+// 21 keys typed within a few milliseconds: the clicks are queued and
+// played in order, 50 ms each, while the window goes on drawing.
+TEST_F(WindowE2E, ABurstOfKeysIsPlayedInOrder)
+{
+    Emulator emulator(home.path());
+    emulator.UsePcKeyMap();
+    emulator.Start();
+    ASSERT_TRUE(Xdo({"type", "--delay", "1", "1234567890+987654321="}));
+    Wait(2000);
+    EXPECT_EQ(ResultOnceItIs("2222222211"), "2222222211");
+    emulator.Stop();
+}
+
+TEST_F(WindowE2E, PasteOfAnExpressionComputesItsResult)
+{
+    Emulator emulator(home.path());
+    emulator.UsePcKeyMap();
+    emulator.Start();
+    // This program owns the clipboard and answers the emulator's request
+    // while it waits.
+    QGuiApplication::clipboard()->setText("2^10-1000/8=");
+    Wait(100);
+    PressKeys("ctrl+v");
+    Wait(1500); // 12 clicks of 50 ms, and the firmware's evaluation
+    EXPECT_EQ(ResultOnceItIs("899"), "899");
+    emulator.Stop();
+}
+
+// Shift down, 8 down (the Classic map reads `*`: ON), Shift up, 8 up: the ON
+// key is drawn released again.
+TEST_F(WindowE2E, ReleasingShiftFirstStillReleasesTheKey)
+{
+    Emulator emulator(home.path());
+    emulator.Start();
+    const QRect on = ScaledRect(kKeyOn.left, kKeyOn.top, kKeyOn.width, kKeyOn.height);
+    const QImage released = GrabScreen(on);
+    ASSERT_TRUE(Xdo({"keydown", "shift"}));
+    ASSERT_TRUE(Xdo({"keydown", "8"}));
+    Wait(200);
+    EXPECT_NE(GrabScreen(on), released) << "ON is not drawn pressed";
+    ASSERT_TRUE(Xdo({"keyup", "shift"}));
+    Wait(100);
+    ASSERT_TRUE(Xdo({"keyup", "8"}));
+    EXPECT_TRUE(WaitFor([&] { return GrabScreen(on) == released; }, 2000))
+        << "ON stays drawn pressed";
+    emulator.Stop();
+}
+
+// The Menu key: the window system sends a context menu event of its own
+// besides the key's press and release; one menu opens over the LCD, and
+// stays open.
+TEST_F(WindowE2E, TheMenuKeyOpensTheMenuOverTheLcd)
+{
+    Emulator emulator(home.path());
+    emulator.Start();
+    ASSERT_TRUE(Xdo({"mousemove", "600", "900"})); // away from the window
+    const QRect lcd = ScaledRect(80, 375, 770, 312);
+    const QRect underMenu(lcd.center(), QSize(lcd.width() / 2 - 4, lcd.height() / 2 - 4));
+    const QImage closed = GrabScreen(underMenu);
+    PressKeys("Menu");
+    Wait(300);
+    EXPECT_NE(GrabScreen(underMenu), closed) << "no menu over the LCD";
+    PressKeys("Escape");
+    EXPECT_TRUE(WaitFor([&] { return GrabScreen(underMenu) == closed; }, 2000));
+    emulator.Stop();
+}
+
+TEST_F(WindowE2E, TheWidthSnapsToTheFaceplateAfterAResize)
+{
+    Emulator emulator(home.path());
+    emulator.Start();
+    ASSERT_TRUE(Xdo({"windowsize", emulator.Window(), "700", "1000"}));
+    // 1000 high: the faceplate is int(929 * 1000 / 2039 + 0.5) = 456 wide.
+    QString geometry;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            geometry = RunTool(Xdotool(), {"getwindowgeometry", emulator.Window()});
+            return geometry.contains("Geometry: 456x1000");
+        },
+        3000))
+        << geometry.toStdString();
+    emulator.Stop();
+}
+
+// Store, close, start again: RCL shows what was stored. A damaged file: a
+// cold start, with one diagnostic line that says so.
+TEST_F(WindowE2E, TheMemoryIsKeptWhileTheWindowIsClosed)
+{
+    QImage seven;
+    {
+        Emulator emulator(home.path());
+        emulator.UsePcKeyMap();
+        emulator.Start();
+        Type("7=");
+        seven = ResultArea(GrabLcd());
+        PressKeys("m"); // M+
+        emulator.Stop();
+        EXPECT_TRUE(QFileInfo::exists(emulator.MemoryFile()));
+    }
+    {
+        // A run that only starts and closes keeps it as well.
+        Emulator emulator(home.path());
+        emulator.Start();
+        emulator.Stop();
+    }
+    {
+        Emulator emulator(home.path());
+        emulator.UsePcKeyMap();
+        emulator.Start();
+        Type("r=");
+        EXPECT_TRUE(WaitFor([&] { return ResultArea(GrabLcd()) == seven; }, 3000))
+            << "RCL does not show 7";
+        EXPECT_EQ(ResultOnceItIs("7"), "7");
+        emulator.Stop();
+    }
+
+    // Damaged: cut short.
+    {
+        QFile file(Emulator(home.path()).MemoryFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    Emulator emulator(home.path());
+    emulator.UsePcKeyMap();
+    emulator.Start();
+    Type("r=");
+    EXPECT_EQ(CopiedResult(), "0") << "M survived a damaged file";
+    emulator.Stop();
+    const QStringList memoryLines = emulator.Log().filter("kept memory");
+    ASSERT_EQ(memoryLines.filter("not restored").size(), 1)
+        << emulator.Log().join('\n').toStdString();
+}
+
+// --image: a program of one's own, here one word that is no instruction,
+// so the machine halts at once and the LCD stays blank; the built-in
+// firmware would show its cursor within a moment.
+TEST_F(WindowE2E, TheWindowRunsTheImageItIsGiven)
+{
+    const QString image = home.filePath("halt.kxm");
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x03\x00", 2));
+    }
+    Emulator emulator(home.path());
+    emulator.Start({"--image", image}, false);
+    // Over more than one blink of the firmware's cursor.
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_EQ(DarkPixels(GrabLcd(), 0), 0) << "the LCD shows something";
+        Wait(100);
+    }
+    emulator.Stop();
+}
+
+// Without a display: a program that opened its window would abort.
+TEST(CommandLine, HelpVersionAndBadLinesNeedNoDisplayAndOpenNoWindow)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    struct
+    {
+        QStringList args;
+        int exitCode;
+        QString out, err;
+    } const cases[] = {
+        {{"--help"}, 0, "--image <FILE>", ""},
+        {{"--help"}, 0, "--fresh", ""},
+        {{"-h"}, 0, "--version", ""},
+        {{"--version"}, 0, "kv9emu 0.1.0", ""},
+        {{"--image", "x", "--help"}, 0, "--image <FILE>", ""},
+        // Qt's own options are no error, and are not read as the program's.
+        {{"-platform", "xcb", "-style", "fusion", "--version"}, 0, "kv9emu 0.1.0", ""},
+        {{"--no-such-option"}, 2, "", "no-such-option"},
+        {{"--image"}, 2, "", "--image"},
+        {{"--image", home.path() + "/missing.kxm"}, 2, "", "missing.kxm"},
+        {{"--image", home.path()}, 2, "", "cannot read"},
+        {{"extra"}, 2, "", "extra"},
+        {{"-platform", "xcb", "extra"}, 2, "", "extra"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KV9EMU_PATH), c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const std::string line = c.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << line;
+        EXPECT_EQ(p.exitCode(), c.exitCode) << line;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(out.contains(c.out)) << line << "\n" << out.toStdString();
+        EXPECT_TRUE(err.contains(c.err)) << line << "\n" << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/config")) << "settings were written";
 }
 
 // A display number that no server uses yet.
@@ -153,7 +556,9 @@ int main(int argc, char** argv)
     QProcess server;
     if (!xvfb.isEmpty()) {
         g_display = FreeDisplay();
-        server.start(xvfb, {g_display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // 96 dots per inch: the screen of a desktop at 100% scaling.
+        server.start(xvfb,
+                     {g_display, "-screen", "0", "1024x2100x24", "-dpi", "96", "-nolisten", "tcp"});
         const QString socket = "/tmp/.X11-unix/X" + g_display.mid(1);
         for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
             QThread::msleep(50);

@@ -1,0 +1,131 @@
+#include "CommandLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
+
+namespace commandline {
+
+namespace {
+
+// Qt's own options, "-name" or "--name": those that take a value (the next
+// argument, or after "="), and those that do not.
+const char* const kQtOptionsWithValue[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry", //
+                                           "qwindowicon",
+                                           "qwindowtitle",
+                                           "session",
+                                           "display",
+                                           "geometry",
+                                           "style", //
+                                           "stylesheet",
+                                           "title",
+                                           "name",
+                                           "visual",
+                                           "ncols",
+                                           "cmap",
+                                           "fn",
+                                           "font",
+                                           "bg", //
+                                           "background",
+                                           "fg",
+                                           "foreground",
+                                           "btn",
+                                           "button",
+                                           "im",
+                                           "inputstyle"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+template <size_t N> bool IsOneOf(const QString& name, const char* const (&names)[N])
+{
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char* option) { return name == QLatin1String(option); });
+}
+
+} // namespace
+
+tCommandLine::tCommandLine()
+    : image(QStringLiteral("image"),
+            QStringLiteral("Run the program image FILE (little-endian 16-bit words) in place of "
+                           "the built-in firmware."),
+            QStringLiteral("FILE")),
+      fresh(QStringLiteral("fresh"),
+            QStringLiteral("Start cold: ignore the memory kept from the last run (it is "
+                           "replaced when the window closes)."))
+{
+    parser.setApplicationDescription(
+        QStringLiteral("The KV-9 Ultra calculator on the desktop. The calculator keeps its "
+                       "memory while the window is closed."));
+    // "-platform xcb" is one option, as Qt reads it, not eight letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(image);
+    parser.addOption(fresh);
+}
+
+QStringList WithoutQtOptions(const QStringList& arguments)
+{
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        if (name == QLatin1String("--")) {
+            // The rest are arguments, whatever they look like.
+            kept += arguments.mid(i);
+            break;
+        }
+        if (i == 0 || !name.startsWith('-')) {
+            kept << arguments[i];
+            continue;
+        }
+        name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool valueInside = name.contains('=');
+        name = name.section('=', 0, 0);
+        if (IsOneOf(name, kQtOptionsWithValue)) {
+            if (!valueInside)
+                ++i; // its value
+        } else if (!IsOneOf(name, kQtFlags)) {
+            kept << arguments[i];
+        }
+    }
+    return kept;
+}
+
+bool AsksForText(const tCommandLine& commandLine)
+{
+    const QCommandLineParser& parser = commandLine.parser;
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+           parser.isSet(QStringLiteral("version"));
+}
+
+QString Problem(tCommandLine& commandLine, const QStringList& arguments)
+{
+    QCommandLineParser& parser = commandLine.parser;
+    if (!parser.parse(arguments))
+        return parser.errorText();
+    if (AsksForText(commandLine))
+        return QString();
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument \"%1\"")
+            .arg(parser.positionalArguments().first());
+    if (parser.isSet(commandLine.image)) {
+        const QString path = parser.value(commandLine.image);
+        const QFileInfo info(path);
+        QFile image(path);
+        if (!info.exists())
+            return QStringLiteral("cannot read the image \"%1\": no such file").arg(path);
+        if (!info.isFile())
+            return QStringLiteral("cannot read the image \"%1\": not a file").arg(path);
+        if (!image.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read the image \"%1\": %2")
+                .arg(path, image.errorString());
+    }
+    return QString();
+}
+
+} // namespace commandline
