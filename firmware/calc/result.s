@@ -139,6 +139,23 @@ res_exp_cols:
 res_exp_done:
         RET
 
+; res_show: Ans on the lower half. Z clear when it cannot be shown (rounding
+; to the shown digits carried it to 1e100); the lower half is then blank.
+res_show:
+        CLR BSR1
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_ld_a
+        LCALL fp_fmt
+        JEQ A,#FPS_OK,res_show_draw
+        CALL lcd_clear_lower
+        BCLR STATUS,Z
+        RET
+res_show_draw:
+        CALL res_draw
+        BSET STATUS,Z
+        RET
+
 ; res_draw: the text of fp_fmt on the lower half.
 res_draw:
         CALL res_width

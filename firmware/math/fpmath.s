@@ -83,3 +83,4 @@
         .include "fppow.s"
         .include "fpfmt.s"
         .include "fpparse.s"
+        .include "fpstubs.s"

@@ -85,8 +85,8 @@ const Case kResults[] = {
     {"LPar 2 Add 3 RPar LPar 4 RPar Equ", "(2+3)(4)", "20"},
     // The functions.
     {"3 PowX2 Equ", "3²", "9"},
-    {"Sqrt 2 Equ", "√2", "1.414213562"},
-    {"Sqrt 1 6 PowX2 Equ", "√16²", "16"},
+    {"Sqrt 2 Equ", "√(2", "1.414213562"},
+    {"Sqrt 1 6 PowX2 Equ", "√(16²", "16"},
     {"4 Inv Equ", "4⁻¹", "0.25"},
     {"2 PowXY Neg 2 Equ", "2^⁻2", "0.25"},
     {"2 PowXY 0 Dot 5 Equ", "", "Math ERROR"},
@@ -146,9 +146,9 @@ TEST_F(Calculator, TypedKeysShowOnTheEntryRows)
     EXPECT_EQ(s.entry, "12+34");
     EXPECT_EQ(s.cursor, 5);
     EXPECT_EQ(s.result, "");
-    s = Keys("Mul LPar Sqrt 2 RPar PowX2 Sub Ans Div RCL x10 Neg 3 Inv Dot PowXY");
-    EXPECT_EQ(s.entry, "12+34×(√2)²-Ans÷Mᴇ⁻3⁻¹.^");
-    EXPECT_EQ(s.cursor, 23);
+    s = Keys("Mul LPar Sqrt 2 RPar PowX2 Sub Ans Div Alpha M+ x10 Neg 3 Inv Dot PowXY");
+    EXPECT_EQ(s.entry, "12+34×(√(2)²-Ans÷Mᴇ⁻3⁻¹.^");
+    EXPECT_EQ(s.cursor, 24);
 }
 
 TEST_F(Calculator, CursorEditing)
@@ -334,15 +334,15 @@ TEST_F(Calculator, MemoryAddsSubtractsAndRecalls)
     Screen s = Keys("2 Add 3 M+");
     EXPECT_EQ(s.result, "5") << "M+ computes the entry first";
     EXPECT_TRUE(s.memory) << "the M icon while M is not 0";
-    s = Keys("RCL Mul 2 Equ");
+    s = Keys("Alpha M+ Mul 2 Equ");
     EXPECT_EQ(s.entry, "M×2");
     EXPECT_EQ(s.result, "10");
     Keys("Shift M+"); // M - Ans: 5 - 10
     EXPECT_FALSE(Show().shift);
-    EXPECT_EQ(Keys("RCL Equ").result, "-5");
+    EXPECT_EQ(Keys("Alpha M+ Equ").result, "-5");
     s = Keys("Shift M+"); // M - Ans: -5 - -5
     EXPECT_FALSE(s.memory) << "M is 0 again";
-    EXPECT_EQ(Keys("RCL Equ").result, "0");
+    EXPECT_EQ(Keys("Alpha M+ Equ").result, "0");
 }
 
 TEST_F(Calculator, ShiftAndAlphaLightTheirIconsForOneKey)
@@ -379,7 +379,7 @@ TEST_F(Calculator, ShiftAcTurnsOffAndOnKeepsAnsAndM)
     EXPECT_EQ(s.cursor, 0);
     EXPECT_EQ(s.result, "");
     EXPECT_TRUE(s.memory);
-    EXPECT_EQ(Keys("Ans Add RCL Equ").result, "22");
+    EXPECT_EQ(Keys("Ans Add Alpha M+ Equ").result, "22");
 }
 
 TEST_F(Calculator, OnWhileRunningIsAWarmStart)
@@ -398,7 +398,7 @@ TEST_F(Calculator, OnWithoutTheSignatureIsAColdStart)
     m.On();
     const Screen s = Show();
     EXPECT_FALSE(s.memory);
-    EXPECT_EQ(Keys("Ans Add RCL Equ").result, "0");
+    EXPECT_EQ(Keys("Ans Add Alpha M+ Equ").result, "0");
 }
 
 } // namespace

@@ -1,0 +1,2 @@
+fmt_round:
+        LJMP fp_round10

@@ -1,0 +1,90 @@
+; Placeholders for the library routines that are still being written: each
+; answers FPS_DOMAIN (ACC and FP_ERR, Z clear), so the calculator shows
+; Math ERROR for its function. FPSTUB_<routine> marks a placeholder for the
+; firmware tests, which skip the function's cases while it is one. When the
+; real routine arrives, its lines here go.
+
+FPSTUB_fp_sin = 1
+fp_sin:
+        LJMP fpstub_domain
+FPSTUB_fp_cos = 1
+fp_cos:
+        LJMP fpstub_domain
+FPSTUB_fp_tan = 1
+fp_tan:
+        LJMP fpstub_domain
+FPSTUB_fp_asin = 1
+fp_asin:
+        LJMP fpstub_domain
+FPSTUB_fp_acos = 1
+fp_acos:
+        LJMP fpstub_domain
+FPSTUB_fp_atan = 1
+fp_atan:
+        LJMP fpstub_domain
+FPSTUB_fp_ln = 1
+fp_ln:
+        LJMP fpstub_domain
+FPSTUB_fp_exp = 1
+fp_exp:
+        LJMP fpstub_domain
+FPSTUB_fp_log10 = 1
+fp_log10:
+        LJMP fpstub_domain
+FPSTUB_fp_exp10 = 1
+fp_exp10:
+        LJMP fpstub_domain
+FPSTUB_fp_logab = 1
+fp_logab:
+        LJMP fpstub_domain
+FPSTUB_fp_xroot = 1
+fp_xroot:
+        LJMP fpstub_domain
+FPSTUB_fp_cbrt = 1
+fp_cbrt:
+        LJMP fpstub_domain
+FPSTUB_fp_fact = 1
+fp_fact:
+        LJMP fpstub_domain
+FPSTUB_fp_npr = 1
+fp_npr:
+        LJMP fpstub_domain
+FPSTUB_fp_ncr = 1
+fp_ncr:
+        LJMP fpstub_domain
+FPSTUB_fp_pol = 1
+fp_pol:
+        LJMP fpstub_domain
+FPSTUB_fp_rec = 1
+fp_rec:
+        LJMP fpstub_domain
+FPSTUB_fp_angle_cvt = 1
+fp_angle_cvt:
+        LJMP fpstub_domain
+FPSTUB_fp_int = 1
+fp_int:
+        LJMP fpstub_domain
+FPSTUB_fp_fracpart = 1
+fp_fracpart:
+        LJMP fpstub_domain
+FPSTUB_fp_round_digits = 1
+fp_round_digits:
+        LJMP fpstub_domain
+FPSTUB_fp_round_fix = 1
+fp_round_fix:
+        LJMP fpstub_domain
+FPSTUB_fp_tofrac = 1
+fp_tofrac:
+        LJMP fpstub_domain
+
+fpstub_domain:
+        MOV A,#FPS_DOMAIN
+        MOV FP_ERR,A
+        BCLR STATUS,Z
+        RET
+
+; The constants pi and e, 16 digits (fp_ldk_a, fp_ldk_b).
+fpk_pi:
+        .db 0x00, 128, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93
+fpk_e:
+        .db 0x00, 128, 0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45
