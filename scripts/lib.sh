@@ -9,6 +9,7 @@ KV9_PACKAGES=(
   qtbase5-dev qtbase5-dev-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool fonts-dejavu-core
+  libmpfr-dev
 )
 
 kv9_install_missing() {

@@ -55,9 +55,38 @@ tok_name:
         MOV TABPTRH,#(tok_names * 2) >> 16
         RET
 
-; ed_insert: inserts token ACC at the cursor. Z clear when it did not fit.
+; ed_insert: inserts token ACC at the cursor; in overwrite mode (F2_INS)
+; it replaces the token at the cursor, if there is one. Z clear when it did
+; not fit.
 ed_insert:
         MOV T0,A
+        JBC FLAGS2,F2_INS,ed_insert_new
+        MOV A,CUR
+        JEQ A,LEN,ed_insert_new
+        ; Overwrite: the entry's width changes by the difference.
+        MOV A,#TOKBANK
+        MOV BSR2,A
+        MOV A,CUR
+        ADD A,#0x80
+        MOV FSR2,A
+        MOV A,INDF2
+        CALL ed_width
+        MOV T1,A                        ; the old token's width
+        MOV A,T0
+        CALL ed_width
+        ADD A,CLEN
+        MOV T2,A
+        MOV A,T1
+        SUB T2,A
+        MOV A,T2
+        JGE A,#MAX_CHARS+1,ed_insert_full
+        MOV A,T0
+        MOV INDF2,A                     ; (ed_width keeps FSR2)
+        INC CUR
+        BSET STATUS,Z
+        RET
+ed_insert_new:
+        MOV A,T0
         CALL ed_width
         ADD A,CLEN
         JGE A,#MAX_CHARS+1,ed_insert_full

@@ -293,8 +293,44 @@ do_ins:
         BTGL FLAGS2,F2_INS
         JMP key_redraw_cursor
 
+; do_eng: ENG shows the result with an exponent that is a multiple of 3,
+; and each further ENG 3 lower; SHIFT ENG 3 higher. A step that would leave
+; the mantissa's or the exponent's range is not taken.
 do_eng:
-        JMP key_redraw_cursor
+        JBC FLAGS,F_RESULT,key_redraw_cursor
+        MOV A,RES_ENG
+        MOV ENG_SAVE,A                  ; the steps before, if this one fails
+        JBS FLAGS2,F2_ENG,do_eng_step
+        MOV A,#0x80
+        MOV ENG_SAVE,A                  ; (0x80: no ENG before)
+        BSET FLAGS2,F2_ENG
+        CLR RES_ENG
+        JBC KEY_SHIFTED,0,do_eng_show
+        DEC RES_ENG
+        JMP do_eng_show
+do_eng_step:
+        INC RES_ENG
+        JBC KEY_SHIFTED,0,do_eng_show
+        DEC RES_ENG
+        DEC RES_ENG
+do_eng_show:
+        CLR BSR1
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_ld_a
+        CALL fmt_text
+        JEQ A,#0,do_eng_draw
+        MOV A,ENG_SAVE                  ; back to the steps before
+        MOV RES_ENG,A
+        JEQ A,#0x80,do_eng_off
+        RET
+do_eng_off:
+        CLR RES_ENG
+        BCLR FLAGS2,F2_ENG
+        RET
+do_eng_draw:
+        CALL res_draw
+        JMP lcd_icons
 
 ; do_mplus: M := M + the value (SHIFT: M - the value). The value is the
 ; result shown, or else the entry's, computed and shown first.

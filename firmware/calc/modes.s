@@ -80,7 +80,7 @@ key_sto:
         CLR MODE
         CALL lcd_icons
         MOV A,T3
-        MOV E_OP,A                      ; kept over compute
+        MOV STO_VAR,A                   ; kept over compute
         JBS FLAGS,F_RESULT,key_sto_ans
         MOV A,LEN
         JEQ A,#0,key_sto_ans
@@ -91,7 +91,7 @@ key_sto_ans:
         MOV A,#ANS
         MOV FSR1,A
         LCALL fp_ld_a
-        MOV A,E_OP
+        MOV A,STO_VAR
         CALL var_address
         MOV FSR1,A
         CLR BSR1

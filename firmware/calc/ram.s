@@ -53,6 +53,7 @@ ERR_SYNTAX      = 2
 ; --- Bank 0: what survives ON -------------------------------------------------
 SIG             = 0x80  ; 4 bytes "KV9U" while the RAM below is valid
 SIGSUM          = 0x84  ; check byte over KEPT_FIRST..KEPT_LAST (sig_seal)
+STO_VAR         = 0x85  ; STO: the variable, while the entry is computed
 ; 0x86: the evaluator's saved stack pointer (eval.s)
 MODE            = 0x87  ; what the next key answers: MODE_* below
 HCNT            = 0x88  ; entries kept in the history (0..HIST_MAX)
@@ -60,6 +61,9 @@ HNEW            = 0x89  ; the slot of the newest entry
 HPOS            = 0x8A  ; recalled entry: 0 none, k the k-th newest
 RES_ENG         = 0x8B  ; ENG steps of the shown result (two's complement)
 FLAGS2          = 0x8C  ; see F2_* below
+CLR_WHAT        = 0x8D  ; CLR: 1 setup, 2 memory, 3 all
+; 0x8E: T6 kept by the number formats (format.s)
+ENG_SAVE        = 0x8F  ; ENG: the steps before the key (0x80: none)
 ANS             = 0x90  ; the last result, 10 bytes (library format)
 MEM             = 0xA0  ; the memory M, 10 bytes
 VARS            = 0xAA  ; A, B, C, D, E, F, X, Y: 10 bytes each
@@ -90,7 +94,6 @@ MODE_SCI        = 5     ; SETUP 5: the digits of Sci
 MODE_CLR        = 6     ; the CLR list
 MODE_CLRASK     = 7     ; CLR: = confirms (CLR_WHAT says which)
 MODE_DRG        = 8     ; DRG: the angle marks
-CLR_WHAT        = 0x8D  ; 1 setup, 2 memory, 3 all
 
 ; --- Banks of the entry and the evaluator ------------------------------------
 TOKBANK         = 3     ; the entry's tokens at 0x80.., LEN of them

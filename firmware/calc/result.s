@@ -1,6 +1,6 @@
 ; KV-9 Ultra firmware: the result in large digits on the lower half.
 ;
-; The text comes from fp_fmt (bank 1: FP_FMT_STR, FP_FMT_SCI, FP_FMT_ESTR).
+; The text comes from fmt_text (FMTBANK: RES_STR, RES_SCI, RES_ESTR).
 ; It is drawn right-aligned with font_big on lines 49..62 (pages 6 and 7):
 ; 9 columns per character (8 of glyph and a gap), 4 for the dot. A number
 ; in mantissa and exponent form continues with "x10" in the same digits and
@@ -15,9 +15,9 @@ BIG_DOT_CELL    = BIG_DOT_WIDTH + 1
 res_width:
         CLR R_WIDTH
         CLR R_EWIDTH
-        MOV A,#FP_BANK
+        MOV A,#FMTBANK
         MOV BSR2,A
-        MOV A,#FP_FMT_STR
+        MOV A,#RES_STR
         MOV FSR2,A
         MOV A,#PTR_F2UP
         MOV PTRCON,A
@@ -33,13 +33,13 @@ res_width_dot:
         ADD R_WIDTH,A
         JMP res_width_loop
 res_width_mant:
-        MOV A,#FP_FMT_SCI
+        MOV A,#RES_SCI
         MOV FSR2,A
         MOV A,INDF2
         JEQ A,#0,res_width_done
         MOV A,#3 * BIG_CELL             ; "x10"
         ADD R_WIDTH,A
-        MOV A,#FP_FMT_ESTR
+        MOV A,#RES_ESTR
         MOV FSR2,A
 res_width_exp:
         MOV A,INDF2
@@ -80,11 +80,11 @@ res_big_page:
         ADD A,R_EWIDTH
         SUB A,#192                      ; 192 - the width: the blank start
         CALL lcd_zeros
-        CLR T2                          ; offset into FP_FMT_STR
+        CLR T2                          ; offset into RES_STR
 res_big_page_loop:
-        MOV A,#FP_BANK
+        MOV A,#FMTBANK
         MOV BSR2,A
-        MOV A,#FP_FMT_STR
+        MOV A,#RES_STR
         ADD A,T2
         MOV FSR2,A
         MOV A,INDF2
@@ -117,9 +117,9 @@ res_exp_page:
         JEQ A,#0,res_exp_done
         CLR T2
 res_exp_loop:
-        MOV A,#FP_BANK
+        MOV A,#FMTBANK
         MOV BSR2,A
-        MOV A,#FP_FMT_ESTR
+        MOV A,#RES_ESTR
         ADD A,T2
         MOV FSR2,A
         MOV A,INDF2
@@ -146,8 +146,8 @@ res_show:
         MOV A,#ANS
         MOV FSR1,A
         LCALL fp_ld_a
-        LCALL fp_fmt
-        JEQ A,#FPS_OK,res_show_draw
+        CALL fmt_text
+        JEQ A,#0,res_show_draw
         CALL lcd_clear_lower
         BCLR STATUS,Z
         RET
@@ -156,7 +156,7 @@ res_show_draw:
         BSET STATUS,Z
         RET
 
-; res_draw: the text of fp_fmt on the lower half.
+; res_draw: the text of fmt_text on the lower half.
 res_draw:
         CALL res_width
         MOV A,#4

@@ -104,9 +104,9 @@ bool MatchBig(const CellReader& cell, int x, int wantWidth, int* code, int* widt
 std::string CharText(int code)
 {
     static const std::map<int, std::string> special = {
-        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"}, {0x06, "ᴇ"},
-        {0x07, "⁻"}, {0x08, "³"}, {0x0A, "ˣ"}, {0x0B, "π"}, {0x0C, "θ"}, {0x0D, "°"},
-        {0x0E, "ʳ"}, {0x0F, "ᵍ"}, {0x10, "⌟"},
+        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"},
+        {0x06, "ᴇ"}, {0x07, "⁻"}, {0x08, "³"}, {0x0A, "ˣ"}, {0x0B, "π"},
+        {0x0C, "θ"}, {0x0D, "°"}, {0x0E, "ʳ"}, {0x0F, "ᵍ"}, {0x10, "⌟"},
     };
     const auto it = special.find(code);
     if (it != special.end())
