@@ -43,6 +43,7 @@ E_SP            = 0x86  ; bank 0: the stack pointer at ev_eval's entry
 ev_eval:
         MOV A,STKPTR
         MOV E_SP,A
+        CLR DMS_LEVEL
         CLR E_POS
         CLR E_VCNT
         CLR E_OCNT
@@ -300,9 +301,13 @@ ev_postfix:
         JEQ A,#TOK_PCT,ev_postfix_pct
         ; An angle mark: from its unit to the unit of the setup.
         ADD A,#256-TOK_MDEG
+        JEQ A,ANGLE,ev_postfix_same
         SWAP A,ACC
         OR A,ANGLE
         LCALL fp_angle_cvt
+        JMP ev_postfix_done
+ev_postfix_same:
+        MOV A,#FPS_OK
         JMP ev_postfix_done
 ev_postfix_sqr:
         LCALL fp_sqr
@@ -440,7 +445,58 @@ ev_number_end:
 ev_number_ok:
         CALL ev_push
         CLR E_EXPECT
+        ; Degrees, minutes, seconds: "12°30°15°" is 12 + 30/60 + 15/3600;
+        ; a number right after a degree mark is the next part.
+        MOV A,DMS_LEVEL
+        JEQ A,#0,ev_dms_next
+        CALL ev_pop_a                   ; the part just read, / 60 or / 3600
+        MOV TABPTRL,#(ev_sixty * 2) & 0xFF
+        MOV TABPTRM,#((ev_sixty * 2) >> 8) & 0xFF
+        MOV TABPTRH,#(ev_sixty * 2) >> 16
+        MOV A,DMS_LEVEL
+        JEQ A,#1,ev_dms_divide
+        MOV TABPTRL,#(ev_3600 * 2) & 0xFF
+        MOV TABPTRM,#((ev_3600 * 2) >> 8) & 0xFF
+        MOV TABPTRH,#(ev_3600 * 2) >> 16
+ev_dms_divide:
+        LCALL fp_ldk_b
+        LCALL fp_div
+        EV_CHECK
+        CALL ev_pop_b
+        LCALL fp_add
+        EV_CHECK
+        CALL ev_push
+ev_dms_next:
+        MOV A,E_POS
+        JEQ A,LEN,ev_dms_end
+        CALL ev_token
+        JEQ A,#TOK_MDEG,ev_dms_mark
+        JMP ev_dms_end
+ev_dms_mark:                            ; followed by a digit or a dot?
+        INC E_POS
+        MOV A,E_POS
+        JEQ A,LEN,ev_dms_back
+        CALL ev_token
+        JEQ A,#TOK_DOT,ev_dms_part
+        JLE A,#'0'-1,ev_dms_back
+        JLE A,#'9',ev_dms_part
+ev_dms_back:
+        DEC E_POS                       ; the mark ends the number
+ev_dms_end:
+        CLR DMS_LEVEL
         JMP ev_loop
+ev_dms_part:
+        MOV A,DMS_LEVEL
+        JGE A,#2,ev_syntax              ; no part after the seconds
+        INC DMS_LEVEL
+        MOV A,#1
+        MOV E_EXPECT,A
+        JMP ev_loop
+
+ev_sixty:
+        .db 0x00, 129, 0x60, 0, 0, 0, 0, 0, 0, 0
+ev_3600:
+        .db 0x00, 131, 0x36, 0, 0, 0, 0, 0, 0, 0
 
 ; ev_numput: character ACC to place T5 of the number's text; T5 := T5 + 1.
 ev_numput:
@@ -594,12 +650,14 @@ ev_func_pol:
         CALL ev_pop_a
         MOV A,ANGLE
         LCALL fp_pol
+        BSET FLAGS2,F2_POL
         JMP ev_func_two
 ev_func_rec:
         CALL ev_pop_b
         CALL ev_pop_a
         MOV A,ANGLE
         LCALL fp_rec
+        BCLR FLAGS2,F2_POL
 ev_func_two:                            ; the two values into X and Y
         EV_CHECK
         CLR BSR1

@@ -17,14 +17,17 @@
 ; Values are rounded half away from zero to the digits shown, from the 16
 ; digits of FA. fmt_round makes the shown value the number itself (Rnd).
 ;
-; FMTBANK: D[0..63] at 0x80.. (one digit a byte, D[1] the first, D[0] for
-; the carry of the rounding, zeros after D[16]), then the texts.
+; FMTBANK: D[0..47] at 0x80.. (one digit a byte, D[1] the first, D[0] for
+; the carry of the rounding, zeros after D[16]), a number kept by fmt_dms,
+; then the texts.
 
 FMTBANK         = 48
 FMT_D           = 0x80
+FMT_KEEP        = 0xB0  ; fmt_dms: the number it works on (10 bytes)
 RES_STR         = 0xC0  ; the mantissa or fixed number, NUL-terminated (24)
 RES_ESTR        = 0xD8  ; the exponent's text, empty without one (6)
 RES_SCI         = 0xDE  ; 1: the number has an exponent
+SEC_STR         = 0xE0  ; the second value of Pol and Rec as one text (32)
 FMT_SAVE6       = 0x8E  ; bank 0: T6 while fmt_round runs
 
 ; Scratch while formatting (the result's drawing state is free then):
@@ -82,7 +85,7 @@ fmt_unpack:
         FMT_UNPACK FA_M5
         FMT_UNPACK FA_M6
         FMT_UNPACK FA_M7
-        MOV A,#64 - 17
+        MOV A,#48 - 17
         MOV T0,A
         REPEAT T0
         CLR INDF2
@@ -100,6 +103,16 @@ fmt_round_to:
         JGE A,#0x80,fmt_round_to_zero   ; fewer than none
         JGE A,#16,fmt_round_to_done
         ; The digit after the last kept decides.
+        JMP fmt_round_to_look
+; fmt_cut_to: as fmt_round_to, but the digits after the T5-th are dropped.
+fmt_cut_to:
+        MOV A,T4
+        JEQ A,#0,fmt_round_to_done
+        MOV A,T5
+        JGE A,#0x80,fmt_round_to_zero
+        JGE A,#16,fmt_round_to_done
+        JMP fmt_round_to_cut
+fmt_round_to_look:
         ADD A,#1
         CALL fmt_dptr
         MOV A,INDF1
@@ -198,10 +211,23 @@ fmt_round:
         CALL fmt_unpack
         CALL fmt_digits_for
         CALL fmt_round_to
+        CALL fmt_pack
+        MOV T0,A
+        MOV A,FMT_SAVE6
+        MOV T6,A
+        MOV A,T0
+        TST ACC
+        RET
+
+; fmt_pack: FA := the number of D, T4 and FM_SIGN. ACC := FPS_OK, or
+; FPS_OVERFLOW (FA kept) for 1e100 and above.
+fmt_pack:
         MOV A,T4
-        JGE A,#FP_EMAX + 1,fmt_round_over
-        JEQ A,#0,fmt_round_zero
+        JGE A,#FP_EMAX + 1,fmt_pack_over
+        JEQ A,#0,fmt_pack_zero
         MOV FA_E,A
+        MOV A,FM_SIGN
+        MOV FA_S,A
         MOV A,#1
         CALL fmt_dptr
         MOV A,#PTR_F12UP
@@ -216,8 +242,9 @@ fmt_round:
         FMT_PACK FA_M7
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
-        JMP fmt_round_ok
-fmt_round_zero:
+        MOV A,#FPS_OK
+        RET
+fmt_pack_zero:
         CLR FA_S
         CLR FA_E
         CLR FA_M0
@@ -228,18 +255,27 @@ fmt_round_zero:
         CLR FA_M5
         CLR FA_M6
         CLR FA_M7
-fmt_round_ok:
-        MOV A,FMT_SAVE6
-        MOV T6,A
         MOV A,#FPS_OK
-        TST ACC
         RET
-fmt_round_over:
-        MOV A,FMT_SAVE6
-        MOV T6,A
+fmt_pack_over:
         MOV A,#FPS_OVERFLOW
-        TST ACC
         RET
+
+; fmt_whole: FA := FA rounded (ACC 0) or cut (ACC 1) to a whole number
+; (below 1e16).
+fmt_whole:
+        MOV T6,A
+        CALL fmt_unpack
+        MOV A,T4
+        ADD A,#256 - 127
+        MOV T5,A                        ; e + 1 digits before the point
+        MOV A,T6
+        JEQ A,#0,fmt_whole_round
+        CALL fmt_cut_to
+        JMP fmt_pack
+fmt_whole_round:
+        CALL fmt_round_to
+        JMP fmt_pack
 
 ; fmt_put: character ACC to the text (FSR2 steps upwards in FMTBANK).
 fmt_put:
@@ -530,3 +566,152 @@ fmt_text_zeros_loop:
         MOV INDF2,A
         DJNZ T0,fmt_text_zeros_loop
         RET
+
+; --- Degrees, minutes and seconds ---------------------------------------------
+
+        .macro FMT_CONST k
+        MOV TABPTRL,#(k * 2) & 0xFF
+        MOV TABPTRM,#((k * 2) >> 8) & 0xFF
+        MOV TABPTRH,#(k * 2) >> 16
+        .endm
+
+DMS_PTR         = 0xFF  ; bank 0: fmt_dms's place in SEC_STR
+
+; fmt_dms: the text of FA in degrees, minutes and seconds ("-12°30°15.5°":
+; seconds to two decimals, trailing zeros dropped) into RES_STR, without an
+; exponent. Z clear (nothing written) for |FA| >= 1e6.
+fmt_dms:
+        MOV A,FA_E
+        JGE A,#128 + 6,fmt_dms_large
+        MOV A,#SEC_STR
+        MOV DMS_PTR,A
+        MOV A,FA_S
+        JEQ A,#0,fmt_dms_positive
+        LCALL fp_abs
+        MOV A,#'-'
+        CALL fmt_dms_put
+fmt_dms_positive:
+        MOV A,NFMT
+        MOV ENG_SAVE,A                  ; the parts are written as in Norm
+        CLR NFMT
+        ; T := |x| x 360000 as a whole number of hundredths of a second.
+        FMT_CONST fmt_k360000
+        LCALL fp_ldk_b
+        LCALL fp_mul
+        MOV A,#0
+        CALL fmt_whole
+        CALL fmt_dms_keep
+        ; d := the whole part of T / 360000; T := T - d x 360000.
+        FMT_CONST fmt_k360000
+        CALL fmt_dms_part
+        ; m := the whole part of T / 6000; T := T - m x 6000.
+        FMT_CONST fmt_k6000
+        CALL fmt_dms_part
+        ; s := T / 100.
+        CALL fmt_dms_load
+        FMT_CONST ev_hundred
+        LCALL fp_ldk_b
+        LCALL fp_div
+        CALL fmt_dms_text
+        MOV A,ENG_SAVE
+        MOV NFMT,A
+        ; The text to RES_STR.
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        MOV BSR2,A
+        MOV A,#SEC_STR
+        MOV FSR1,A
+        MOV A,#RES_STR
+        MOV FSR2,A
+        MOV A,#PTR_F12UP
+        MOV PTRCON,A
+fmt_dms_copy:
+        MOV A,INDF1
+        MOV INDF2,A
+        JEQ A,#0,fmt_dms_done
+        JMP fmt_dms_copy
+fmt_dms_done:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        MOV A,#FMTBANK
+        MOV BSR2,A
+        MOV A,#RES_SCI
+        MOV FSR2,A
+        CLR INDF2
+        MOV A,#RES_ESTR
+        MOV FSR2,A
+        CLR INDF2
+        BSET STATUS,Z
+        RET
+fmt_dms_large:
+        BCLR STATUS,Z
+        RET
+
+; fmt_dms_part: with the divisor at TABPTR: q := the whole part of the kept
+; T / divisor, written with a degree sign; T := T - q x divisor.
+fmt_dms_part:
+        LCALL fp_ldk_b                  ; FB := the divisor
+        CALL fmt_dms_load
+        LCALL fp_div
+        MOV A,#1
+        CALL fmt_whole                  ; q
+        CALL fmt_dms_text
+        LCALL fp_mul                    ; q x the divisor
+        LCALL fp_mov_ab
+        CALL fmt_dms_load
+        LCALL fp_sub
+        JMP fmt_dms_keep
+
+; fmt_dms_keep, fmt_dms_load: FMT_KEEP := FA, FA := FMT_KEEP.
+fmt_dms_keep:
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        MOV A,#FMT_KEEP
+        MOV FSR1,A
+        LJMP fp_st_a
+fmt_dms_load:
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        MOV A,#FMT_KEEP
+        MOV FSR1,A
+        LJMP fp_ld_a
+
+; fmt_dms_text: the Norm text of FA and a degree sign onto SEC_STR.
+fmt_dms_text:
+        CALL fmt_text
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        MOV A,#RES_STR
+        MOV FSR1,A
+        MOV A,#PTR_F12UP
+        MOV PTRCON,A
+fmt_dms_text_loop:
+        MOV A,INDF1
+        JEQ A,#0,fmt_dms_text_end
+        CALL fmt_dms_put
+        JMP fmt_dms_text_loop
+fmt_dms_text_end:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        MOV A,#CH_DEG
+        CALL fmt_dms_put
+        MOV A,#0
+; fmt_dms_put: character ACC at DMS_PTR of SEC_STR (no step: the next
+; character overwrites a NUL).
+fmt_dms_put:
+        MOV T7,A
+        MOV A,#FMTBANK
+        MOV BSR2,A
+        MOV A,DMS_PTR
+        MOV FSR2,A
+        MOV A,T7
+        MOV INDF2,A
+        JEQ A,#0,fmt_dms_put_end
+        INC DMS_PTR
+fmt_dms_put_end:
+        RET
+
+fmt_k360000:
+        .db 0x00, 133, 0x36, 0, 0, 0, 0, 0, 0, 0
+fmt_k6000:
+        .db 0x00, 131, 0x60, 0, 0, 0, 0, 0, 0, 0

@@ -172,6 +172,7 @@ key_plain:
         JEQ A,#KEY_EQU,do_equ
         JEQ A,#KEY_MPLUS,do_mplus
         JEQ A,#KEY_ENG,do_eng
+        JEQ A,#KEY_DMS,do_dms
 key_token:
         ; The key's token for its state (keytab.s), if it has one.
         CALL key_token_of
@@ -293,11 +294,26 @@ do_ins:
         BTGL FLAGS2,F2_INS
         JMP key_redraw_cursor
 
+; do_dms: in the entry the degree mark, which also parts degrees, minutes
+; and seconds (12°30°15°); after = the result switches between degrees,
+; minutes and seconds and the number format.
+do_dms:
+        JBS FLAGS,F_RESULT,do_dms_result
+        MOV A,#TOK_MDEG
+        JMP key_operator
+do_dms_result:
+        BTGL FLAGS2,F2_DMS
+        BCLR FLAGS2,F2_ENG
+        CLR RES_ENG
+        CALL res_show
+        JMP lcd_icons
+
 ; do_eng: ENG shows the result with an exponent that is a multiple of 3,
 ; and each further ENG 3 lower; SHIFT ENG 3 higher. A step that would leave
 ; the mantissa's or the exponent's range is not taken.
 do_eng:
         JBC FLAGS,F_RESULT,key_redraw_cursor
+        BCLR FLAGS2,F2_DMS
         MOV A,RES_ENG
         MOV ENG_SAVE,A                  ; the steps before, if this one fails
         JBS FLAGS2,F2_ENG,do_eng_step
@@ -379,6 +395,7 @@ do_mplus_done:
 compute:
         BCLR FLAGS2,F2_TWO
         BCLR FLAGS2,F2_ENG
+        BCLR FLAGS2,F2_DMS
         CLR RES_ENG
         CALL hist_save
         CALL ev_eval

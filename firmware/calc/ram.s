@@ -72,6 +72,7 @@ VAR_Y           = VARS + 70
 ANGLE           = 0xFA  ; angle unit: 0 degrees, 1 radians, 2 grads
 NFMT            = 0xFB  ; number format: 0 Norm, FMT_FIX + 0..9, FMT_SCI + 1..10
 RAN_SEED        = 0xFC  ; Ran#: 16 bits, low byte first (not under the check)
+DMS_LEVEL       = 0xFE  ; the evaluator: 1 minutes, 2 seconds of a DMS number
 KEPT_FIRST      = ANS
 KEPT_LAST       = NFMT
 SIG_SEED        = 0x5A  ; start value of the check byte
@@ -83,6 +84,8 @@ FMT_SCI         = 0x20
 F2_INS          = 0     ; overwrite: a key replaces the token at the cursor
 F2_TWO          = 1     ; the result has a second value (Pol, Rec): Y
 F2_ENG          = 2     ; the result is shown in ENG steps (RES_ENG)
+F2_POL          = 3     ; the second value is Pol's angle (else Rec's y)
+F2_DMS          = 4     ; the result is shown in degrees, minutes, seconds
 
 ; MODE values
 MODE_ENTRY      = 0     ; keys edit the entry

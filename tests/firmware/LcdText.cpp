@@ -201,7 +201,19 @@ Screen ReadScreen(const CellReader& cell)
         exponent.insert(0, 1, char(c));
         expStart = start;
     }
-    for (int c = 0; c < expStart; ++c)
+    // A second value (Pol, Rec): small glyphs from the left edge.
+    int secondEnd = 0;
+    for (int start = 0; start + 6 <= expStart; start += 6) {
+        std::array<int, 5> cols;
+        for (int i = 0; i < 5; ++i)
+            cols[i] = cell(5, start + 1 + i) & 0xFE;
+        const int c = MatchSmall(cols);
+        if (c == ' ' || c < 0 || cell(5, start))
+            break;
+        s.second += CharText(c);
+        secondEnd = start + 6;
+    }
+    for (int c = secondEnd; c < expStart; ++c)
         if (cell(5, c)) {
             s.faults.push_back("dots on page 5 at column " + std::to_string(c));
             break;
@@ -223,7 +235,7 @@ Screen ReadScreen(const CellReader& cell)
         if (!(gap >= 8 && MatchBig(cell, gap - 8, 8, &code, &width)) &&
             !(gap >= dot && MatchBig(cell, gap - dot, dot, &code, &width)))
             break;
-        big.insert(0, code == 0x01 ? "×" : std::string(1, char(code)));
+        big.insert(0, code < 0x20 ? CharText(code) : std::string(1, char(code)));
         gap -= width + 1;
     }
     for (int c = 0; c <= gap; ++c)

@@ -823,3 +823,76 @@ TEST_F(Functions, ListsAndFormatsStayFast)
 
 } // namespace
 } // namespace fwcalc
+
+namespace fwcalc {
+namespace {
+
+// --- Pol and Rec: two values --------------------------------------------------------
+
+TEST_F(Functions, PolAndRecShowBothValuesAndStoreThemInXAndY)
+{
+    if (CalcMachine::HasSymbol("FPSTUB_fp_pol") || CalcMachine::HasSymbol("FPSTUB_fp_rec"))
+        GTEST_SKIP() << "fp_pol or fp_rec is still a placeholder";
+    Screen s = Keys("Shift Add 3 Shift RPar 4 Equ");
+    EXPECT_EQ(s.entry, "Pol(3,4");
+    EXPECT_EQ(s.result, "5");
+    EXPECT_EQ(s.second, "θ=53.13010235");
+    EXPECT_EQ(Keys("AC Alpha SD Equ").result, "53.13010235") << "theta in Y";
+    EXPECT_EQ(Keys("AC Alpha RPar Equ").result, "5") << "r in X";
+    s = Keys("AC Shift Sub 2 Shift RPar 6 0 Equ");
+    EXPECT_EQ(s.result, "1");
+    EXPECT_EQ(s.second, "Y=1.732050808");
+    s = Keys("AC 2 Add 3 Equ");
+    EXPECT_EQ(s.second, "") << "one value again";
+}
+
+} // namespace
+} // namespace fwcalc
+
+namespace fwcalc {
+namespace {
+
+// --- Degrees, minutes and seconds -----------------------------------------------------
+
+class Dms : public Functions, public ::testing::WithParamInterface<ResultCase>
+{
+};
+
+TEST_P(Dms, PartsAndDisplay)
+{
+    const Screen s = Keys(GetParam().keys);
+    const std::string want = GetParam().result;
+    if (want.find("ERROR") != std::string::npos)
+        EXPECT_EQ(Error(s), want) << GetParam().keys;
+    else
+        EXPECT_EQ(s.result, want) << GetParam().keys;
+}
+
+const ResultCase kDmsCases[] = {
+    {"1 2 DMS 3 0 DMS Equ", "12.5"},
+    {"1 2 DMS 3 0 DMS 1 5 DMS Equ", "12.50416667"},
+    {"1 2 DMS 3 0 Equ", "12.5"},
+    {"1 2 DMS 3 0 DMS Equ DMS", "12°30°0°"},
+    {"1 2 DMS 3 0 DMS Equ DMS DMS", "12.5"},
+    {"2 Dot 5 Equ DMS", "2°30°0°"},
+    {"1 Div 3 Equ DMS", "0°20°0°"},
+    {"Neg 1 Dot 2 3 4 Equ DMS", "-1°14°2.4°"},
+    {"1 2 DMS 5 9 DMS 5 9 Dot 9 9 9 DMS Equ DMS", "13°0°0°"},
+    {"2 DMS 4 5 DMS Add 1 DMS 3 0 DMS Equ DMS", "4°15°0°"},
+    {"1 DMS 2 DMS 3 DMS 4 Equ", "Syntax ERROR"},
+    {"1 x10 6 Equ DMS", "1000000"},
+    {"9 9 9 9 9 9 Dot 9 Equ DMS", "999999°54°0°"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, Dms, ::testing::ValuesIn(kDmsCases),
+                         [](const ::testing::TestParamInfo<ResultCase>& info) {
+                             return ScriptName(info.param.keys, info.index);
+                         });
+
+TEST_F(Functions, DmsEntryShowsTheMarks)
+{
+    EXPECT_EQ(Keys("1 2 DMS 3 0 DMS 1 5 DMS").entry, "12°30°15°");
+}
+
+} // namespace
+} // namespace fwcalc
