@@ -44,6 +44,7 @@ ev_eval:
         MOV A,STKPTR
         MOV E_SP,A
         CLR DMS_LEVEL
+        CLR FRAC_LEVEL
         CLR E_POS
         CLR E_VCNT
         CLR E_OCNT
@@ -445,10 +446,40 @@ ev_number_end:
 ev_number_ok:
         CALL ev_push
         CLR E_EXPECT
+        ; Fractions: "2⌟3" is 2/3, "1⌟2⌟3" is 1 + 2/3: the number after a
+        ; bar is the next part.
+        MOV A,FRAC_LEVEL
+        JEQ A,#0,ev_number_dms
+        JEQ A,#2,ev_frac_mixed
+        MOV A,#TOK_FRAC                 ; b of a⌟b read: a third part?
+        CALL ev_mark_part
+        JBC STATUS,Z,ev_frac_simple
+        MOV A,#2
+        MOV FRAC_LEVEL,A
+        JMP ev_part_next
+ev_frac_simple:                         ; a / b
+        CALL ev_pop_b
+        CALL ev_pop_a
+        LCALL fp_div
+        JMP ev_frac_done
+ev_frac_mixed:                          ; a + b / c
+        CALL ev_pop_b
+        CALL ev_pop_a
+        LCALL fp_div
+        EV_CHECK
+        LCALL fp_mov_ab
+        CALL ev_pop_a
+        LCALL fp_add
+ev_frac_done:
+        EV_CHECK
+        CALL ev_push
+        CLR FRAC_LEVEL
+        JMP ev_loop
+ev_number_dms:
         ; Degrees, minutes, seconds: "12°30°15°" is 12 + 30/60 + 15/3600;
         ; a number right after a degree mark is the next part.
         MOV A,DMS_LEVEL
-        JEQ A,#0,ev_dms_next
+        JEQ A,#0,ev_number_first
         CALL ev_pop_a                   ; the part just read, / 60 or / 3600
         MOV TABPTRL,#(ev_sixty * 2) & 0xFF
         MOV TABPTRM,#((ev_sixty * 2) >> 8) & 0xFF
@@ -466,32 +497,55 @@ ev_dms_divide:
         LCALL fp_add
         EV_CHECK
         CALL ev_push
+        JMP ev_dms_next
+ev_number_first:                        ; a plain number: a fraction's first part?
+        MOV A,#TOK_FRAC
+        CALL ev_mark_part
+        JBC STATUS,Z,ev_dms_next
+        MOV A,#1
+        MOV FRAC_LEVEL,A
+        BSET FLAGS2,F2_FRAC
+        JMP ev_part_next
 ev_dms_next:
-        MOV A,E_POS
-        JEQ A,LEN,ev_dms_end
-        CALL ev_token
-        JEQ A,#TOK_MDEG,ev_dms_mark
-        JMP ev_dms_end
-ev_dms_mark:                            ; followed by a digit or a dot?
-        INC E_POS
-        MOV A,E_POS
-        JEQ A,LEN,ev_dms_back
-        CALL ev_token
-        JEQ A,#TOK_DOT,ev_dms_part
-        JLE A,#'0'-1,ev_dms_back
-        JLE A,#'9',ev_dms_part
-ev_dms_back:
-        DEC E_POS                       ; the mark ends the number
-ev_dms_end:
+        MOV A,#TOK_MDEG
+        CALL ev_mark_part
+        JBS STATUS,Z,ev_dms_part
         CLR DMS_LEVEL
         JMP ev_loop
 ev_dms_part:
         MOV A,DMS_LEVEL
         JGE A,#2,ev_syntax              ; no part after the seconds
         INC DMS_LEVEL
+ev_part_next:
         MOV A,#1
         MOV E_EXPECT,A
         JMP ev_loop
+
+; ev_mark_part: Z set when the token at E_POS is ACC and a digit or a dot
+; follows it; E_POS then steps over the mark. Else E_POS stays.
+ev_mark_part:
+        MOV E_TMP,A
+        MOV A,E_POS
+        JEQ A,LEN,ev_mark_no
+        CALL ev_token
+        JEQ A,E_TMP,ev_mark_seen
+        JMP ev_mark_no
+ev_mark_seen:
+        INC E_POS
+        MOV A,E_POS
+        JEQ A,LEN,ev_mark_back
+        CALL ev_token
+        JEQ A,#TOK_DOT,ev_mark_yes
+        JLE A,#'0'-1,ev_mark_back
+        JLE A,#'9',ev_mark_yes
+ev_mark_back:
+        DEC E_POS
+ev_mark_no:
+        BCLR STATUS,Z
+        RET
+ev_mark_yes:
+        BSET STATUS,Z
+        RET
 
 ev_sixty:
         .db 0x00, 129, 0x60, 0, 0, 0, 0, 0, 0, 0

@@ -17,13 +17,14 @@
 ; Values are rounded half away from zero to the digits shown, from the 16
 ; digits of FA. fmt_round makes the shown value the number itself (Rnd).
 ;
-; FMTBANK: D[0..47] at 0x80.. (one digit a byte, D[1] the first, D[0] for
+; FMTBANK: D[0..39] at 0x80.. (one digit a byte, D[1] the first, D[0] for
 ; the carry of the rounding, zeros after D[16]), a number kept by fmt_dms,
 ; then the texts.
 
 FMTBANK         = 48
 FMT_D           = 0x80
-FMT_KEEP        = 0xB0  ; fmt_dms: the number it works on (10 bytes)
+FMT_KEEP        = 0xA8  ; fmt_dms, fmt_frac: the numbers they work on (10
+FMT_KEEP2       = 0xB2  ; bytes each)
 RES_STR         = 0xC0  ; the mantissa or fixed number, NUL-terminated (24)
 RES_ESTR        = 0xD8  ; the exponent's text, empty without one (6)
 RES_SCI         = 0xDE  ; 1: the number has an exponent
@@ -85,7 +86,7 @@ fmt_unpack:
         FMT_UNPACK FA_M5
         FMT_UNPACK FA_M6
         FMT_UNPACK FA_M7
-        MOV A,#48 - 17
+        MOV A,#40 - 17
         MOV T0,A
         REPEAT T0
         CLR INDF2
@@ -567,7 +568,7 @@ fmt_text_zeros_loop:
         DJNZ T0,fmt_text_zeros_loop
         RET
 
-; --- Degrees, minutes and seconds ---------------------------------------------
+; --- Texts of several parts: degrees, minutes, seconds and fractions ------------
 
         .macro FMT_CONST k
         MOV TABPTRL,#(k * 2) & 0xFF
@@ -575,47 +576,32 @@ fmt_text_zeros_loop:
         MOV TABPTRH,#(k * 2) >> 16
         .endm
 
-DMS_PTR         = 0xFF  ; bank 0: fmt_dms's place in SEC_STR
+; While the parts are written (outside the evaluator, whose scratch they use):
+FMT_PTR         = E_RIGHT       ; the next place in SEC_STR
+FMT_SEP         = E_OP          ; the sign after a part
+; ENG_SAVE keeps the number format: the parts are written as in Norm.
 
-; fmt_dms: the text of FA in degrees, minutes and seconds ("-12°30°15.5°":
-; seconds to two decimals, trailing zeros dropped) into RES_STR, without an
-; exponent. Z clear (nothing written) for |FA| >= 1e6.
-fmt_dms:
-        MOV A,FA_E
-        JGE A,#128 + 6,fmt_dms_large
+; fmt_parts_begin: an empty text of parts; the sign of FA first, then
+; FA := |FA|.
+fmt_parts_begin:
         MOV A,#SEC_STR
-        MOV DMS_PTR,A
+        MOV FMT_PTR,A
+        MOV A,NFMT
+        MOV ENG_SAVE,A
+        CLR NFMT
         MOV A,FA_S
-        JEQ A,#0,fmt_dms_positive
+        JEQ A,#0,fmt_parts_begin_done
         LCALL fp_abs
         MOV A,#'-'
-        CALL fmt_dms_put
-fmt_dms_positive:
-        MOV A,NFMT
-        MOV ENG_SAVE,A                  ; the parts are written as in Norm
-        CLR NFMT
-        ; T := |x| x 360000 as a whole number of hundredths of a second.
-        FMT_CONST fmt_k360000
-        LCALL fp_ldk_b
-        LCALL fp_mul
-        MOV A,#0
-        CALL fmt_whole
-        CALL fmt_dms_keep
-        ; d := the whole part of T / 360000; T := T - d x 360000.
-        FMT_CONST fmt_k360000
-        CALL fmt_dms_part
-        ; m := the whole part of T / 6000; T := T - m x 6000.
-        FMT_CONST fmt_k6000
-        CALL fmt_dms_part
-        ; s := T / 100.
-        CALL fmt_dms_load
-        FMT_CONST ev_hundred
-        LCALL fp_ldk_b
-        LCALL fp_div
-        CALL fmt_dms_text
+        CALL fmt_parts_put
+fmt_parts_begin_done:
+        RET
+
+; fmt_parts_end: the text of the parts becomes RES_STR (no exponent); the
+; number format is back. Z set.
+fmt_parts_end:
         MOV A,ENG_SAVE
         MOV NFMT,A
-        ; The text to RES_STR.
         MOV A,#FMTBANK
         MOV BSR1,A
         MOV BSR2,A
@@ -625,16 +611,14 @@ fmt_dms_positive:
         MOV FSR2,A
         MOV A,#PTR_F12UP
         MOV PTRCON,A
-fmt_dms_copy:
+fmt_parts_copy:
         MOV A,INDF1
         MOV INDF2,A
-        JEQ A,#0,fmt_dms_done
-        JMP fmt_dms_copy
-fmt_dms_done:
+        JEQ A,#0,fmt_parts_copied
+        JMP fmt_parts_copy
+fmt_parts_copied:
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
-        MOV A,#FMTBANK
-        MOV BSR2,A
         MOV A,#RES_SCI
         MOV FSR2,A
         CLR INDF2
@@ -643,41 +627,10 @@ fmt_dms_done:
         CLR INDF2
         BSET STATUS,Z
         RET
-fmt_dms_large:
-        BCLR STATUS,Z
-        RET
 
-; fmt_dms_part: with the divisor at TABPTR: q := the whole part of the kept
-; T / divisor, written with a degree sign; T := T - q x divisor.
-fmt_dms_part:
-        LCALL fp_ldk_b                  ; FB := the divisor
-        CALL fmt_dms_load
-        LCALL fp_div
-        MOV A,#1
-        CALL fmt_whole                  ; q
-        CALL fmt_dms_text
-        LCALL fp_mul                    ; q x the divisor
-        LCALL fp_mov_ab
-        CALL fmt_dms_load
-        LCALL fp_sub
-        JMP fmt_dms_keep
-
-; fmt_dms_keep, fmt_dms_load: FMT_KEEP := FA, FA := FMT_KEEP.
-fmt_dms_keep:
-        MOV A,#FMTBANK
-        MOV BSR1,A
-        MOV A,#FMT_KEEP
-        MOV FSR1,A
-        LJMP fp_st_a
-fmt_dms_load:
-        MOV A,#FMTBANK
-        MOV BSR1,A
-        MOV A,#FMT_KEEP
-        MOV FSR1,A
-        LJMP fp_ld_a
-
-; fmt_dms_text: the Norm text of FA and a degree sign onto SEC_STR.
-fmt_dms_text:
+; fmt_part: the Norm text of FA, then FMT_SEP (0: none), onto the parts.
+; FA and FB are kept.
+fmt_part:
         CALL fmt_text
         MOV A,#FMTBANK
         MOV BSR1,A
@@ -685,31 +638,144 @@ fmt_dms_text:
         MOV FSR1,A
         MOV A,#PTR_F12UP
         MOV PTRCON,A
-fmt_dms_text_loop:
+fmt_part_loop:
         MOV A,INDF1
-        JEQ A,#0,fmt_dms_text_end
-        CALL fmt_dms_put
-        JMP fmt_dms_text_loop
-fmt_dms_text_end:
+        JEQ A,#0,fmt_part_end
+        CALL fmt_parts_put
+        JMP fmt_part_loop
+fmt_part_end:
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
-        MOV A,#CH_DEG
-        CALL fmt_dms_put
-        MOV A,#0
-; fmt_dms_put: character ACC at DMS_PTR of SEC_STR (no step: the next
-; character overwrites a NUL).
-fmt_dms_put:
+        MOV A,FMT_SEP
+; fmt_parts_put: character ACC at FMT_PTR of SEC_STR (a NUL does not step:
+; the next character overwrites it).
+fmt_parts_put:
         MOV T7,A
         MOV A,#FMTBANK
         MOV BSR2,A
-        MOV A,DMS_PTR
+        MOV A,FMT_PTR
         MOV FSR2,A
         MOV A,T7
         MOV INDF2,A
-        JEQ A,#0,fmt_dms_put_end
-        INC DMS_PTR
-fmt_dms_put_end:
+        JEQ A,#0,fmt_parts_put_end
+        INC FMT_PTR
+fmt_parts_put_end:
         RET
+
+; fmt_stash, fmt_load: FMT_KEEP := FA, FA := FMT_KEEP; fmt_stash2, fmt_load2
+; the same with FMT_KEEP2.
+fmt_stash:
+        MOV A,#FMT_KEEP
+        JMP fmt_stash_at
+fmt_stash2:
+        MOV A,#FMT_KEEP2
+fmt_stash_at:
+        MOV FSR1,A
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        LJMP fp_st_a
+fmt_load:
+        MOV A,#FMT_KEEP
+        JMP fmt_load_at
+fmt_load2:
+        MOV A,#FMT_KEEP2
+fmt_load_at:
+        MOV FSR1,A
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        LJMP fp_ld_a
+
+; fmt_dms: the text of FA in degrees, minutes and seconds ("-12°30°15.5°":
+; seconds to two decimals, trailing zeros dropped) into RES_STR, without an
+; exponent. Z clear (nothing written) for |FA| >= 1e6.
+fmt_dms:
+        MOV A,FA_E
+        JGE A,#128 + 6,fmt_no_parts
+        CALL fmt_parts_begin
+        MOV A,#CH_DEG
+        MOV FMT_SEP,A
+        ; T := |x| x 360000 as a whole number of hundredths of a second.
+        FMT_CONST fmt_k360000
+        LCALL fp_ldk_b
+        LCALL fp_mul
+        MOV A,#0
+        CALL fmt_whole
+        CALL fmt_stash
+        ; d := the whole part of T / 360000; T := T - d x 360000.
+        FMT_CONST fmt_k360000
+        CALL fmt_dms_part
+        ; m := the whole part of T / 6000; T := T - m x 6000.
+        FMT_CONST fmt_k6000
+        CALL fmt_dms_part
+        ; s := T / 100.
+        CALL fmt_load
+        FMT_CONST ev_hundred
+        LCALL fp_ldk_b
+        LCALL fp_div
+        CALL fmt_part
+        JMP fmt_parts_end
+fmt_no_parts:
+        BCLR STATUS,Z
+        RET
+
+; fmt_dms_part: with the divisor at TABPTR: q := the whole part of the kept
+; T / divisor, written with its sign; T := T - q x divisor.
+fmt_dms_part:
+        LCALL fp_ldk_b                  ; FB := the divisor
+        CALL fmt_load
+        LCALL fp_div
+        MOV A,#1
+        CALL fmt_whole                  ; q
+        CALL fmt_part
+        LCALL fp_mul                    ; q x the divisor
+        LCALL fp_mov_ab
+        CALL fmt_load
+        LCALL fp_sub
+        JMP fmt_stash
+
+; fmt_frac: FA as a fraction into RES_STR: "7⌟3", or as a mixed number
+; "2⌟1⌟3" (F2_MIXED; "1⌟3" below 1), when fp_tofrac finds one with a
+; denominator below 10000 and a numerator below 1e10. Z clear (nothing
+; written) otherwise, and for whole numbers.
+fmt_frac:
+        LCALL fp_tofrac
+        JBC STATUS,Z,fmt_no_parts
+        MOV A,FB_E
+        JEQ A,#128,fmt_frac_one         ; q = 1..9?
+        JMP fmt_frac_check
+fmt_frac_one:
+        MOV A,FB_M0
+        JEQ A,#0x10,fmt_no_parts        ; q = 1: a whole number
+fmt_frac_check:
+        MOV A,FA_E
+        JGE A,#128 + 10,fmt_no_parts
+        CALL fmt_parts_begin            ; the sign, FA := |p|
+        MOV A,#CH_FRAC
+        MOV FMT_SEP,A
+        CALL fmt_stash                   ; |p|
+        LCALL fp_swap
+        CALL fmt_stash2                  ; q
+        LCALL fp_swap                   ; FA = |p|, FB = q
+        JBC FLAGS2,F2_MIXED,fmt_frac_improper
+        LCALL fp_div
+        MOV A,#1
+        CALL fmt_whole                  ; w := the whole part of |p| / q
+        MOV A,FA_E
+        JEQ A,#0,fmt_frac_improper_load ; below 1: no whole part
+        CALL fmt_part
+        LCALL fp_mul                    ; w x q
+        LCALL fp_mov_ab
+        CALL fmt_load
+        LCALL fp_sub                    ; r := |p| - w x q
+        JMP fmt_frac_improper
+fmt_frac_improper_load:
+        CALL fmt_load
+fmt_frac_improper:
+        CALL fmt_part                   ; the numerator and the bar
+        CALL fmt_load2
+        CLR FMT_SEP
+        CALL fmt_part                   ; the denominator
+        JMP fmt_parts_end
 
 fmt_k360000:
         .db 0x00, 133, 0x36, 0, 0, 0, 0, 0, 0, 0

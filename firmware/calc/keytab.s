@@ -29,7 +29,7 @@ keytab:
         .db 0, 0, 0, 0                              ; 21 down
         .db 0, 0, 0, 0                              ; 22 ENG / ENG back
         .db 0, 0, 0, 0                              ; 23 = / approx
-        .db 0, 0, 0, 0                              ; 24 fraction / mixed
+        .db TOK_FRAC, TOK_FRAC, 0, 0                ; 24 fraction / mixed
         .db 0, 0, 0, 0                              ; 25 CALC (not yet)
         .db 0, 0, 0, 0                              ; 26 left
         .db TOK_LN, TOK_EXPE, 0, 0                  ; 27 ln( / e^(

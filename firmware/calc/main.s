@@ -157,9 +157,10 @@ key_entry:
         JEQ A,#KEY_RCL,do_sto
         JEQ A,#KEY_ANS,do_drg
         JEQ A,#KEY_DEL,do_ins
-        JEQ A,#KEY_EQU,do_equ
+        JEQ A,#KEY_EQU,do_approx
         JEQ A,#KEY_MPLUS,do_mplus
         JEQ A,#KEY_ENG,do_eng
+        JEQ A,#KEY_SD,do_mixed
         JMP key_token
 key_plain:
         JBS KEY_SHIFTED,1,key_token     ; ALPHA: the variables
@@ -173,6 +174,7 @@ key_plain:
         JEQ A,#KEY_MPLUS,do_mplus
         JEQ A,#KEY_ENG,do_eng
         JEQ A,#KEY_DMS,do_dms
+        JEQ A,#KEY_SD,do_sd
 key_token:
         ; The key's token for its state (keytab.s), if it has one.
         CALL key_token_of
@@ -289,6 +291,30 @@ do_equ:
         JEQ A,#0,key_redraw_cursor
         JMP compute
 
+; do_approx: SHIFT =, = with the result as a decimal, not as a fraction.
+do_approx:
+        MOV A,LEN
+        JEQ A,#0,key_redraw_cursor
+        BSET FLAGS2,F2_APPROX
+        JMP compute
+
+; do_sd: S-D switches the result between fraction and decimal; SHIFT S-D
+; (do_mixed) between improper fractions and mixed numbers.
+do_sd:
+        JBC FLAGS,F_RESULT,key_redraw_cursor
+        BTGL FLAGS2,F2_FRAC
+        JMP do_sd_show
+do_mixed:
+        JBC FLAGS,F_RESULT,key_redraw_cursor
+        BTGL FLAGS2,F2_MIXED
+        BSET FLAGS2,F2_FRAC
+do_sd_show:
+        BCLR FLAGS2,F2_DMS
+        BCLR FLAGS2,F2_ENG
+        CLR RES_ENG
+        CALL res_show
+        JMP lcd_icons
+
 ; do_ins: SHIFT DEL switches between inserting and overwriting.
 do_ins:
         BTGL FLAGS2,F2_INS
@@ -303,6 +329,7 @@ do_dms:
         JMP key_operator
 do_dms_result:
         BTGL FLAGS2,F2_DMS
+        BCLR FLAGS2,F2_FRAC
         BCLR FLAGS2,F2_ENG
         CLR RES_ENG
         CALL res_show
@@ -396,10 +423,15 @@ compute:
         BCLR FLAGS2,F2_TWO
         BCLR FLAGS2,F2_ENG
         BCLR FLAGS2,F2_DMS
+        BCLR FLAGS2,F2_FRAC
         CLR RES_ENG
         CALL hist_save
         CALL ev_eval
-        JBC STATUS,Z,show_error
+        JBC STATUS,Z,compute_failed
+        JBC FLAGS2,F2_APPROX,compute_store
+        BCLR FLAGS2,F2_APPROX           ; SHIFT =: as a decimal
+        BCLR FLAGS2,F2_FRAC
+compute_store:
         CLR BSR1
         MOV A,#ANS
         MOV FSR1,A
@@ -410,6 +442,9 @@ compute:
         MOV ERRPOS,A
         MOV A,#ERR_MATH                 ; rounding carried it to 1e100
         MOV ERRKIND,A
+        JMP show_error
+compute_failed:
+        BCLR FLAGS2,F2_APPROX
         JMP show_error
 compute_ok:
         CALL sig_seal
@@ -578,7 +613,7 @@ tok_names:
         .db "P", 0, 0, 0, 0, 0, 0, 0  ; 0x94
         .db "C", 0, 0, 0, 0, 0, 0, 0  ; 0x95
         .db CH_SUPX, CH_SQRT, 0, 0, 0, 0, 0, 0  ; 0x96
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x97 (none)
+        .db CH_FRAC, 0, 0, 0, 0, 0, 0, 0  ; 0x97
         .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x98 (none)
         .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x99 (none)
         .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9A (none)

@@ -73,6 +73,7 @@ ANGLE           = 0xFA  ; angle unit: 0 degrees, 1 radians, 2 grads
 NFMT            = 0xFB  ; number format: 0 Norm, FMT_FIX + 0..9, FMT_SCI + 1..10
 RAN_SEED        = 0xFC  ; Ran#: 16 bits, low byte first (not under the check)
 DMS_LEVEL       = 0xFE  ; the evaluator: 1 minutes, 2 seconds of a DMS number
+FRAC_LEVEL      = 0xFF  ; the evaluator: 1 a⌟b, 2 a⌟b⌟c being read
 KEPT_FIRST      = ANS
 KEPT_LAST       = NFMT
 SIG_SEED        = 0x5A  ; start value of the check byte
@@ -86,6 +87,9 @@ F2_TWO          = 1     ; the result has a second value (Pol, Rec): Y
 F2_ENG          = 2     ; the result is shown in ENG steps (RES_ENG)
 F2_POL          = 3     ; the second value is Pol's angle (else Rec's y)
 F2_DMS          = 4     ; the result is shown in degrees, minutes, seconds
+F2_FRAC         = 5     ; the result is shown as a fraction when it is one
+F2_MIXED        = 6     ; fractions as mixed numbers (2⌟1⌟3), else improper
+F2_APPROX       = 7     ; = with SHIFT: the result as a decimal
 
 ; MODE values
 MODE_ENTRY      = 0     ; keys edit the entry
@@ -194,6 +198,8 @@ TOK_MGRA        = 0x93
 TOK_NPR         = 0x94
 TOK_NCR         = 0x95
 TOK_XROOT       = 0x96
+; The bar between the parts of a fraction (read with the number before it).
+TOK_FRAC        = 0x97
 ; Functions: each opens a parenthesis, which ) or the end closes.
 TOK_FUNC        = 0xA0
 TOK_SIN         = 0xA0

@@ -224,6 +224,15 @@ res_second_end:
 ; res_show: Ans on the lower half. Z clear when it cannot be shown (rounding
 ; to the shown digits carried it to 1e100); the lower half is then blank.
 res_show:
+        JBC FLAGS2,F2_FRAC,res_show_dms
+        JBS FLAGS2,F2_TWO,res_show_dms  ; Pol, Rec: two numbers
+        CLR BSR1                        ; a fraction, if it is one
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_ld_a
+        CALL fmt_frac
+        JBS STATUS,Z,res_show_draw
+res_show_dms:
         JBC FLAGS2,F2_DMS,res_show_two
         CLR BSR1                        ; degrees, minutes, seconds
         MOV A,#ANS

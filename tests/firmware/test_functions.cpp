@@ -896,3 +896,66 @@ TEST_F(Functions, DmsEntryShowsTheMarks)
 
 } // namespace
 } // namespace fwcalc
+
+namespace fwcalc {
+namespace {
+
+// --- Fractions ------------------------------------------------------------------------
+
+TEST_F(Functions, FractionsAreTypedWithTheBar)
+{
+    EXPECT_EQ(Keys("1 Frac 3 Add 2 Shift Frac 1 Frac 4").entry, "1⌟3+2⌟1⌟4");
+}
+
+const ResultCase kFractionValues[] = {
+    // The value of a fraction entry, as a decimal (SHIFT = always shows it so).
+    {"1 Frac 3 Shift Equ", "0.3333333333"},
+    {"2 Frac 1 Frac 4 Shift Equ", "2.25"},
+    {"Neg 2 Frac 1 Frac 4 Shift Equ", "-2.25"},
+    {"1 Frac 2 Add 1 Frac 3 Shift Equ", "0.8333333333"},
+    {"1 Frac 2 PowX2 Shift Equ", "0.25"},
+    {"1 Dot 5 Frac 3 Shift Equ", "0.5"},
+    {"1 Frac 0 Shift Equ", "Math ERROR"},
+    {"1 Frac Equ", "Syntax ERROR"},
+    {"1 Frac 2 Frac 3 Frac 4 Equ", "Syntax ERROR"},
+    {"Frac 2 Equ", "Syntax ERROR"},
+};
+
+class FractionValues : public Functions, public ::testing::WithParamInterface<ResultCase>
+{
+};
+
+TEST_P(FractionValues, AreTheirQuotients)
+{
+    const Screen s = Keys(GetParam().keys);
+    const std::string want = GetParam().result;
+    if (want.find("ERROR") != std::string::npos)
+        EXPECT_EQ(Error(s), want) << GetParam().keys;
+    else
+        EXPECT_EQ(s.result, want) << GetParam().keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FractionValues, ::testing::ValuesIn(kFractionValues),
+                         [](const ::testing::TestParamInfo<ResultCase>& info) {
+                             return ScriptName(info.param.keys, info.index);
+                         });
+
+TEST_F(Functions, FractionResultsAndTheirForms)
+{
+    if (CalcMachine::HasSymbol("FPSTUB_fp_tofrac"))
+        GTEST_SKIP() << "fp_tofrac is still a placeholder";
+    EXPECT_EQ(Keys("1 Frac 3 Add 2 Frac 1 Frac 4 Equ").result, "31⌟12");
+    EXPECT_EQ(Keys("Shift SD").result, "2⌟7⌟12") << "mixed";
+    EXPECT_EQ(Keys("SD").result, "2.583333333") << "decimal";
+    EXPECT_EQ(Keys("SD").result, "2⌟7⌟12") << "fraction again";
+    EXPECT_EQ(Keys("Shift SD").result, "31⌟12") << "improper";
+    EXPECT_EQ(Keys("AC 1 Div 4 Equ").result, "0.25") << "÷ alone gives a decimal";
+    EXPECT_EQ(Keys("SD").result, "1⌟4");
+    EXPECT_EQ(Keys("AC 1 Frac 2 Add 1 Frac 2 Equ").result, "1") << "a whole number";
+    EXPECT_EQ(Keys("AC 1 Frac 3 Shift Equ").result, "0.3333333333");
+    EXPECT_EQ(Keys("AC Neg 1 Frac 3 Equ").result, "-1⌟3");
+    EXPECT_EQ(Keys("AC 1 Frac 3 Mul Sqrt 2 Equ").result, "0.4714045208") << "not a fraction";
+}
+
+} // namespace
+} // namespace fwcalc
