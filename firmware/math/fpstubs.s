@@ -22,27 +22,6 @@ fp_acos:
 FPSTUB_fp_atan = 1
 fp_atan:
         LJMP fpstub_domain
-FPSTUB_fp_ln = 1
-fp_ln:
-        LJMP fpstub_domain
-FPSTUB_fp_exp = 1
-fp_exp:
-        LJMP fpstub_domain
-FPSTUB_fp_log10 = 1
-fp_log10:
-        LJMP fpstub_domain
-FPSTUB_fp_exp10 = 1
-fp_exp10:
-        LJMP fpstub_domain
-FPSTUB_fp_logab = 1
-fp_logab:
-        LJMP fpstub_domain
-FPSTUB_fp_xroot = 1
-fp_xroot:
-        LJMP fpstub_domain
-FPSTUB_fp_cbrt = 1
-fp_cbrt:
-        LJMP fpstub_domain
 FPSTUB_fp_fact = 1
 fp_fact:
         LJMP fpstub_domain
@@ -82,9 +61,3 @@ fpstub_domain:
         MOV FP_ERR,A
         BCLR STATUS,Z
         RET
-
-; The constants pi and e, 16 digits (fp_ldk_a, fp_ldk_b).
-fpk_pi:
-        .db 0x00, 128, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93
-fpk_e:
-        .db 0x00, 128, 0x27, 0x18, 0x28, 0x18, 0x28, 0x45, 0x90, 0x45

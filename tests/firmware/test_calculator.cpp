@@ -89,7 +89,7 @@ const Case kResults[] = {
     {"Sqrt 1 6 PowX2 Equ", "√(16²", "16"},
     {"4 Inv Equ", "4⁻¹", "0.25"},
     {"2 PowXY Neg 2 Equ", "2^⁻2", "0.25"},
-    {"2 PowXY 0 Dot 5 Equ", "", "Math ERROR"},
+    {"2 PowXY 0 Dot 5 Equ", "2^0.5", "1.414213562"},
     {"Sqrt Neg 4 Equ", "", "Math ERROR"},
     {"0 Inv Equ", "", "Math ERROR"},
     // Numbers and the display's notation.

@@ -216,7 +216,7 @@ const Function& FunctionNamed(const std::string& name)
          {"fp_exp10", "Shift LogXY", "", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) { mpfr_exp10(o, x, MPFR_RNDN); }}},
         {"pow",
-         {"fp_exp", "", "PowXY", "Equ",
+         {"fp_exp", "LPar", "RPar PowXY", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t y) { mpfr_pow(o, x, y, MPFR_RNDN); }}},
         {"cbrt",
          {"fp_cbrt", "Shift Sqrt", "", "Equ",

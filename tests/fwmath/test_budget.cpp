@@ -7,33 +7,70 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace fwmath {
 namespace {
 
 constexpr int64_t kBudget = 200000;
+// The scientific functions answer within 150,000 instructions.
+constexpr int64_t kFunctionBudget = 150000;
 
 // The bounds firmware/math/fpmath.s documents for each routine.
 const std::map<std::string, int64_t> kDocumented = {
-    {"fp_clr_a", 30},  {"fp_clr_b", 30},   {"fp_ld_a", 40},   {"fp_ld_b", 40},
-    {"fp_st_a", 40},   {"fp_st_b", 40},    {"fp_ldk_a", 40},  {"fp_ldk_b", 40},
-    {"fp_int_a", 165}, {"fp_mov_ab", 40},  {"fp_mov_ba", 40}, {"fp_swap", 80},
-    {"fp_neg", 25},    {"fp_abs", 25},     {"fp_cmp", 50},    {"fp_add", 650},
-    {"fp_sub", 650},   {"fp_mul", 1150},   {"fp_sqr", 1150},  {"fp_div", 4900},
-    {"fp_inv", 4900},  {"fp_sqrt", 8800},  {"fp_pow", 41000}, {"fp_round10", 140},
-    {"fp_fmt", 400},   {"fp_parse", 5000},
+    {"fp_clr_a", 30},
+    {"fp_clr_b", 30},
+    {"fp_ld_a", 40},
+    {"fp_ld_b", 40},
+    {"fp_st_a", 40},
+    {"fp_st_b", 40},
+    {"fp_ldk_a", 40},
+    {"fp_ldk_b", 40},
+    {"fp_int_a", 165},
+    {"fp_mov_ab", 40},
+    {"fp_mov_ba", 40},
+    {"fp_swap", 80},
+    {"fp_neg", 25},
+    {"fp_abs", 25},
+    {"fp_cmp", 50},
+    {"fp_add", 650},
+    {"fp_sub", 650},
+    {"fp_mul", 1150},
+    {"fp_sqr", 1150},
+    {"fp_div", 4900},
+    {"fp_inv", 4900},
+    {"fp_sqrt", 8800},
+    {"fp_pow", 45000},
+    {"fp_round10", 140},
+    {"fp_fmt", 400},
+    {"fp_parse", 5000},
+    // The scientific functions.
+    {"fp_ln", 25000},
+    {"fp_log10", 25000},
+    {"fp_logab", 50000},
+    {"fp_exp", 23000},
+    {"fp_exp10", 21000},
+    {"fp_xroot", 56000},
+    {"fp_cbrt", 50000},
 };
 
 class Budget : public FwMathTest
 {
 protected:
-    void Measure(const std::string& routine, const Dec& a, const Dec& b = Dec())
+    void Measure(const std::string& routine, const Dec& a, const Dec& b = Dec(), int acc = 0)
     {
-        const Outcome o = Run(routine, a, b);
+        const Outcome o = RunAcc(routine, acc, a, b);
         int64_t& worst = worst_[routine];
         worst = std::max(worst, o.count);
         EXPECT_LE(o.count, kBudget) << routine << "(" << ToString(a) << ", " << ToString(b) << ")";
+        if (kOldRoutines.count(routine) == 0) {
+            EXPECT_LE(o.count, kFunctionBudget)
+                << routine << "(" << ToString(a) << ", " << ToString(b) << ", " << acc << ")";
+        }
     }
+    const std::set<std::string> kOldRoutines = {
+        "fp_add",     "fp_sub", "fp_mul", "fp_div", "fp_inv",   "fp_sqr",  "fp_sqrt",
+        "fp_round10", "fp_neg", "fp_abs", "fp_fmt", "fp_parse", "fp_int_a"};
     void MeasureParse(const std::string& text)
     {
         for (size_t i = 0; i <= text.size(); ++i) {
@@ -113,6 +150,42 @@ TEST_F(Budget, PowerWorstCases)
     Measure("fp_pow", D("2"), D("99999"));
     Measure("fp_pow", D("-1"), D("1e99"));
     Measure("fp_pow", D("2"), D("1234567890123456"));
+}
+
+// Random arguments over each function's domain, and the arguments with
+// the longest ways (near 1, the range ends, long digit strings).
+TEST_F(Budget, ScientificFunctions)
+{
+    std::mt19937_64 rng(77);
+    for (int i = 0; i < 300; ++i) {
+        const Dec a = RandomDec(rng, -99, 99, false), b = RandomDec(rng, -99, 99, true);
+        const Dec small = RandomDec(rng, -20, 2, true);
+        for (const char* r : {"fp_ln", "fp_log10"})
+            Measure(r, a);
+        Measure("fp_logab", a, RandomDec(rng, -99, 99, false));
+        Measure("fp_exp", small);
+        Measure("fp_exp10", small);
+        Measure("fp_pow", a, small);
+        Measure("fp_xroot", D(std::to_string(i % 40 - 10 == 0 ? 3 : i % 40 - 10)), b);
+        Measure("fp_xroot", small, a);
+        Measure("fp_cbrt", b);
+    }
+    for (const char* x : {"0.9999999999999999", "1.000000000000001", "9.999999999999999e99",
+                          "1e-99", "3.199999999999999", "0.3199999999999999"}) {
+        Measure("fp_ln", D(x));
+        Measure("fp_log10", D(x));
+        Measure("fp_logab", D(x), D("9.999999999999999e99"));
+        Measure("fp_cbrt", D(x));
+    }
+    for (const char* x : {"230.2585092994045", "-227.9559242064106", "1.151292546497022",
+                          "-1.151292546497023", "99.99999999999999", "-99.49999999999999"}) {
+        Measure("fp_exp", D(x));
+        Measure("fp_exp10", D(x));
+    }
+    for (const char* y : {"99", "-99", "99.5", "1e15", "-1e15"})
+        Measure("fp_pow", D("1.000000000000001"), D(y));
+    for (const char* n : {"99", "-99", "3", "0.001"})
+        Measure("fp_xroot", D(n), D("9.999999999999999e99"));
 }
 
 TEST_F(Budget, TextWorstCases)
