@@ -237,9 +237,9 @@ ed_show:
         CALL lcd_draw_rows
         JMP lcd_cursor
 
-; ed_message: the program-memory text at TABPTR (NUL-terminated) alone on
-; the upper half, centred on its second row.
-ed_message:
+; ed_blank: the 128 characters of CHRBANK := blanks. Leaves PTRCON with
+; FSR2 stepping upwards.
+ed_blank:
         MOV A,#CHRBANK
         MOV BSR2,A
         MOV A,#0x80
@@ -249,9 +249,15 @@ ed_message:
         MOV A,#128
         MOV T2,A
         MOV A,#' '
-ed_message_blank:
+ed_blank_loop:
         MOV INDF2,A
-        DJNZ T2,ed_message_blank
+        DJNZ T2,ed_blank_loop
+        RET
+
+; ed_message: the program-memory text at TABPTR (NUL-terminated) alone on
+; the upper half, centred on its second row.
+ed_message:
+        CALL ed_blank
         ; Length of the text, then its place: 32 + (32 - length) / 2.
         MOV A,TABPTRL
         MOV T3,A
@@ -290,18 +296,7 @@ ed_message_draw:
 ; half from the start of the first row; '|' starts the next row. The icons
 ; are drawn again, the cursor is not.
 ed_page:
-        MOV A,#CHRBANK
-        MOV BSR2,A
-        MOV A,#0x80
-        MOV FSR2,A
-        MOV A,#PTR_F2UP
-        MOV PTRCON,A
-        MOV A,#128
-        MOV T2,A
-        MOV A,#' '
-ed_page_blank:
-        MOV INDF2,A
-        DJNZ T2,ed_page_blank
+        CALL ed_blank
         MOV A,#CHRBANK
         MOV BSR2,A
         MOV A,#0x80

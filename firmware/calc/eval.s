@@ -147,14 +147,10 @@ ev_operand_push:
         CLR E_EXPECT
         JMP ev_next
 ev_pi:
-        MOV TABPTRL,#(fpk_pi * 2) & 0xFF
-        MOV TABPTRM,#((fpk_pi * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(fpk_pi * 2) >> 16
+        TABPTR_AT fpk_pi
         JMP ev_constant
 ev_e:
-        MOV TABPTRL,#(fpk_e * 2) & 0xFF
-        MOV TABPTRM,#((fpk_e * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(fpk_e * 2) >> 16
+        TABPTR_AT fpk_e
 ev_constant:
         LCALL fp_ldk_a
         JMP ev_operand_push
@@ -327,9 +323,7 @@ ev_postfix_fact:
         LCALL fp_fact
         JMP ev_postfix_done
 ev_postfix_pct:                         ; x% = x / 100
-        MOV TABPTRL,#(ev_hundred * 2) & 0xFF
-        MOV TABPTRM,#((ev_hundred * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(ev_hundred * 2) >> 16
+        TABPTR_AT ev_hundred
         LCALL fp_ldk_b
         LCALL fp_div
 ev_postfix_done:
@@ -481,14 +475,10 @@ ev_number_dms:
         MOV A,DMS_LEVEL
         JEQ A,#0,ev_number_first
         CALL ev_pop_a                   ; the part just read, / 60 or / 3600
-        MOV TABPTRL,#(ev_sixty * 2) & 0xFF
-        MOV TABPTRM,#((ev_sixty * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(ev_sixty * 2) >> 16
+        TABPTR_AT ev_sixty
         MOV A,DMS_LEVEL
         JEQ A,#1,ev_dms_divide
-        MOV TABPTRL,#(ev_3600 * 2) & 0xFF
-        MOV TABPTRM,#((ev_3600 * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(ev_3600 * 2) >> 16
+        TABPTR_AT ev_3600
 ev_dms_divide:
         LCALL fp_ldk_b
         LCALL fp_div

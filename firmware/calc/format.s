@@ -570,12 +570,6 @@ fmt_text_zeros_loop:
 
 ; --- Texts of several parts: degrees, minutes, seconds and fractions ------------
 
-        .macro FMT_CONST k
-        MOV TABPTRL,#(k * 2) & 0xFF
-        MOV TABPTRM,#((k * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(k * 2) >> 16
-        .endm
-
 ; While the parts are written (outside the evaluator, whose scratch they use):
 FMT_PTR         = E_RIGHT       ; the next place in SEC_STR
 FMT_SEP         = E_OP          ; the sign after a part
@@ -695,21 +689,21 @@ fmt_dms:
         MOV A,#CH_DEG
         MOV FMT_SEP,A
         ; T := |x| x 360000 as a whole number of hundredths of a second.
-        FMT_CONST fmt_k360000
+        TABPTR_AT fmt_k360000
         LCALL fp_ldk_b
         LCALL fp_mul
         MOV A,#0
         CALL fmt_whole
         CALL fmt_stash
         ; d := the whole part of T / 360000; T := T - d x 360000.
-        FMT_CONST fmt_k360000
+        TABPTR_AT fmt_k360000
         CALL fmt_dms_part
         ; m := the whole part of T / 6000; T := T - m x 6000.
-        FMT_CONST fmt_k6000
+        TABPTR_AT fmt_k6000
         CALL fmt_dms_part
         ; s := T / 100.
         CALL fmt_load
-        FMT_CONST ev_hundred
+        TABPTR_AT ev_hundred
         LCALL fp_ldk_b
         LCALL fp_div
         CALL fmt_part

@@ -60,9 +60,7 @@ keytab:
 ; key_token_of: ACC := the token of key KEY_CODE in the state of
 ; KEY_SHIFTED (SHIFT wins over ALPHA), 0 for none.
 key_token_of:
-        MOV TABPTRL,#(keytab * 2) & 0xFF
-        MOV TABPTRM,#((keytab * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(keytab * 2) >> 16
+        TABPTR_AT keytab
         MOV A,KEY_CODE
         ADD A,ACC
         ADD A,ACC                       ; code x 4

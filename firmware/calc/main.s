@@ -53,17 +53,10 @@ start:
         JBS STATUS,Z,start_warm
         ; Cold start: Ans, M, the variables, the setup (Deg, Norm) and the
         ; seed of Ran# are 0.
-        MOV A,#ANS
-        MOV FSR2,A
-        CLR BSR2
         MOV A,#0x100 - ANS
         MOV T0,A
-        MOV A,#PTR_F2UP
-        MOV PTRCON,A
-        REPEAT T0
-        CLR INDF2
-        MOV A,#PTR_PLAIN
-        MOV PTRCON,A
+        MOV A,#ANS
+        CALL clear_bytes
         CALL sig_seal
 start_warm:
         CLR FLAGS
@@ -462,14 +455,10 @@ show_error:
         BSET FLAGS,F_ERROR
         BCLR FLAGS,F_RESULT
         BCLR FLAGS,F_CURSOR
-        MOV TABPTRL,#(msg_math * 2) & 0xFF
-        MOV TABPTRM,#((msg_math * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_math * 2) >> 16
+        TABPTR_AT msg_math
         MOV A,T3
         JEQ A,#ERR_MATH,show_error_draw
-        MOV TABPTRL,#(msg_syntax * 2) & 0xFF
-        MOV TABPTRM,#((msg_syntax * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_syntax * 2) >> 16
+        TABPTR_AT msg_syntax
 show_error_draw:
         CALL ed_message
         CALL lcd_clear_lower
@@ -498,9 +487,13 @@ mem_flag_done:
 ; clear_number: the 10 bytes at bank 0 offset ACC := 0 (the number 0).
 clear_number:
         MOV FSR2,A
-        CLR BSR2
         MOV A,#10
         MOV T0,A
+        MOV A,FSR2
+; clear_bytes: T0 bytes (1..255) at bank 0 offset ACC := 0.
+clear_bytes:
+        MOV FSR2,A
+        CLR BSR2
         MOV A,#PTR_F2UP
         MOV PTRCON,A
         REPEAT T0

@@ -124,9 +124,7 @@ key_rclv_none:
 
 do_setup:
         MOV A,#MODE_SETUP
-        MOV TABPTRL,#(msg_setup * 2) & 0xFF
-        MOV TABPTRM,#((msg_setup * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_setup * 2) >> 16
+        TABPTR_AT msg_setup
 ; mode_enter: list ACC, whose text is at TABPTR, on the upper half.
 mode_enter:
         MOV MODE,A
@@ -149,15 +147,11 @@ mode_norm:
         CALL sig_seal
         JMP mode_leave
 key_fix_ask:
-        MOV TABPTRL,#(msg_fix * 2) & 0xFF
-        MOV TABPTRM,#((msg_fix * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_fix * 2) >> 16
+        TABPTR_AT msg_fix
         MOV A,#MODE_FIX
         JMP mode_enter
 key_sci_ask:
-        MOV TABPTRL,#(msg_sci * 2) & 0xFF
-        MOV TABPTRM,#((msg_sci * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_sci * 2) >> 16
+        TABPTR_AT msg_sci
         MOV A,#MODE_SCI
         JMP mode_enter
 key_fix:
@@ -182,9 +176,7 @@ mode_format:
 ; --- CLR ------------------------------------------------------------------------
 
 do_clr:
-        MOV TABPTRL,#(msg_clr * 2) & 0xFF
-        MOV TABPTRM,#((msg_clr * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_clr * 2) >> 16
+        TABPTR_AT msg_clr
         MOV A,#MODE_CLR
         JMP mode_enter
 
@@ -193,9 +185,7 @@ key_clr:
         JEQ A,#0,mode_ignore
         JGE A,#4,mode_ignore
         MOV CLR_WHAT,A
-        MOV TABPTRL,#(msg_clr_ask * 2) & 0xFF
-        MOV TABPTRM,#((msg_clr_ask * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_clr_ask * 2) >> 16
+        TABPTR_AT msg_clr_ask
         MOV A,#MODE_CLRASK
         JMP mode_enter
 
@@ -240,9 +230,7 @@ key_clr_done:
 
 ; do_drg: SHIFT Ans. The list of the angle marks; its number types the mark.
 do_drg:
-        MOV TABPTRL,#(msg_drg * 2) & 0xFF
-        MOV TABPTRM,#((msg_drg * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_drg * 2) >> 16
+        TABPTR_AT msg_drg
         MOV A,#MODE_DRG
         JMP mode_enter
 

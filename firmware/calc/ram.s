@@ -222,3 +222,13 @@ TOK_NAMES_END   = 0xAF
 ; On the evaluator's operator stack only: a function with two arguments
 ; whose comma has been read.
 OP_COMMA        = 0x10  ; added to TOK_LOG, TOK_POL, TOK_REC
+
+; --- Macros -------------------------------------------------------------------
+
+        ; TABPTR := the byte address of program-memory label k (texts,
+        ; tables, constants for fp_ldk_a and fp_ldk_b).
+        .macro TABPTR_AT k
+        MOV TABPTRL,#(k * 2) & 0xFF
+        MOV TABPTRM,#((k * 2) >> 8) & 0xFF
+        MOV TABPTRH,#(k * 2) >> 16
+        .endm

@@ -1,7 +1,6 @@
 // The calculator as a user sees it: keys pressed, then what the display
 // shows, read back with the firmware's own fonts.
-#include "CalcMachine.h"
-#include "LcdText.h"
+#include "CalcTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +9,8 @@
 namespace fwcalc {
 namespace {
 
-class Calculator : public ::testing::Test
+class Calculator : public CalcTest
 {
-protected:
-    void SetUp() override { m.PowerUp(); }
-
-    // The screen, checked for what must never be there.
-    Screen Show()
-    {
-        Screen s = ReadScreen(m);
-        for (const std::string& f : s.faults)
-            ADD_FAILURE() << f;
-        return s;
-    }
-
-    Screen Keys(const std::string& keys)
-    {
-        EXPECT_TRUE(m.PressKeys(keys)) << keys;
-        return Show();
-    }
-
-    CalcMachine m;
 };
 
 // --- Computing ----------------------------------------------------------------

@@ -2,8 +2,7 @@
 // and the lists of the calculator, as a user reaches them with the keys.
 // Function values are checked against MPFR at 256 bits, rounded to the
 // shown digits here, independently of the firmware's own routines.
-#include "CalcMachine.h"
-#include "LcdText.h"
+#include "CalcTest.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -17,25 +16,9 @@
 namespace fwcalc {
 namespace {
 
-class Functions : public ::testing::Test
+class Functions : public CalcTest
 {
 protected:
-    void SetUp() override { m.PowerUp(); }
-
-    Screen Show()
-    {
-        Screen s = ReadScreen(m);
-        for (const std::string& f : s.faults)
-            ADD_FAILURE() << f;
-        return s;
-    }
-
-    Screen Keys(const std::string& keys)
-    {
-        EXPECT_TRUE(m.PressKeys(keys)) << keys;
-        return Show();
-    }
-
     // The text of an error message on the second row, or "".
     static std::string Error(const Screen& s)
     {
@@ -43,8 +26,6 @@ protected:
         return at == std::string::npos ? std::string()
                                        : s.rows[1].substr(s.rows[1].find_first_not_of(' '));
     }
-
-    CalcMachine m;
 };
 
 // The keys that type a number: "-1.5e-20" gives "Neg 1 Dot 5 x10 Neg 2 0".
@@ -475,11 +456,11 @@ struct ResultCase
     const char* result; // or the error message
 };
 
-class Results2 : public Functions, public ::testing::WithParamInterface<ResultCase>
+class KeyResults : public Functions, public ::testing::WithParamInterface<ResultCase>
 {
 };
 
-TEST_P(Results2, ShowTheResult)
+TEST_P(KeyResults, ShowTheResult)
 {
     const Screen s = Keys(GetParam().keys);
     const std::string want = GetParam().result;
@@ -534,10 +515,12 @@ const ResultCase kResultCases[] = {
     {"2 PowXY 2 PowXY 3 Equ", "256"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, Results2, ::testing::ValuesIn(kResultCases),
-                         [](const ::testing::TestParamInfo<ResultCase>& info) {
-                             return ScriptName(info.param.keys, info.index);
-                         });
+std::string ResultName(const ::testing::TestParamInfo<ResultCase>& info)
+{
+    return ScriptName(info.param.keys, info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyResults, ::testing::ValuesIn(kResultCases), ResultName);
 
 TEST_F(Functions, RanGivesThreeDecimalsBetweenZeroAndOne)
 {
@@ -854,20 +837,6 @@ namespace {
 
 // --- Degrees, minutes and seconds -----------------------------------------------------
 
-class Dms : public Functions, public ::testing::WithParamInterface<ResultCase>
-{
-};
-
-TEST_P(Dms, PartsAndDisplay)
-{
-    const Screen s = Keys(GetParam().keys);
-    const std::string want = GetParam().result;
-    if (want.find("ERROR") != std::string::npos)
-        EXPECT_EQ(Error(s), want) << GetParam().keys;
-    else
-        EXPECT_EQ(s.result, want) << GetParam().keys;
-}
-
 const ResultCase kDmsCases[] = {
     {"1 2 DMS 3 0 DMS Equ", "12.5"},
     {"1 2 DMS 3 0 DMS 1 5 DMS Equ", "12.50416667"},
@@ -884,10 +853,7 @@ const ResultCase kDmsCases[] = {
     {"9 9 9 9 9 9 Dot 9 Equ DMS", "999999°54°0°"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, Dms, ::testing::ValuesIn(kDmsCases),
-                         [](const ::testing::TestParamInfo<ResultCase>& info) {
-                             return ScriptName(info.param.keys, info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Dms, KeyResults, ::testing::ValuesIn(kDmsCases), ResultName);
 
 TEST_F(Functions, DmsEntryShowsTheMarks)
 {
@@ -921,24 +887,7 @@ const ResultCase kFractionValues[] = {
     {"Frac 2 Equ", "Syntax ERROR"},
 };
 
-class FractionValues : public Functions, public ::testing::WithParamInterface<ResultCase>
-{
-};
-
-TEST_P(FractionValues, AreTheirQuotients)
-{
-    const Screen s = Keys(GetParam().keys);
-    const std::string want = GetParam().result;
-    if (want.find("ERROR") != std::string::npos)
-        EXPECT_EQ(Error(s), want) << GetParam().keys;
-    else
-        EXPECT_EQ(s.result, want) << GetParam().keys;
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, FractionValues, ::testing::ValuesIn(kFractionValues),
-                         [](const ::testing::TestParamInfo<ResultCase>& info) {
-                             return ScriptName(info.param.keys, info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Fractions, KeyResults, ::testing::ValuesIn(kFractionValues), ResultName);
 
 TEST_F(Functions, FractionResultsAndTheirForms)
 {
