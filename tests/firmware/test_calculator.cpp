@@ -418,6 +418,14 @@ const Budget kBudgets[] = {
     {"9 Dot 9 9 9 9 9 9 9 9 9 9 9 9 9 9 x10 9 9 Mul 1 Dot 0 0 0 0 0 0 0 0 0 0 1 Equ", 200000},
     {"1 x10 Neg 9 Equ", 200000},
     {"1 Div 0 Equ Left", 200000},
+    // Formats, fractions, degrees-minutes-seconds, lists and the history.
+    {"Shift Menu 4 9 2 Div 3 Equ", 150000},
+    {"Shift Menu 5 0 1 Div 7 Equ Eng Eng Eng Shift Eng", 150000},
+    {"Neg 9 9 9 9 9 9 Dot 9 9 9 Equ DMS", 150000},
+    {"1 2 DMS 3 0 DMS 1 5 Dot 5 DMS Equ DMS", 150000},
+    {"1 Frac 3 Add 2 Frac 1 Frac 4 Equ Shift SD SD", 150000},
+    {"1 Add 2 Equ 3 Add 4 Equ Up Up Down Shift RCL Neg RCL Neg", 150000},
+    {"Shift 0 1 Div 3 RPar Equ Shift Dot Equ", 150000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, Budgets, ::testing::ValuesIn(kBudgets),
