@@ -53,9 +53,9 @@ FPX_RK          = 0x8D          ; fpx_root: the power of ten taken out
 ; --- Macros ----------------------------------------------------------------
 
         .macro FX_TAB lab               ; TABPTR := byte address of lab
-        MOV TABPTRL,#(lab*2)&0xFF
-        MOV TABPTRM,#((lab*2)>>8)&0xFF
-        MOV TABPTRH,#(lab*2)>>16
+        MOV TABPTRL,#((lab)*2)&0xFF
+        MOV TABPTRM,#(((lab)*2)>>8)&0xFF
+        MOV TABPTRH,#((lab)*2)>>16
         .endm
 
         .macro FX_LD s                  ; FA := slot s

@@ -104,6 +104,17 @@
 ;                           FPS_DIVZERO; exact roots of integer index
 ;                           are exact
 ;   fp_cbrt                 FA := the cube root of FA (27 gives 3)    50000
+;   fp_sin / fp_cos         FA := sin / cos FA, the unit in ACC       42000
+;                           (fptrig.s); exact 0, 0.5, 1 at the
+;                           multiples of 30 and 90 degrees (50, 100
+;                           grads); |x| >= 1e10 degrees, 1.745329252e8
+;                           radians (174532925.1994330), 1.111111111e10
+;                           grads (11111111111.11112): FPS_DOMAIN
+;   fp_tan                  FA := tan FA, the unit in ACC; FPS_DOMAIN  46000
+;                           where the cosine is 0 (90 degrees, 100
+;                           grads); tan 45 degrees = 1 exactly
+;   fp_angle_cvt            FA := FA from the unit ACC >> 4 to the      4000
+;                           unit ACC & 0x0F (90 degrees give 100 grads)
 ;   fp_pow and fp_xroot with a non-integer exponent or index lose the
 ;   relative precision of y ln x in the exponent: up to about 2e-13.
 
@@ -119,4 +130,5 @@
         .include "fpframe.s"
         .include "fplog.s"
         .include "fpexp.s"
+        .include "fptrig.s"
         .include "fptab.s"

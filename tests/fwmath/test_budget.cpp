@@ -52,6 +52,10 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_exp10", 21000},
     {"fp_xroot", 56000},
     {"fp_cbrt", 50000},
+    {"fp_sin", 42000},
+    {"fp_cos", 42000},
+    {"fp_tan", 46000},
+    {"fp_angle_cvt", 4000},
 };
 
 class Budget : public FwMathTest
@@ -186,6 +190,17 @@ TEST_F(Budget, ScientificFunctions)
         Measure("fp_pow", D("1.000000000000001"), D(y));
     for (const char* n : {"99", "-99", "3", "0.001"})
         Measure("fp_xroot", D(n), D("9.999999999999999e99"));
+    for (int i = 0; i < 300; ++i) {
+        const int unit = i % 3;
+        const Dec x = RandomDec(rng, -5, unit == 1 ? 7 : 9);
+        for (const char* r : {"fp_sin", "fp_cos", "fp_tan"})
+            Measure(r, x, Dec(), unit);
+        Measure("fp_angle_cvt", x, Dec(), (i % 3) << 4 | (i / 3) % 3);
+    }
+    for (const char* x : {"174532925.1994329", "-9999999999.999999", "0.7853981633974483"})
+        for (int unit = 0; unit < 3; ++unit)
+            for (const char* r : {"fp_sin", "fp_cos", "fp_tan"})
+                Measure(r, D(x), Dec(), unit);
 }
 
 TEST_F(Budget, TextWorstCases)

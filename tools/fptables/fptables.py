@@ -101,6 +101,13 @@ w(line('fpk_torad2', pi / 200, 'grads to radians: pi / 200'))
 w(line('fpk_fromrad0', 180 / pi, 'radians to degrees: 180 / pi'))
 w(line('fpk_fromrad1', 1, 'radians to radians: 1'))
 w(line('fpk_fromrad2', 200 / pi, 'radians to grads: 200 / pi'))
+w('; The factor from unit f to unit t, at fpk_cvt + 10 (3f + t).')
+w('fpk_cvt:')
+names = ('degrees', 'radians', 'grads')
+per = (pi / 180, mp.mpf(1), pi / 200)
+for f in range(3):
+    for t in range(3):
+        w(line('', per[f] / per[t], '%s to %s' % (names[f], names[t])))
 w('; The largest magnitude the trigonometric functions take, per unit: 1e10')
 w('; degrees and the same angle in radians and grads, rounded up.')
 w(line('fpk_tmax0', mp.mpf('1e10'), '1e10 degrees'))
