@@ -49,6 +49,8 @@ FPX_Q           = 0x8A          ; the trigonometric quadrant and flags
 FPX_IDX         = 0x8B          ; a table index, a flag
 FPX_UNIT        = 0x8C          ; the angle unit of the call (0..2)
 FPX_RK          = 0x8D          ; fpx_root: the power of ten taken out
+FPX_AINV        = 0x8E          ; fpx_atanu: 1 when it took atan(1/v)
+FPX_SIGN        = 0x8F          ; the sign of a result (0 or 0x80)
 
 ; --- Macros ----------------------------------------------------------------
 

@@ -115,6 +115,18 @@
 ;                           grads); tan 45 degrees = 1 exactly
 ;   fp_angle_cvt            FA := FA from the unit ACC >> 4 to the      4000
 ;                           unit ACC & 0x0F (90 degrees give 100 grads)
+;   fp_asin                 FA := asin FA in the unit in ACC          42000
+;                           (fpatan.s); |FA| > 1: FPS_DOMAIN
+;   fp_acos                 FA := acos FA (0..180 degrees); |FA| > 1:  45000
+;                           FPS_DOMAIN
+;   fp_atan                 FA := atan FA in the unit in ACC          32000
+;   fp_pol                  (FA = x, FB = y) -> FA := r, FB := the     42000
+;                           angle in the unit in ACC, -180 < angle <=
+;                           180 degrees, 0 at the origin; changes FB
+;   fp_rec                  (FA = r, FB = angle in the unit in ACC) -> 46000
+;                           FA := x, FB := y; changes FB; the angle's
+;                           bounds as for fp_sin
+;   A unit above 2 in ACC is FPS_DOMAIN for every routine that takes one.
 ;   fp_pow and fp_xroot with a non-integer exponent or index lose the
 ;   relative precision of y ln x in the exponent: up to about 2e-13.
 
@@ -131,4 +143,5 @@
         .include "fplog.s"
         .include "fpexp.s"
         .include "fptrig.s"
+        .include "fpatan.s"
         .include "fptab.s"

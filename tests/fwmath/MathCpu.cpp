@@ -22,7 +22,8 @@ const std::vector<std::string> kRoutines = {
     "fp_sqrt", "fp_pow", "fp_round10", "fp_fmt", "fp_parse",
     // The scientific functions.
     "fp_ln", "fp_log10", "fp_logab", "fp_exp", "fp_exp10", "fp_xroot", "fp_cbrt",
-    "fp_sin", "fp_cos", "fp_tan", "fp_angle_cvt",
+    "fp_sin", "fp_cos", "fp_tan", "fp_angle_cvt", "fp_asin", "fp_acos", "fp_atan",
+    "fp_pol", "fp_rec",
 };
 // clang-format on
 

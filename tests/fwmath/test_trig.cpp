@@ -229,6 +229,181 @@ TEST_F(Trig, ExactValuesInDegreesAndGrads)
     EXPECT_EQ(RunAcc("fp_sin", 3, D("1")).status, kDomain);
 }
 
+// The inverse functions: the exact value in radians divided by the unit.
+Mp InUnit(Mp radians, int unit)
+{
+    mpfr_div(radians.get(), radians.get(), RadiansPerUnit(unit).get(), MPFR_RNDN);
+    return radians;
+}
+
+// A number in [-1, 1]: log-uniform, or next to +-1.
+Dec UnitInterval(std::mt19937_64& rng, int i)
+{
+    if (i % 3 == 0) {
+        Dec d = RandomDec(rng, -16, -1, false);
+        Dec x = Sub(D("1"), d).value;
+        x.neg = (rng() & 1) != 0;
+        return x;
+    }
+    return RandomDec(rng, -99, -1);
+}
+
+TEST_F(Trig, InverseFunctionsInEveryUnit)
+{
+    const int n = ArgumentCount();
+    for (const char* routine : {"fp_atan", "fp_asin", "fp_acos"}) {
+        const std::string name = routine;
+        for (int unit = 0; unit < 3; ++unit) {
+            for (int i = 0; i < n && !Enough(); ++i) {
+                const Dec x = name == "fp_atan" ? RandomDec(rng, -99, 99) : UnitInterval(rng, i);
+                Mp want(x);
+                if (name == "fp_atan")
+                    mpfr_atan(want.get(), want.get(), MPFR_RNDN);
+                else if (name == "fp_asin")
+                    mpfr_asin(want.get(), want.get(), MPFR_RNDN);
+                else
+                    mpfr_acos(want.get(), want.get(), MPFR_RNDN);
+                const Outcome got = RunAcc(routine, unit, x);
+                if (!CheckAgainst(name + "(" + ToString(x) + ") in " + kUnitName[unit], got.status,
+                                  got.value, InUnit(want, unit), false, 10, acc_))
+                    ++failures_;
+            }
+        }
+        Report(routine);
+    }
+    struct Case
+    {
+        const char* routine;
+        int unit;
+        const char* x;
+        const char* want; // nullptr: FPS_DOMAIN
+    };
+    const Case cases[] = {
+        {"fp_atan", 0, "1", "45"},
+        {"fp_atan", 0, "-1", "-45"},
+        {"fp_atan", 2, "1", "50"},
+        {"fp_atan", 0, "0", "0"},
+        {"fp_atan", 0, "1e99", "90"},
+        {"fp_atan", 0, "-1e-99", "-5.729577951308232e-98"},
+        {"fp_asin", 0, "1", "90"},
+        {"fp_asin", 0, "-1", "-90"},
+        {"fp_asin", 0, "0.5", "30"},
+        {"fp_asin", 0, "-0.5", "-30"},
+        {"fp_asin", 0, "0", "0"},
+        {"fp_asin", 2, "1", "100"},
+        {"fp_acos", 0, "0", "90"},
+        {"fp_acos", 0, "1", "0"},
+        {"fp_acos", 0, "-1", "180"},
+        {"fp_acos", 0, "0.5", "60"},
+        {"fp_acos", 0, "-0.5", "120"},
+        {"fp_acos", 1, "-1", "3.141592653589793"},
+        {"fp_asin", 0, "1.000000000000001", nullptr},
+        {"fp_asin", 0, "-2", nullptr},
+        {"fp_acos", 0, "1.000000000000001", nullptr},
+        {"fp_acos", 1, "-9.999999999999999e99", nullptr},
+        {"fp_atan", 3, "1", nullptr},
+    };
+    for (const Case& c : cases) {
+        const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
+        if (!c.want) {
+            EXPECT_EQ(got.status, kDomain) << c.routine << " " << c.x;
+            EXPECT_EQ(got.value, D(c.x)) << c.routine << ": FA changed on an error";
+            continue;
+        }
+        EXPECT_EQ(got.status, kOk) << c.routine << " " << c.x << " " << kUnitName[c.unit];
+        EXPECT_EQ(ToString(got.value), ToString(D(c.want)))
+            << c.routine << " " << c.x << " " << kUnitName[c.unit];
+    }
+}
+
+TEST_F(Trig, PolarAndRectangularCoordinates)
+{
+    const int n = ArgumentCount();
+    Accuracy radius, angle, xs, ys;
+    for (int i = 0; i < n && !Enough(); ++i) {
+        const int unit = i % 3;
+        const Dec x = RandomDec(rng, -40, 40), y = i % 7 == 0 ? x : RandomDec(rng, -40, 40);
+        const Outcome got = RunPacked("fp_pol", Pack(x), Pack(y), false, unit);
+        Mp r(x), t;
+        mpfr_hypot(r.get(), r.get(), Mp(y).get(), MPFR_RNDN);
+        mpfr_atan2(t.get(), Mp(y).get(), Mp(x).get(), MPFR_RNDN);
+        const std::string what =
+            "fp_pol(" + ToString(x) + ", " + ToString(y) + ") " + kUnitName[unit];
+        if (!CheckAgainst(what, got.status, got.value, r, false, 8, radius) ||
+            !CheckAgainst(what + " angle", got.status, Unpack(m.FB()), InUnit(t, unit), false, 8,
+                          angle))
+            ++failures_;
+    }
+    for (int i = 0; i < n && !Enough(); ++i) {
+        const int unit = i % 3;
+        const Dec r = RandomDec(rng, -40, 40), t = Argument(rng, unit, i);
+        if (unit == 1 && std::fabs(double(ToLongDouble(t))) >= 1.745329251994329e8)
+            continue;
+        const Outcome got = RunPacked("fp_rec", Pack(r), Pack(t), false, unit);
+        const Reduced red = Reduce(t, unit);
+        Mp c, s;
+        mpfr_cos(c.get(), red.radians.get(), MPFR_RNDN);
+        mpfr_sin(s.get(), red.radians.get(), MPFR_RNDN);
+        mpfr_mul(c.get(), c.get(), Mp(r).get(), MPFR_RNDN);
+        mpfr_mul(s.get(), s.get(), Mp(r).get(), MPFR_RNDN);
+        const std::string what =
+            "fp_rec(" + ToString(r) + ", " + ToString(t) + ") " + kUnitName[unit];
+        if (RangeStatus(s) == kUnderflow || RangeStatus(c) == kUnderflow)
+            continue; // a part below 1e-99: in the table
+        if (!CheckAgainst(what + " x", got.status, got.value, c, red.cosZero, 10, xs) ||
+            !CheckAgainst(what + " y", got.status, Unpack(m.FB()), s, red.sinZero, 10, ys))
+            ++failures_;
+    }
+    std::cout << "  " << radius.Summary("fp_pol radius") << "\n  " << angle.Summary("fp_pol angle")
+              << "\n  " << xs.Summary("fp_rec x") << "\n  " << ys.Summary("fp_rec y") << "\n";
+    struct Case
+    {
+        const char* routine;
+        int unit;
+        const char* a;
+        const char* b;
+        int status;
+        const char* wantA;
+        const char* wantB;
+    };
+    const Case cases[] = {
+        {"fp_pol", 0, "1", "1", kOk, "1.414213562373095", "45"},
+        {"fp_pol", 0, "3", "4", kOk, "5", "53.13010235415598"},
+        {"fp_pol", 0, "-1", "0", kOk, "1", "180"},
+        {"fp_pol", 0, "0", "-2", kOk, "2", "-90"},
+        {"fp_pol", 0, "-1", "-1", kOk, "1.414213562373095", "-135"},
+        {"fp_pol", 2, "0", "1", kOk, "1", "100"},
+        {"fp_pol", 0, "0", "0", kOk, "0", "0"},
+        {"fp_pol", 0, "1e99", "1e99", kOk, "1.414213562373095e99", "45"},
+        {"fp_pol", 0, "9e99", "9e99", kOverflow, "9e99", "9e99"},
+        {"fp_pol", 0, "1e-99", "1e99", kOk, "1e99", "90"},
+        {"fp_rec", 0, "2", "30", kOk, "1.732050807568877", "1"},
+        {"fp_rec", 0, "1", "90", kOk, "0", "1"},
+        {"fp_rec", 0, "5", "180", kOk, "-5", "0"},
+        {"fp_rec", 2, "1", "-100", kOk, "0", "-1"},
+        {"fp_rec", 0, "1", "1e10", kDomain, "1", "1e10"},
+        {"fp_rec", 0, "1e-99", "30", kUnderflow, "0", "30"},
+        {"fp_rec", 3, "1", "30", kDomain, "1", "30"},
+    };
+    for (const Case& c : cases) {
+        const Outcome got = RunPacked(c.routine, Pack(D(c.a)), Pack(D(c.b)), false, c.unit);
+        EXPECT_EQ(got.status, c.status) << c.routine << "(" << c.a << ", " << c.b << ")";
+        EXPECT_EQ(ToString(got.value), ToString(D(c.wantA)))
+            << c.routine << "(" << c.a << ", " << c.b << ")";
+        EXPECT_EQ(ToString(Unpack(m.FB())), ToString(D(c.wantB)))
+            << c.routine << "(" << c.a << ", " << c.b << ") FB";
+    }
+}
+
+// An angle below 1e-99 radians still gives its sine's part: y = r angle.
+TEST_F(Trig, RectangularPartOfATinyAngle)
+{
+    const Outcome got = RunPacked("fp_rec", Pack(D("3e17")), Pack(D("-7e-99")), false, 2);
+    EXPECT_EQ(got.status, kOk);
+    EXPECT_EQ(ToString(got.value), ToString(D("3e17")));
+    EXPECT_EQ(ToString(Round10(Unpack(m.FB())).value), ToString(D("-3.298672286e-83")));
+}
+
 TEST_F(Trig, AngleUnitConversion)
 {
     struct Case
