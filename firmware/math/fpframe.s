@@ -49,13 +49,15 @@ FPX_Q           = 0x8A          ; the trigonometric quadrant and flags
 FPX_IDX         = 0x8B          ; a table index, a flag
 FPX_UNIT        = 0x8C          ; the angle unit of the call (0..2)
 FPX_RK          = 0x8D          ; fpx_root: the power of ten taken out
+FPX_AINV        = 0x8E          ; fpx_atanu: 1 when it took atan(1/v)
+FPX_SIGN        = 0x8F          ; the sign of a result (0 or 0x80)
 
 ; --- Macros ----------------------------------------------------------------
 
         .macro FX_TAB lab               ; TABPTR := byte address of lab
-        MOV TABPTRL,#(lab*2)&0xFF
-        MOV TABPTRM,#((lab*2)>>8)&0xFF
-        MOV TABPTRH,#(lab*2)>>16
+        MOV TABPTRL,#((lab)*2)&0xFF
+        MOV TABPTRM,#(((lab)*2)>>8)&0xFF
+        MOV TABPTRH,#((lab)*2)>>16
         .endm
 
         .macro FX_LD s                  ; FA := slot s

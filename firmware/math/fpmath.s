@@ -104,6 +104,29 @@
 ;                           FPS_DIVZERO; exact roots of integer index
 ;                           are exact
 ;   fp_cbrt                 FA := the cube root of FA (27 gives 3)    50000
+;   fp_sin / fp_cos         FA := sin / cos FA, the unit in ACC       42000
+;                           (fptrig.s); exact 0, 0.5, 1 at the
+;                           multiples of 30 and 90 degrees (50, 100
+;                           grads); |x| >= 1e10 degrees, 1.745329252e8
+;                           radians (174532925.1994330), 1.111111111e10
+;                           grads (11111111111.11112): FPS_DOMAIN
+;   fp_tan                  FA := tan FA, the unit in ACC; FPS_DOMAIN  46000
+;                           where the cosine is 0 (90 degrees, 100
+;                           grads); tan 45 degrees = 1 exactly
+;   fp_angle_cvt            FA := FA from the unit ACC >> 4 to the      4000
+;                           unit ACC & 0x0F (90 degrees give 100 grads)
+;   fp_asin                 FA := asin FA in the unit in ACC          42000
+;                           (fpatan.s); |FA| > 1: FPS_DOMAIN
+;   fp_acos                 FA := acos FA (0..180 degrees); |FA| > 1:  45000
+;                           FPS_DOMAIN
+;   fp_atan                 FA := atan FA in the unit in ACC          32000
+;   fp_pol                  (FA = x, FB = y) -> FA := r, FB := the     42000
+;                           angle in the unit in ACC, -180 < angle <=
+;                           180 degrees, 0 at the origin; changes FB
+;   fp_rec                  (FA = r, FB = angle in the unit in ACC) -> 46000
+;                           FA := x, FB := y; changes FB; the angle's
+;                           bounds as for fp_sin
+;   A unit above 2 in ACC is FPS_DOMAIN for every routine that takes one.
 ;   fp_pow and fp_xroot with a non-integer exponent or index lose the
 ;   relative precision of y ln x in the exponent: up to about 2e-13.
 
@@ -119,5 +142,7 @@
         .include "fpframe.s"
         .include "fplog.s"
         .include "fpexp.s"
+        .include "fptrig.s"
+        .include "fpatan.s"
         .include "fptab.s"
         .include "fpstubs.s"

@@ -4,24 +4,6 @@
 ; firmware tests, which skip the function's cases while it is one. When the
 ; real routine arrives, its lines here go.
 
-FPSTUB_fp_sin = 1
-fp_sin:
-        LJMP fpstub_domain
-FPSTUB_fp_cos = 1
-fp_cos:
-        LJMP fpstub_domain
-FPSTUB_fp_tan = 1
-fp_tan:
-        LJMP fpstub_domain
-FPSTUB_fp_asin = 1
-fp_asin:
-        LJMP fpstub_domain
-FPSTUB_fp_acos = 1
-fp_acos:
-        LJMP fpstub_domain
-FPSTUB_fp_atan = 1
-fp_atan:
-        LJMP fpstub_domain
 FPSTUB_fp_fact = 1
 fp_fact:
         LJMP fpstub_domain
@@ -30,15 +12,6 @@ fp_npr:
         LJMP fpstub_domain
 FPSTUB_fp_ncr = 1
 fp_ncr:
-        LJMP fpstub_domain
-FPSTUB_fp_pol = 1
-fp_pol:
-        LJMP fpstub_domain
-FPSTUB_fp_rec = 1
-fp_rec:
-        LJMP fpstub_domain
-FPSTUB_fp_angle_cvt = 1
-fp_angle_cvt:
         LJMP fpstub_domain
 FPSTUB_fp_int = 1
 fp_int:

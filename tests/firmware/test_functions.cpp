@@ -513,6 +513,19 @@ const ResultCase kResultCases[] = {
     {"1 Div 3 Mul 3 Equ", "1"},
     // The x-th root's and x^y's grouping.
     {"2 PowXY 2 PowXY 3 Equ", "256"},
+    // DRG marks: the angle converted to the unit of the setup (degrees here).
+    {"Shift x10 Shift Ans 2 Equ", "180"},
+    {"2 0 0 Shift Ans 3 Equ", "180"},
+    {"Shift Menu 2 1 8 0 Shift Ans 1 Equ", "3.141592654"},
+    {"Shift Menu 2 Sin 3 0 Shift Ans 1 Equ", "0.5"},
+    {"Shift Menu 3 9 0 DMS Equ", "100"},
+    // A school sheet: identities and logarithms.
+    {"Sin 3 0 RPar PowX2 Add Cos 3 0 RPar PowX2 Equ", "1"},
+    {"Tan 4 5 RPar Sub Sin 9 0 Equ", "0"},
+    {"LogXY 2 Shift RPar 3 2 Equ", "5"},
+    {"Ln Shift Ln 3 Equ", "3"},
+    {"Shift Sin Sin 3 0 Equ", "30"},
+    {"2 Sin 3 0 RPar Cos 3 0 Equ", "0.8660254038"},
 };
 
 std::string ResultName(const ::testing::TestParamInfo<ResultCase>& info)

@@ -52,6 +52,15 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_exp10", 21000},
     {"fp_xroot", 56000},
     {"fp_cbrt", 50000},
+    {"fp_sin", 42000},
+    {"fp_cos", 42000},
+    {"fp_tan", 46000},
+    {"fp_angle_cvt", 4000},
+    {"fp_asin", 42000},
+    {"fp_acos", 45000},
+    {"fp_atan", 32000},
+    {"fp_pol", 42000},
+    {"fp_rec", 46000},
 };
 
 class Budget : public FwMathTest
@@ -71,6 +80,14 @@ protected:
     const std::set<std::string> kOldRoutines = {
         "fp_add",     "fp_sub", "fp_mul", "fp_div", "fp_inv",   "fp_sqr",  "fp_sqrt",
         "fp_round10", "fp_neg", "fp_abs", "fp_fmt", "fp_parse", "fp_int_a"};
+    void MeasurePair(const std::string& routine, const Dec& a, const Dec& b, int acc)
+    {
+        const Outcome o = RunPacked(routine, Pack(a), Pack(b), false, acc);
+        int64_t& worst = worst_[routine];
+        worst = std::max(worst, o.count);
+        EXPECT_LE(o.count, kFunctionBudget)
+            << routine << "(" << ToString(a) << ", " << ToString(b) << ")";
+    }
     void MeasureParse(const std::string& text)
     {
         for (size_t i = 0; i <= text.size(); ++i) {
@@ -186,6 +203,30 @@ TEST_F(Budget, ScientificFunctions)
         Measure("fp_pow", D("1.000000000000001"), D(y));
     for (const char* n : {"99", "-99", "3", "0.001"})
         Measure("fp_xroot", D(n), D("9.999999999999999e99"));
+    for (int i = 0; i < 300; ++i) {
+        const int unit = i % 3;
+        const Dec x = RandomDec(rng, -5, unit == 1 ? 7 : 9);
+        for (const char* r : {"fp_sin", "fp_cos", "fp_tan"})
+            Measure(r, x, Dec(), unit);
+        Measure("fp_angle_cvt", x, Dec(), (i % 3) << 4 | (i / 3) % 3);
+    }
+    for (int i = 0; i < 300; ++i) {
+        const int unit = i % 3;
+        const Dec x = RandomDec(rng, -99, -1), y = RandomDec(rng, -20, 20);
+        Measure("fp_asin", x, Dec(), unit);
+        Measure("fp_acos", x, Dec(), unit);
+        Measure("fp_atan", y, Dec(), unit);
+        MeasurePair("fp_pol", y, RandomDec(rng, -20, 20), unit);
+        MeasurePair("fp_rec", y, RandomDec(rng, -5, unit == 1 ? 7 : 9), unit);
+    }
+    for (const char* x : {"0.9999999999999999", "-0.9999999999999999", "0.0625", "0.9375"})
+        for (int unit = 0; unit < 3; ++unit)
+            for (const char* r : {"fp_asin", "fp_acos", "fp_atan"})
+                Measure(r, D(x), Dec(), unit);
+    for (const char* x : {"174532925.1994329", "-9999999999.999999", "0.7853981633974483"})
+        for (int unit = 0; unit < 3; ++unit)
+            for (const char* r : {"fp_sin", "fp_cos", "fp_tan"})
+                Measure(r, D(x), Dec(), unit);
 }
 
 TEST_F(Budget, TextWorstCases)
