@@ -13,18 +13,6 @@ fp_npr:
 FPSTUB_fp_ncr = 1
 fp_ncr:
         LJMP fpstub_domain
-FPSTUB_fp_int = 1
-fp_int:
-        LJMP fpstub_domain
-FPSTUB_fp_fracpart = 1
-fp_fracpart:
-        LJMP fpstub_domain
-FPSTUB_fp_round_digits = 1
-fp_round_digits:
-        LJMP fpstub_domain
-FPSTUB_fp_round_fix = 1
-fp_round_fix:
-        LJMP fpstub_domain
 FPSTUB_fp_tofrac = 1
 fp_tofrac:
         LJMP fpstub_domain
