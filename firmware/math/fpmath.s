@@ -127,6 +127,13 @@
 ;                           FA := x, FB := y; changes FB; the angle's
 ;                           bounds as for fp_sin
 ;   A unit above 2 in ACC is FPS_DOMAIN for every routine that takes one.
+;   fp_fact                 FA := FA! for an integer 0..69, else         1000
+;                           FPS_DOMAIN (fpcomb.s; a table of n!)
+;   fp_npr                  FA := n! / (n-r)!, n = FA, r = FB          45000
+;                           integers, 0 <= r <= n < 1e16, else
+;                           FPS_DOMAIN; >= 1e100: FPS_OVERFLOW
+;   fp_ncr                  FA := n! / (r! (n-r)!), as fp_npr          82000
+;                           (results below 1e15 are exact integers)
 ;   fp_pow and fp_xroot with a non-integer exponent or index lose the
 ;   relative precision of y ln x in the exponent: up to about 2e-13.
 
@@ -144,4 +151,5 @@
         .include "fpexp.s"
         .include "fptrig.s"
         .include "fpatan.s"
+        .include "fpcomb.s"
         .include "fptab.s"

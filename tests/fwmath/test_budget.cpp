@@ -61,6 +61,9 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_atan", 32000},
     {"fp_pol", 42000},
     {"fp_rec", 46000},
+    {"fp_fact", 1000},
+    {"fp_npr", 45000},
+    {"fp_ncr", 82000},
 };
 
 class Budget : public FwMathTest
@@ -218,6 +221,23 @@ TEST_F(Budget, ScientificFunctions)
         Measure("fp_atan", y, Dec(), unit);
         MeasurePair("fp_pol", y, RandomDec(rng, -20, 20), unit);
         MeasurePair("fp_rec", y, RandomDec(rng, -5, unit == 1 ? 7 : 9), unit);
+    }
+    for (int n = 0; n <= 70; ++n)
+        Measure("fp_fact", D(std::to_string(n)));
+    for (const auto& [n, r] :
+         std::vector<std::pair<const char*, const char*>>{{"1000", "500"},
+                                                          {"1000", "999"},
+                                                          {"1001", "62"},
+                                                          {"1001", "63"},
+                                                          {"1001", "939"},
+                                                          {"9999999999999999", "69"},
+                                                          {"9999999999999999", "40"},
+                                                          {"1e10", "5e9"},
+                                                          {"70", "68"},
+                                                          {"1001", "40"},
+                                                          {"2000", "1960"}}) {
+        Measure("fp_npr", D(n), D(r));
+        Measure("fp_ncr", D(n), D(r));
     }
     for (const char* x : {"0.9999999999999999", "-0.9999999999999999", "0.0625", "0.9375"})
         for (int unit = 0; unit < 3; ++unit)
