@@ -134,6 +134,14 @@
 ;                           FPS_DOMAIN; >= 1e100: FPS_OVERFLOW
 ;   fp_ncr                  FA := n! / (r! (n-r)!), as fp_npr          82000
 ;                           (results below 1e15 are exact integers)
+;   fp_int                  FA := the integer part of FA (toward 0)      700
+;                           (fpround.s)
+;   fp_fracpart             FA := FA - its integer part                 1100
+;   fp_round_digits         FA := FA rounded half away from zero to      700
+;                           ACC (1..16) significant digits
+;   fp_round_fix            FA := FA rounded half away from zero to      700
+;                           ACC (0..9) digits after the point
+;   (both: another ACC FPS_DOMAIN, rounding up to 1e100 FPS_OVERFLOW)
 ;   fp_pow and fp_xroot with a non-integer exponent or index lose the
 ;   relative precision of y ln x in the exponent: up to about 2e-13.
 
@@ -152,4 +160,5 @@
         .include "fptrig.s"
         .include "fpatan.s"
         .include "fpcomb.s"
+        .include "fpround.s"
         .include "fptab.s"

@@ -64,6 +64,10 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_fact", 1000},
     {"fp_npr", 45000},
     {"fp_ncr", 82000},
+    {"fp_int", 700},
+    {"fp_fracpart", 1100},
+    {"fp_round_digits", 700},
+    {"fp_round_fix", 700},
 };
 
 class Budget : public FwMathTest
@@ -224,6 +228,18 @@ TEST_F(Budget, ScientificFunctions)
     }
     for (int n = 0; n <= 70; ++n)
         Measure("fp_fact", D(std::to_string(n)));
+    for (int i = 0; i < 200; ++i) {
+        const Dec x = RandomDec(rng, -99, 99);
+        Measure("fp_int", x);
+        Measure("fp_fracpart", x);
+        Measure("fp_round_digits", x, Dec(), 1 + i % 16);
+        Measure("fp_round_fix", x, Dec(), i % 10);
+    }
+    for (const char* x : {"9.999999999999999", "0.9999999999999999", "9.999999999999999e99"})
+        for (int n = 0; n < 16; ++n) {
+            Measure("fp_round_digits", D(x), Dec(), n + 1);
+            Measure("fp_round_fix", D(x), Dec(), n % 10);
+        }
     for (const auto& [n, r] :
          std::vector<std::pair<const char*, const char*>>{{"1000", "500"},
                                                           {"1000", "999"},

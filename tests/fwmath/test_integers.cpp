@@ -126,3 +126,111 @@ TEST_F(Integers, PermutationsAndCombinations)
 
 } // namespace
 } // namespace fwmath
+
+namespace fwmath {
+namespace {
+
+// x with `kept` significant digits (<= 0: none), rounded half away from
+// zero or cut off, in exact integer arithmetic.
+RefResult Keep(const Dec& x, int kept, bool round)
+{
+    if (x.IsZero() || kept >= 16)
+        return {kOk, x};
+    if (kept < 0)
+        return {};
+    unsigned __int128 p = 1;
+    for (int i = 0; i < 16 - kept; ++i)
+        p *= 10;
+    unsigned __int128 q = x.man / p;
+    if (round && (x.man / (p / 10)) % 10 >= 5)
+        ++q;
+    return Round16(x.neg, q, x.exp - kept + 1);
+}
+
+class Rounding : public FwMathTest
+{
+};
+
+TEST_F(Rounding, IntegerAndFractionalParts)
+{
+    std::mt19937_64 rng(99);
+    for (int i = 0; i < 3000; ++i) {
+        const Dec x = RandomDec(rng, i % 2 ? -99 : -3, i % 2 ? 99 : 18);
+        const RefResult ip = Keep(x, x.exp + 1, false);
+        const Outcome got = Run("fp_int", x);
+        ASSERT_TRUE(Matches(ip, got, x)) << "int " << ToString(x);
+        const Outcome frac = Run("fp_fracpart", x);
+        ASSERT_TRUE(Matches(Sub(x, ip.value), frac, x)) << "frac " << ToString(x);
+    }
+    struct Case
+    {
+        const char* routine;
+        const char* x;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"fp_int", "-2.5", "-2"},
+        {"fp_int", "0.999", "0"},
+        {"fp_int", "1e15", "1e15"},
+        {"fp_int", "1234567890.123456", "1234567890"},
+        {"fp_int", "0", "0"},
+        {"fp_fracpart", "-2.5", "-0.5"},
+        {"fp_fracpart", "7", "0"},
+        {"fp_fracpart", "1234567890.123456", "0.123456"},
+        {"fp_fracpart", "1e-99", "1e-99"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToString(Run(c.routine, D(c.x)).value), ToString(D(c.want)))
+            << c.routine << " " << c.x;
+}
+
+TEST_F(Rounding, ToDigitsAndToPlacesAfterThePoint)
+{
+    std::mt19937_64 rng(123);
+    for (int i = 0; i < 3000; ++i) {
+        const Dec x = RandomDec(rng, i % 2 ? -99 : -12, i % 2 ? 99 : 12);
+        const int digits = 1 + int(rng() % 16), places = int(rng() % 10);
+        ASSERT_TRUE(Matches(Keep(x, digits, true), RunAcc("fp_round_digits", digits, x), x))
+            << ToString(x) << " to " << digits << " digits";
+        ASSERT_TRUE(
+            Matches(Keep(x, x.exp + 1 + places, true), RunAcc("fp_round_fix", places, x), x))
+            << ToString(x) << " to " << places << " places";
+    }
+    struct Case
+    {
+        const char* routine;
+        int n;
+        const char* x;
+        int status;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"fp_round_digits", 2, "2.345", kOk, "2.3"},
+        {"fp_round_digits", 3, "2.345", kOk, "2.35"},
+        {"fp_round_digits", 3, "-2.345", kOk, "-2.35"},
+        {"fp_round_digits", 1, "9.5", kOk, "10"},
+        {"fp_round_digits", 16, "1.234567890123456", kOk, "1.234567890123456"},
+        {"fp_round_digits", 3, "9.999999999999999e99", kOverflow, ""},
+        {"fp_round_digits", 0, "1", kDomain, ""},
+        {"fp_round_digits", 17, "1", kDomain, ""},
+        {"fp_round_fix", 2, "2.345", kOk, "2.35"},
+        {"fp_round_fix", 0, "0.5", kOk, "1"},
+        {"fp_round_fix", 0, "-2.5", kOk, "-3"},
+        {"fp_round_fix", 0, "0.49", kOk, "0"},
+        {"fp_round_fix", 1, "0.05", kOk, "0.1"},
+        {"fp_round_fix", 1, "0.04", kOk, "0"},
+        {"fp_round_fix", 3, "1e-5", kOk, "0"},
+        {"fp_round_fix", 1, "99.96", kOk, "100"},
+        {"fp_round_fix", 9, "1e20", kOk, "1e20"},
+        {"fp_round_fix", 10, "1", kDomain, ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome got = RunAcc(c.routine, c.n, D(c.x));
+        EXPECT_EQ(got.status, c.status) << c.routine << " " << c.x << " " << c.n;
+        EXPECT_EQ(ToString(got.value), ToString(c.status == kOk ? D(c.want) : D(c.x)))
+            << c.routine << " " << c.x << " " << c.n;
+    }
+}
+
+} // namespace
+} // namespace fwmath
