@@ -51,6 +51,13 @@ FPX_UNIT        = 0x8C          ; the angle unit of the call (0..2)
 FPX_RK          = 0x8D          ; fpx_root: the power of ten taken out
 FPX_AINV        = 0x8E          ; fpx_atanu: 1 when it took atan(1/v)
 FPX_SIGN        = 0x8F          ; the sign of a result (0 or 0x80)
+FPX_EA0         = 0x90          ; fpcomb.s: a power of ten (16 bits)
+FPX_EA1         = 0x91
+FPX_N0          = 0x92          ; fpcomb.s: n (16 bits)
+FPX_N1          = 0x93
+FPX_R0          = 0x94          ; fpcomb.s: r (16 bits)
+FPX_R1          = 0x95
+FPX_DIVD        = 0x96          ; fpcomb.s: 1 once the loop divided by r!
 
 ; --- Macros ----------------------------------------------------------------
 

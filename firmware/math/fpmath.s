@@ -127,6 +127,21 @@
 ;                           FA := x, FB := y; changes FB; the angle's
 ;                           bounds as for fp_sin
 ;   A unit above 2 in ACC is FPS_DOMAIN for every routine that takes one.
+;   fp_fact                 FA := FA! for an integer 0..69, else         1000
+;                           FPS_DOMAIN (fpcomb.s; a table of n!)
+;   fp_npr                  FA := n! / (n-r)!, n = FA, r = FB          45000
+;                           integers, 0 <= r <= n < 1e16, else
+;                           FPS_DOMAIN; >= 1e100: FPS_OVERFLOW
+;   fp_ncr                  FA := n! / (r! (n-r)!), as fp_npr          82000
+;                           (results below 1e15 are exact integers)
+;   fp_int                  FA := the integer part of FA (toward 0)      700
+;                           (fpround.s)
+;   fp_fracpart             FA := FA - its integer part                 1100
+;   fp_round_digits         FA := FA rounded half away from zero to      700
+;                           ACC (1..16) significant digits
+;   fp_round_fix            FA := FA rounded half away from zero to      700
+;                           ACC (0..9) digits after the point
+;   (both: another ACC FPS_DOMAIN, rounding up to 1e100 FPS_OVERFLOW)
 ;   fp_pow and fp_xroot with a non-integer exponent or index lose the
 ;   relative precision of y ln x in the exponent: up to about 2e-13.
 
@@ -144,5 +159,7 @@
         .include "fpexp.s"
         .include "fptrig.s"
         .include "fpatan.s"
+        .include "fpcomb.s"
+        .include "fpround.s"
         .include "fptab.s"
         .include "fpstubs.s"

@@ -4,15 +4,6 @@
 ; firmware tests, which skip the function's cases while it is one. When the
 ; real routine arrives, its lines here go.
 
-FPSTUB_fp_fact = 1
-fp_fact:
-        LJMP fpstub_domain
-FPSTUB_fp_npr = 1
-fp_npr:
-        LJMP fpstub_domain
-FPSTUB_fp_ncr = 1
-fp_ncr:
-        LJMP fpstub_domain
 FPSTUB_fp_tofrac = 1
 fp_tofrac:
         LJMP fpstub_domain

@@ -208,7 +208,7 @@ const Function& FunctionNamed(const std::string& name)
               mpfr_rootn_ui(o, x, mpfr_get_ui(n, MPFR_RNDN), MPFR_RNDN);
           }}},
         {"fact",
-         {"fp_fact", "", "", "Shift Inv Equ",
+         {"fp_fact", "LPar", "", "RPar Shift Inv Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) {
               mpfr_fac_ui(o, mpfr_get_ui(x, MPFR_RNDN), MPFR_RNDN);
           }}},

@@ -61,6 +61,13 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_atan", 32000},
     {"fp_pol", 42000},
     {"fp_rec", 46000},
+    {"fp_fact", 1000},
+    {"fp_npr", 45000},
+    {"fp_ncr", 82000},
+    {"fp_int", 700},
+    {"fp_fracpart", 1100},
+    {"fp_round_digits", 700},
+    {"fp_round_fix", 700},
 };
 
 class Budget : public FwMathTest
@@ -218,6 +225,35 @@ TEST_F(Budget, ScientificFunctions)
         Measure("fp_atan", y, Dec(), unit);
         MeasurePair("fp_pol", y, RandomDec(rng, -20, 20), unit);
         MeasurePair("fp_rec", y, RandomDec(rng, -5, unit == 1 ? 7 : 9), unit);
+    }
+    for (int n = 0; n <= 70; ++n)
+        Measure("fp_fact", D(std::to_string(n)));
+    for (int i = 0; i < 200; ++i) {
+        const Dec x = RandomDec(rng, -99, 99);
+        Measure("fp_int", x);
+        Measure("fp_fracpart", x);
+        Measure("fp_round_digits", x, Dec(), 1 + i % 16);
+        Measure("fp_round_fix", x, Dec(), i % 10);
+    }
+    for (const char* x : {"9.999999999999999", "0.9999999999999999", "9.999999999999999e99"})
+        for (int n = 0; n < 16; ++n) {
+            Measure("fp_round_digits", D(x), Dec(), n + 1);
+            Measure("fp_round_fix", D(x), Dec(), n % 10);
+        }
+    for (const auto& [n, r] :
+         std::vector<std::pair<const char*, const char*>>{{"1000", "500"},
+                                                          {"1000", "999"},
+                                                          {"1001", "62"},
+                                                          {"1001", "63"},
+                                                          {"1001", "939"},
+                                                          {"9999999999999999", "69"},
+                                                          {"9999999999999999", "40"},
+                                                          {"1e10", "5e9"},
+                                                          {"70", "68"},
+                                                          {"1001", "40"},
+                                                          {"2000", "1960"}}) {
+        Measure("fp_npr", D(n), D(r));
+        Measure("fp_ncr", D(n), D(r));
     }
     for (const char* x : {"0.9999999999999999", "-0.9999999999999999", "0.0625", "0.9375"})
         for (int unit = 0; unit < 3; ++unit)

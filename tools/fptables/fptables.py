@@ -166,8 +166,22 @@ w('fpk_atanc:')
 for n in range(10, -1, -1):
     w(line('', mp.mpf((-1) ** n) / (2 * n + 1), '(-1)^%d / %d' % (n, 2 * n + 1)))
 w('')
-w('; --- n! for n = 0..69.')
-w('fpk_fact:')
-for n in range(70):
-    w(line('', mp.factorial(n), '%d!' % n))
+w('; --- n! for n = 0..1000: the exponent e of the first digit (16 bits, low')
+w('; byte first), then the 16 digits rounded half away from zero (8 bytes):')
+w('; n! = d1.d2..d16 x 10^e.')
+w('fpk_factx:')
+from math import factorial
+for n in range(1001):
+    v = factorial(n)
+    digits = str(v)
+    e = len(digits) - 1
+    if len(digits) > 16:
+        head = int(digits[:16]) + (1 if digits[16] >= '5' else 0)
+        if head == 10 ** 16:
+            head //= 10
+            e += 1
+        digits = str(head)
+    digits = (digits + '0' * 16)[:16]
+    b = [e & 0xFF, e >> 8] + [int(digits[i]) * 16 + int(digits[i + 1]) for i in range(0, 16, 2)]
+    w('             .db %s  ; %d!' % (', '.join('0x%02X' % v for v in b), n))
 print('\n'.join(out))
