@@ -8,9 +8,11 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 namespace fwcalc {
@@ -917,6 +919,109 @@ TEST_F(Functions, FractionResultsAndTheirForms)
     EXPECT_EQ(Keys("AC 1 Frac 3 Shift Equ").result, "0.3333333333");
     EXPECT_EQ(Keys("AC Neg 1 Frac 3 Equ").result, "-1⌟3");
     EXPECT_EQ(Keys("AC 1 Frac 3 Mul Sqrt 2 Equ").result, "0.4714045208") << "not a fraction";
+}
+
+} // namespace
+} // namespace fwcalc
+
+namespace fwcalc {
+namespace {
+
+// --- Random arguments -----------------------------------------------------------------
+
+// A number of `digits` significant digits, uniform in [lo, hi), as typed text.
+std::string RandomNumber(std::mt19937_64& rng, double lo, double hi, int digits)
+{
+    std::uniform_real_distribution<double> pick(lo, hi);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, pick(rng));
+    return text;
+}
+
+// 10^u with u uniform in [lo, hi), with `digits` significant digits.
+std::string RandomMagnitude(std::mt19937_64& rng, double lo, double hi, int digits)
+{
+    std::uniform_real_distribution<double> pick(lo, hi);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, std::pow(10.0, pick(rng)));
+    return text;
+}
+
+// Typed text without a "+" in the exponent and without leading zeros there.
+std::string Typed(std::string text)
+{
+    const auto e = text.find('e');
+    if (e == std::string::npos)
+        return text;
+    std::string mant = text.substr(0, e), exp = text.substr(e + 1);
+    bool negative = false;
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+        negative = exp[0] == '-';
+        exp.erase(0, 1);
+    }
+    while (exp.size() > 1 && exp[0] == '0')
+        exp.erase(0, 1);
+    return mant + "e" + (negative ? "-" : "") + exp;
+}
+
+struct RandomFamily
+{
+    const char* function;
+    Angle unit;
+    std::function<std::string(std::mt19937_64&)> x, y;
+};
+
+TEST_F(Functions, RandomArgumentsMatchTheReference)
+{
+    constexpr int kPerFunction = 12;
+    const RandomFamily families[] = {
+        {"sin", Deg, [](auto& r) { return RandomNumber(r, -1e6, 1e6, 12); }, nullptr},
+        {"cos", Rad, [](auto& r) { return RandomNumber(r, -100, 100, 14); }, nullptr},
+        {"tan", Gra, [](auto& r) { return RandomNumber(r, -1000, 1000, 12); }, nullptr},
+        {"asin", Deg, [](auto& r) { return RandomNumber(r, -1, 1, 12); }, nullptr},
+        {"acos", Rad, [](auto& r) { return RandomNumber(r, -1, 1, 12); }, nullptr},
+        {"atan", Gra, [](auto& r) { return RandomMagnitude(r, -20, 20, 12); }, nullptr},
+        {"ln", Deg, [](auto& r) { return RandomMagnitude(r, -99, 99, 14); }, nullptr},
+        {"log", Deg, [](auto& r) { return RandomMagnitude(r, -99, 99, 14); }, nullptr},
+        {"exp", Deg, [](auto& r) { return RandomNumber(r, -200, 200, 12); }, nullptr},
+        {"exp10", Deg, [](auto& r) { return RandomNumber(r, -90, 90, 12); }, nullptr},
+        {"pow", Deg, [](auto& r) { return RandomNumber(r, 0.1, 100, 10); },
+         [](auto& r) { return RandomNumber(r, -20, 20, 8); }},
+        {"cbrt", Deg, [](auto& r) { return RandomMagnitude(r, -90, 90, 14); }, nullptr},
+    };
+    std::mt19937_64 rng(20261218);
+    int checked = 0;
+    for (const RandomFamily& family : families) {
+        const Function& f = FunctionNamed(family.function);
+        if (CalcMachine::HasSymbol(std::string("FPSTUB_") + f.routine))
+            continue;
+        Keys(std::string("Shift Menu ") + (family.unit == Deg   ? "1"
+                                           : family.unit == Rad ? "2"
+                                                                : "3"));
+        for (int i = 0; i < kPerFunction; ++i) {
+            const std::string x = Typed(family.x(rng));
+            const std::string y = family.y ? Typed(family.y(rng)) : "";
+            std::string keys = std::string("AC ") + f.before;
+            keys += std::string(*f.before ? " " : "") + NumberKeys(x);
+            if (!y.empty())
+                keys += std::string(" ") + f.between + " " + NumberKeys(y);
+            keys += std::string(" ") + f.after;
+            Mp mx(x.c_str()), my(y.empty() ? "0" : y.c_str()), out;
+            if (f.reference)
+                f.reference(out.v, mx.v, my.v);
+            else
+                TrigReference(family.function, family.unit, out.v, mx.v);
+            bool nearTie = false;
+            const std::string want = NormText(out.v, &nearTie);
+            if (nearTie)
+                continue;
+            const Screen s = Keys(keys);
+            EXPECT_EQ(s.result, want) << keys;
+            ++checked;
+        }
+    }
+    std::printf("%d random arguments checked\n", checked);
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace
