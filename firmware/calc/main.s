@@ -214,11 +214,19 @@ key_error_edit:
         JMP key_show
 
 ; key_operand: token ACC into the entry; after a result it starts a new one.
+; Rnd( after a result takes the result: the new entry is Rnd(Ans.
 key_operand:
         MOV T3,A
         JBC FLAGS,F_RESULT,key_insert
         CALL leave_result
         CALL ed_clear
+        MOV A,T3
+        JEQ A,#TOK_RND,key_rnd_ans
+        JMP key_insert
+key_rnd_ans:
+        CALL ed_insert
+        MOV A,#TOK_ANS
+        MOV T3,A
         JMP key_insert
 ; key_operator: token ACC into the entry; after a result the new entry
 ; starts with Ans.

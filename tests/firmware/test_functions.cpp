@@ -645,8 +645,12 @@ TEST_F(Functions, RndRoundsToTheFixDigits)
 {
     Keys("Shift Menu 4 2");
     EXPECT_EQ(Keys("1 Div 3 Equ").result, "0.33");
-    EXPECT_EQ(Keys("Shift 0 Ans RPar Mul 3 Equ").result, "0.99");
+    EXPECT_EQ(Keys("Shift 0 RPar Mul 3 Equ").result, "0.99");
     EXPECT_EQ(Keys("Ans Mul 3 Equ").result, "2.97") << "Ans is the rounded value";
+    Screen s = Keys("1 Div 7 Equ Shift 0");
+    EXPECT_EQ(s.entry, "Rnd(Ans") << "after a result Rnd takes it";
+    EXPECT_EQ(Keys("Equ").result, "0.14");
+    EXPECT_EQ(Keys("Ans Mul 1 0 0 Equ").result, "14.00");
 }
 
 TEST_F(Functions, EngMovesTheExponentByThree)
