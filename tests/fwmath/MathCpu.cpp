@@ -24,7 +24,7 @@ const std::vector<std::string> kRoutines = {
     "fp_ln", "fp_log10", "fp_logab", "fp_exp", "fp_exp10", "fp_xroot", "fp_cbrt",
     "fp_sin", "fp_cos", "fp_tan", "fp_angle_cvt", "fp_asin", "fp_acos", "fp_atan",
     "fp_pol", "fp_rec", "fp_fact", "fp_npr", "fp_ncr", "fp_int", "fp_fracpart",
-    "fp_round_digits", "fp_round_fix",
+    "fp_round_digits", "fp_round_fix", "fp_tofrac",
 };
 // clang-format on
 
