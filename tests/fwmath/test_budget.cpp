@@ -84,6 +84,7 @@ protected:
             EXPECT_LE(o.count, kFunctionBudget)
                 << routine << "(" << ToString(a) << ", " << ToString(b) << ", " << acc << ")";
         }
+        CheckStack(routine);
     }
     const std::set<std::string> kOldRoutines = {
         "fp_add",     "fp_sub", "fp_mul", "fp_div", "fp_inv",   "fp_sqr",  "fp_sqrt",
@@ -95,7 +96,16 @@ protected:
         worst = std::max(worst, o.count);
         EXPECT_LE(o.count, kFunctionBudget)
             << routine << "(" << ToString(a) << ", " << ToString(b) << ")";
+        CheckStack(routine);
     }
+    // fpmath.s: the arithmetic takes at most 4 stack entries, the functions 8.
+    void CheckStack(const std::string& routine)
+    {
+        const int most = kOldRoutines.count(routine) ? 4 : 8;
+        deepest_ = std::max(deepest_, m.StackDepth());
+        EXPECT_LE(m.StackDepth(), most) << routine << " uses more stack entries than documented";
+    }
+    int deepest_ = 0;
     void MeasureParse(const std::string& text)
     {
         for (size_t i = 0; i <= text.size(); ++i) {
@@ -111,6 +121,7 @@ protected:
     }
     void TearDown() override
     {
+        std::cout << "  at most " << deepest_ << " stack entries\n";
         for (const auto& [routine, count] : worst_) {
             std::cout << "  " << routine << ": " << count << " instructions at most\n";
             const auto bound = kDocumented.find(routine);
