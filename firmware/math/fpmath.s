@@ -142,6 +142,17 @@
 ;   fp_round_fix            FA := FA rounded half away from zero to      700
 ;                           ACC (0..9) digits after the point
 ;   (both: another ACC FPS_DOMAIN, rounding up to 1e100 FPS_OVERFLOW)
+;   fp_tofrac               FA := p, FB := q when FA is the fraction   45000
+;                           p/q, q < 10000, in lowest terms (p/q
+;                           rounded to 16 digits is FA; the sign on p,
+;                           q = 1 for an integer), else FPS_DOMAIN with
+;                           FA and FB kept (fpfrac.s); changes FB. The
+;                           smallest such q below |FA| = 1e7; above, a
+;                           convergent of FA's continued fraction
+;
+; CONSTANTS (fptab.s), 10-byte numbers for fp_ldk_a / fp_ldk_b:
+;   fpk_pi                  3.141592653589793
+;   fpk_e                   2.718281828459045
 ;   fp_pow and fp_xroot with a non-integer exponent or index lose the
 ;   relative precision of y ln x in the exponent: up to about 2e-13.
 
@@ -161,5 +172,5 @@
         .include "fpatan.s"
         .include "fpcomb.s"
         .include "fpround.s"
+        .include "fpfrac.s"
         .include "fptab.s"
-        .include "fpstubs.s"

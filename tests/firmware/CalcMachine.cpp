@@ -63,11 +63,6 @@ int64_t CalcMachine::Symbol(const std::string& name)
     return it.value();
 }
 
-bool CalcMachine::HasSymbol(const std::string& name)
-{
-    return Program().symbols.contains(QString::fromStdString(name));
-}
-
 CalcMachine::CalcMachine()
 {
     HostClock::UseVirtualClock(1000000);

@@ -40,7 +40,6 @@ public:
     static const std::vector<uint16_t>& Image();
     static const QString& ImageFile();
     static int64_t Symbol(const std::string& name);
-    static bool HasSymbol(const std::string& name);
 
     // Starts the machine as the window does and runs until the firmware
     // waits for a key.

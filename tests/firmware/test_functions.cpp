@@ -128,7 +128,6 @@ using Reference = std::function<void(mpfr_t out, const mpfr_t x, const mpfr_t y)
 
 struct Function
 {
-    const char* routine; // the library routine (skipped while a placeholder)
     const char* before;  // keys before the first argument
     const char* between; // keys between the arguments ("" for one argument)
     const char* after;   // keys after the last argument
@@ -172,23 +171,23 @@ struct FnCase
 const Function& FunctionNamed(const std::string& name)
 {
     static const std::map<std::string, Function> functions = {
-        {"sin", {"fp_sin", "Sin", "", "Equ", nullptr}},
-        {"cos", {"fp_cos", "Cos", "", "Equ", nullptr}},
-        {"tan", {"fp_tan", "Tan", "", "Equ", nullptr}},
-        {"asin", {"fp_asin", "Shift Sin", "", "Equ", nullptr}},
-        {"acos", {"fp_acos", "Shift Cos", "", "Equ", nullptr}},
-        {"atan", {"fp_atan", "Shift Tan", "", "Equ", nullptr}},
+        {"sin", {"Sin", "", "Equ", nullptr}},
+        {"cos", {"Cos", "", "Equ", nullptr}},
+        {"tan", {"Tan", "", "Equ", nullptr}},
+        {"asin", {"Shift Sin", "", "Equ", nullptr}},
+        {"acos", {"Shift Cos", "", "Equ", nullptr}},
+        {"atan", {"Shift Tan", "", "Equ", nullptr}},
         {"ln",
-         {"fp_ln", "Ln", "", "Equ",
+         {"Ln", "", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) { mpfr_log(o, x, MPFR_RNDN); }}},
         {"exp",
-         {"fp_exp", "Shift Ln", "", "Equ",
+         {"Shift Ln", "", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) { mpfr_exp(o, x, MPFR_RNDN); }}},
         {"log",
-         {"fp_log10", "LogXY", "", "Equ",
+         {"LogXY", "", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) { mpfr_log10(o, x, MPFR_RNDN); }}},
         {"logab",
-         {"fp_logab", "LogXY", "Shift RPar", "Equ",
+         {"LogXY", "Shift RPar", "Equ",
           [](mpfr_t o, const mpfr_t a, const mpfr_t b) {
               Mp la, lb;
               mpfr_log(la.v, a, MPFR_RNDN);
@@ -196,26 +195,26 @@ const Function& FunctionNamed(const std::string& name)
               mpfr_div(o, lb.v, la.v, MPFR_RNDN);
           }}},
         {"exp10",
-         {"fp_exp10", "Shift LogXY", "", "Equ",
+         {"Shift LogXY", "", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) { mpfr_exp10(o, x, MPFR_RNDN); }}},
         {"pow",
-         {"fp_exp", "LPar", "RPar PowXY", "Equ",
+         {"LPar", "RPar PowXY", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t y) { mpfr_pow(o, x, y, MPFR_RNDN); }}},
         {"cbrt",
-         {"fp_cbrt", "Shift Sqrt", "", "Equ",
+         {"Shift Sqrt", "", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) { mpfr_cbrt(o, x, MPFR_RNDN); }}},
         {"xroot",
-         {"fp_xroot", "", "Shift PowXY", "Equ",
+         {"", "Shift PowXY", "Equ",
           [](mpfr_t o, const mpfr_t n, const mpfr_t x) {
               mpfr_rootn_ui(o, x, mpfr_get_ui(n, MPFR_RNDN), MPFR_RNDN);
           }}},
         {"fact",
-         {"fp_fact", "LPar", "", "RPar Shift Inv Equ",
+         {"LPar", "", "RPar Shift Inv Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t) {
               mpfr_fac_ui(o, mpfr_get_ui(x, MPFR_RNDN), MPFR_RNDN);
           }}},
         {"npr",
-         {"fp_npr", "", "Shift Mul", "Equ",
+         {"", "Shift Mul", "Equ",
           [](mpfr_t o, const mpfr_t n, const mpfr_t r) {
               mpfr_set_ui(o, 1, MPFR_RNDN);
               const unsigned long nn = mpfr_get_ui(n, MPFR_RNDN), rr = mpfr_get_ui(r, MPFR_RNDN);
@@ -223,7 +222,7 @@ const Function& FunctionNamed(const std::string& name)
                   mpfr_mul_ui(o, o, nn - k, MPFR_RNDN);
           }}},
         {"ncr",
-         {"fp_ncr", "", "Shift Div", "Equ",
+         {"", "Shift Div", "Equ",
           [](mpfr_t o, const mpfr_t n, const mpfr_t r) {
               mpfr_set_ui(o, 1, MPFR_RNDN);
               const unsigned long nn = mpfr_get_ui(n, MPFR_RNDN), rr = mpfr_get_ui(r, MPFR_RNDN);
@@ -233,7 +232,7 @@ const Function& FunctionNamed(const std::string& name)
               }
           }}},
         {"polr",
-         {"fp_pol", "Shift Add", "Shift RPar", "Equ",
+         {"Shift Add", "Shift RPar", "Equ",
           [](mpfr_t o, const mpfr_t x, const mpfr_t y) { mpfr_hypot(o, x, y, MPFR_RNDN); }}},
     };
     const auto it = functions.find(name);
@@ -281,8 +280,6 @@ TEST_P(FunctionValues, MatchTheReference)
 {
     const FnCase& c = GetParam();
     const Function& f = FunctionNamed(c.function);
-    if (CalcMachine::HasSymbol(std::string("FPSTUB_") + f.routine))
-        GTEST_SKIP() << f.routine << " is still a placeholder";
     if (c.unit != Deg)
         Keys(std::string("Shift Menu ") + (c.unit == Rad ? "2" : "3"));
     std::string keys = f.before;
@@ -413,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, FunctionValues, ::testing::ValuesIn(kFnCases),
                              return name;
                          });
 
-// --- Entry and results that need no library routine beyond the arithmetic ---------
+// --- Entry, operators and results through the keys --------------------------------
 
 struct EntryCase
 {
@@ -833,8 +830,6 @@ namespace {
 
 TEST_F(Functions, PolAndRecShowBothValuesAndStoreThemInXAndY)
 {
-    if (CalcMachine::HasSymbol("FPSTUB_fp_pol") || CalcMachine::HasSymbol("FPSTUB_fp_rec"))
-        GTEST_SKIP() << "fp_pol or fp_rec is still a placeholder";
     Screen s = Keys("Shift Add 3 Shift RPar 4 Equ");
     EXPECT_EQ(s.entry, "Pol(3,4");
     EXPECT_EQ(s.result, "5");
@@ -910,8 +905,6 @@ INSTANTIATE_TEST_SUITE_P(Fractions, KeyResults, ::testing::ValuesIn(kFractionVal
 
 TEST_F(Functions, FractionResultsAndTheirForms)
 {
-    if (CalcMachine::HasSymbol("FPSTUB_fp_tofrac"))
-        GTEST_SKIP() << "fp_tofrac is still a placeholder";
     EXPECT_EQ(Keys("1 Frac 3 Add 2 Frac 1 Frac 4 Equ").result, "31⌟12");
     EXPECT_EQ(Keys("Shift SD").result, "2⌟7⌟12") << "mixed";
     EXPECT_EQ(Keys("SD").result, "2.583333333") << "decimal";
@@ -997,8 +990,6 @@ TEST_F(Functions, RandomArgumentsMatchTheReference)
     int checked = 0;
     for (const RandomFamily& family : families) {
         const Function& f = FunctionNamed(family.function);
-        if (CalcMachine::HasSymbol(std::string("FPSTUB_") + f.routine))
-            continue;
         Keys(std::string("Shift Menu ") + (family.unit == Deg   ? "1"
                                            : family.unit == Rad ? "2"
                                                                 : "3"));

@@ -68,6 +68,7 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_fracpart", 1100},
     {"fp_round_digits", 700},
     {"fp_round_fix", 700},
+    {"fp_tofrac", 45000},
 };
 
 class Budget : public FwMathTest
@@ -83,6 +84,7 @@ protected:
             EXPECT_LE(o.count, kFunctionBudget)
                 << routine << "(" << ToString(a) << ", " << ToString(b) << ", " << acc << ")";
         }
+        CheckStack(routine);
     }
     const std::set<std::string> kOldRoutines = {
         "fp_add",     "fp_sub", "fp_mul", "fp_div", "fp_inv",   "fp_sqr",  "fp_sqrt",
@@ -94,7 +96,16 @@ protected:
         worst = std::max(worst, o.count);
         EXPECT_LE(o.count, kFunctionBudget)
             << routine << "(" << ToString(a) << ", " << ToString(b) << ")";
+        CheckStack(routine);
     }
+    // fpmath.s: the arithmetic takes at most 4 stack entries, the functions 8.
+    void CheckStack(const std::string& routine)
+    {
+        const int most = kOldRoutines.count(routine) ? 4 : 8;
+        deepest_ = std::max(deepest_, m.StackDepth());
+        EXPECT_LE(m.StackDepth(), most) << routine << " uses more stack entries than documented";
+    }
+    int deepest_ = 0;
     void MeasureParse(const std::string& text)
     {
         for (size_t i = 0; i <= text.size(); ++i) {
@@ -110,6 +121,7 @@ protected:
     }
     void TearDown() override
     {
+        std::cout << "  at most " << deepest_ << " stack entries\n";
         for (const auto& [routine, count] : worst_) {
             std::cout << "  " << routine << ": " << count << " instructions at most\n";
             const auto bound = kDocumented.find(routine);
@@ -228,6 +240,16 @@ TEST_F(Budget, ScientificFunctions)
     }
     for (int n = 0; n <= 70; ++n)
         Measure("fp_fact", D(std::to_string(n)));
+    for (int i = 0; i < 200; ++i) {
+        const Dec q = D(std::to_string(1 + rng() % 9999)), p = D(std::to_string(rng() % 100000000));
+        MeasurePair("fp_tofrac", Div(p, q).value, Dec(), 0);
+        MeasurePair("fp_tofrac", RandomDec(rng, -4, 12), Dec(), 0);
+    }
+    // Fibonacci quotients have the longest continued fractions; 1/9999 and
+    // 9998/9999 the largest partial quotients.
+    for (const char* x : {"0.6180339887498949", "0.6180469715698393", "1.000100010001e-4",
+                          "0.9998999899989999", "0.3819660112501051", "9999.9999"})
+        MeasurePair("fp_tofrac", D(x), Dec(), 0);
     for (int i = 0; i < 200; ++i) {
         const Dec x = RandomDec(rng, -99, 99);
         Measure("fp_int", x);

@@ -344,3 +344,28 @@ TEST_F(Elementary, Roots)
 
 } // namespace
 } // namespace fwmath
+
+namespace fwmath {
+namespace {
+
+// The library's constants are pi and e correctly rounded to 16 digits.
+TEST_F(Elementary, ConstantsPiAndE)
+{
+    for (const char* name : {"fpk_pi", "fpk_e"}) {
+        const int64_t at = m.Symbol(name) * 2;
+        m.SetData(0x0B, int(at & 0xFF));
+        m.SetData(0x0C, int((at >> 8) & 0xFF));
+        m.SetData(0x0D, int(at >> 16));
+        const Dec got = Unpack(RunPacked("fp_ldk_a", Packed{}, Packed{}).raw);
+        Mp want;
+        if (std::string(name) == "fpk_pi")
+            mpfr_const_pi(want.get(), MPFR_RNDN);
+        else
+            mpfr_exp(want.get(), Mp(1).get(), MPFR_RNDN);
+        Accuracy acc;
+        EXPECT_TRUE(CheckAgainst(name, kOk, got, want, false, 0.5, acc)) << name;
+    }
+}
+
+} // namespace
+} // namespace fwmath

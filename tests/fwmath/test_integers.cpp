@@ -234,3 +234,127 @@ TEST_F(Rounding, ToDigitsAndToPlacesAfterThePoint)
 
 } // namespace
 } // namespace fwmath
+
+namespace fwmath {
+namespace {
+
+class Fractions : public FwMathTest
+{
+};
+
+uint64_t Gcd(uint64_t a, uint64_t b)
+{
+    while (b) {
+        const uint64_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// The fraction with the smallest q < 10000 whose quotient rounds to |x|,
+// by trying every q: q = 0 when there is none.
+std::pair<uint64_t, uint64_t> SmallestFraction(const Dec& x)
+{
+    Dec y = x;
+    y.neg = false;
+    for (uint64_t q = 1; q < 10000; ++q) {
+        const RefResult yq = Mul(y, D(std::to_string(q)));
+        if (yq.status != kOk || yq.value.exp >= 16)
+            return {0, 0};
+        // the integers next to y q
+        const Dec ip = Sub(yq.value, D("0.5")).value;
+        const long double approx = ToLongDouble(yq.value);
+        for (long double c : {floorl(approx), floorl(approx) + 1, floorl(approx) - 1}) {
+            if (c < 0)
+                continue;
+            char text[40];
+            std::snprintf(text, sizeof text, "%.0Lf", c);
+            const RefResult v = Div(D(text), D(std::to_string(q)));
+            if (v.status == kOk && v.value == y)
+                return {uint64_t(c), q};
+        }
+        (void)ip;
+    }
+    return {0, 0};
+}
+
+TEST_F(Fractions, EveryFractionWithADenominatorBelow10000)
+{
+    std::mt19937_64 rng(314);
+    const int count = ArgumentCount();
+    for (int i = 0; i < count; ++i) {
+        const uint64_t q = 1 + rng() % 9999;
+        uint64_t p = i % 3 == 0 ? rng() % (3 * q) : rng() % 100000000ULL;
+        if (p == 0)
+            p = 1;
+        const uint64_t g = Gcd(p, q);
+        Dec x = Div(D(std::to_string(p)), D(std::to_string(q))).value;
+        x.neg = (rng() & 1) != 0;
+        const Outcome got = RunPacked("fp_tofrac", Pack(x), Packed{}, false);
+        // The answer is the smallest denominator that gives x.
+        const auto want = SmallestFraction(x);
+        ASSERT_NE(want.second, 0u) << p << "/" << q;
+        EXPECT_LE(want.second, q / g);
+        ASSERT_EQ(got.status, kOk) << ToString(x) << " = " << p << "/" << q;
+        Dec wantP = D(std::to_string(want.first));
+        wantP.neg = x.neg;
+        EXPECT_EQ(ToString(got.value), ToString(wantP)) << ToString(x) << " = " << p << "/" << q;
+        EXPECT_EQ(ToString(Unpack(m.FB())), ToString(D(std::to_string(want.second))))
+            << ToString(x) << " = " << p << "/" << q;
+    }
+}
+
+TEST_F(Fractions, NumbersThatAreNoSuchFraction)
+{
+    std::mt19937_64 rng(2718);
+    const int count = ArgumentCount() / 10;
+    for (int i = 0; i < count; ++i) {
+        // Below 1e7 every fraction that rounds to x is a convergent of x, so
+        // the smallest denominator is the one found.
+        const Dec x = RandomDec(rng, -5, 6);
+        const auto want = SmallestFraction(x);
+        const Outcome got = RunPacked("fp_tofrac", Pack(x), Pack(D("7")), false);
+        if (want.second == 0) {
+            EXPECT_EQ(got.status, kDomain) << ToString(x);
+            EXPECT_EQ(got.value, x);
+            EXPECT_EQ(Unpack(m.FB()), D("7")) << "FB changed on an error";
+            continue;
+        }
+        EXPECT_EQ(got.status, kOk) << ToString(x);
+        EXPECT_EQ(ToString(Unpack(m.FB())), ToString(D(std::to_string(want.second))))
+            << ToString(x);
+    }
+    struct Case
+    {
+        const char* x;
+        int status;
+        const char* p;
+        const char* q;
+    };
+    const Case cases[] = {
+        {"0.3333333333333333", kOk, "1", "3"},
+        {"0.1", kOk, "1", "10"},
+        {"-0.75", kOk, "-3", "4"},
+        {"5", kOk, "5", "1"},
+        {"-123456789", kOk, "-123456789", "1"},
+        {"0", kOk, "0", "1"},
+        {"1.5", kOk, "3", "2"},
+        {"0.1428571428571429", kOk, "1", "7"},
+        {"1.000100010001e-4", kOk, "1", "9999"},
+        {"3.141592653589793", kDomain, "", ""},
+        {"0.6180339887498949", kDomain, "", ""},
+        {"9.999e-5", kDomain, "", ""},
+        {"1e-99", kDomain, "", ""},
+        {"12345.5", kOk, "24691", "2"},
+    };
+    for (const Case& c : cases) {
+        const Outcome got = RunPacked("fp_tofrac", Pack(D(c.x)), Pack(D("7")), false);
+        EXPECT_EQ(got.status, c.status) << c.x;
+        EXPECT_EQ(ToString(got.value), ToString(c.status == kOk ? D(c.p) : D(c.x))) << c.x;
+        EXPECT_EQ(ToString(Unpack(m.FB())), ToString(c.status == kOk ? D(c.q) : D("7"))) << c.x;
+    }
+}
+
+} // namespace
+} // namespace fwmath

@@ -30,6 +30,13 @@ TEST_F(Probe, RunsTheRoutineNamedInTheEnvironment)
     std::cout << routine << "(" << a << ", " << b << ", " << acc
               << ") = " << ToString(Unpack(m.FA())) << " FB " << ToString(Unpack(m.FB()))
               << " status " << m.Acc() << ", " << count << " instructions\n";
+    if (std::getenv("FWMATH_PROBE_SLOTS"))
+        for (int slot = 0; slot < 12; ++slot) {
+            Packed p{};
+            for (int i = 0; i < kNumberBytes; ++i)
+                p[size_t(i)] = uint8_t(m.Banked(24, slot * 10 + i));
+            std::cout << "  slot " << slot << ": " << ToString(Unpack(p)) << "\n";
+        }
 }
 
 } // namespace
