@@ -424,6 +424,8 @@ const Budget kBudgets[] = {
     {"Neg 9 9 9 9 9 9 Dot 9 9 9 Equ DMS", 150000},
     {"1 2 DMS 3 0 DMS 1 5 Dot 5 DMS Equ DMS", 150000},
     {"1 Frac 3 Add 2 Frac 1 Frac 4 Equ Shift SD SD", 150000},
+    {"1 2 3 4 Frac 9 9 9 7 Add 1 Frac 9 9 9 9 Equ Shift SD", 150000},
+    {"1 Frac 3 Mul Shift x10 Equ SD", 150000},
     {"1 Add 2 Equ 3 Add 4 Equ Up Up Down Shift RCL Neg RCL Neg", 150000},
     {"Shift 0 1 Div 3 RPar Equ Shift Dot Equ", 150000},
 };
