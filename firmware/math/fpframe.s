@@ -321,15 +321,7 @@ fpx_keep:
         JBS FP_T1,7,fpx_keep_zero       ; fewer than none
         MOV A,FP_T1
         JGE A,#16,fpx_keep_same
-        LCALL fpi_clr_r
-        FPM_MOVE FPR1, FA_M0
-        FPM_MOVE FPR2, FA_M1
-        FPM_MOVE FPR3, FA_M2
-        FPM_MOVE FPR4, FA_M3
-        FPM_MOVE FPR5, FA_M4
-        FPM_MOVE FPR6, FA_M5
-        FPM_MOVE FPR7, FA_M6
-        FPM_MOVE FPR8, FA_M7
+        LCALL fpx_mant_r
         FPM_MOVE FPRS, FA_S
         FPM_MOVE FPREL, FA_E
         MOV A,FP_T1                     ; 16 - kept places down
@@ -374,6 +366,19 @@ fpx_keep_same:
         CLR FP_ERR
         RET
 
+; fpx_mant_r: R := 0 with FA's mantissa in R1..R8 (digits r2..r17).
+fpx_mant_r:
+        LCALL fpi_clr_r
+        FPM_MOVE FPR1, FA_M0
+        FPM_MOVE FPR2, FA_M1
+        FPM_MOVE FPR3, FA_M2
+        FPM_MOVE FPR4, FA_M3
+        FPM_MOVE FPR5, FA_M4
+        FPM_MOVE FPR6, FA_M5
+        FPM_MOVE FPR7, FA_M6
+        FPM_MOVE FPR8, FA_M7
+        RET
+
 ; fpx_intdigits: ACC := the number of FA's digits above the point, as a
 ; signed byte (FA_E - 127: 1 for 1 <= |FA| < 10, 0 for 0.1 .. 1, negative
 ; below; -127 for 0).
@@ -415,15 +420,7 @@ fpx_isint_no:
 ; fpx_keep_probe: Z set when FA's digits after the first FP_T0 (1..15) are
 ; all 0. Uses R.
 fpx_keep_probe:
-        LCALL fpi_clr_r
-        FPM_MOVE FPR1, FA_M0
-        FPM_MOVE FPR2, FA_M1
-        FPM_MOVE FPR3, FA_M2
-        FPM_MOVE FPR4, FA_M3
-        FPM_MOVE FPR5, FA_M4
-        FPM_MOVE FPR6, FA_M5
-        FPM_MOVE FPR7, FA_M6
-        FPM_MOVE FPR8, FA_M7
+        LCALL fpx_mant_r
 fpx_probe_shift:                        ; the kept digits leave at the top
         MOV A,#0
         RLD FPR8
@@ -532,6 +529,8 @@ fpx_scale_over:
 fpx_tabidx:
         MOV FP_T0,A
         CLR FP_T1
+; fpx_tabidx16: the same for the 16-bit index FP_T1:FP_T0.
+fpx_tabidx16:
         BCLR STATUS,C
         RLC FP_T0
         RLC FP_T1                       ; 2i

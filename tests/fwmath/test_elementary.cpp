@@ -16,13 +16,7 @@ namespace {
 // emulated CPU ten times slower; FWMATH_ARGUMENTS overrides.
 int ArgumentCount()
 {
-    if (const char* env = std::getenv("FWMATH_ARGUMENTS"))
-        return std::max(1, std::atoi(env));
-#ifdef FWMATH_SANITIZED
-    return 150;
-#else
-    return 2000;
-#endif
+    return RandomArgumentCount(2000, 150);
 }
 
 using Ref = std::function<Mp(const Dec& a, const Dec& b)>;

@@ -12,13 +12,7 @@ namespace {
 
 int ArgumentCount()
 {
-    if (const char* env = std::getenv("FWMATH_ARGUMENTS"))
-        return std::max(1, std::atoi(env));
-#ifdef FWMATH_SANITIZED
-    return 100;
-#else
-    return 1500;
-#endif
+    return RandomArgumentCount(1500, 100);
 }
 
 const char* const kUnitName[] = {"degrees", "radians", "grads"};
@@ -101,6 +95,28 @@ protected:
         if (!CheckAgainst(what, got.status, got.value, want, zero, maxUnits, acc_))
             ++failures_;
     }
+    // Exact results (the text of the value) or FPS_DOMAIN with FA kept.
+    struct UnitCase
+    {
+        const char* routine;
+        int unit;
+        const char* x;
+        const char* want; // nullptr: FPS_DOMAIN
+    };
+    template <size_t N> void CheckCases(const UnitCase (&cases)[N])
+    {
+        for (const UnitCase& c : cases) {
+            const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
+            const std::string what = std::string(c.routine) + " " + c.x + " " + kUnitName[c.unit];
+            if (!c.want) {
+                EXPECT_EQ(got.status, kDomain) << what;
+                EXPECT_EQ(got.value, D(c.x)) << what << ": FA changed on an error";
+                continue;
+            }
+            EXPECT_EQ(got.status, kOk) << what;
+            EXPECT_EQ(ToString(got.value), ToString(D(c.want))) << what;
+        }
+    }
     void Report(const std::string& name)
     {
         std::cout << "  " << acc_.Summary(name) << "\n";
@@ -159,14 +175,7 @@ TEST_F(Trig, SineCosineTangentInEveryUnit)
 
 TEST_F(Trig, ExactValuesInDegreesAndGrads)
 {
-    struct Case
-    {
-        const char* routine;
-        int unit;
-        const char* x;
-        const char* want; // nullptr: FPS_DOMAIN
-    };
-    const Case cases[] = {
+    const UnitCase cases[] = {
         {"fp_sin", 0, "30", "0.5"},
         {"fp_sin", 0, "150", "0.5"},
         {"fp_sin", 0, "-30", "-0.5"},
@@ -206,17 +215,7 @@ TEST_F(Trig, ExactValuesInDegreesAndGrads)
         {"fp_sin", 1, "1e-99", "1e-99"},
         {"fp_tan", 1, "1e-99", "1e-99"},
     };
-    for (const Case& c : cases) {
-        const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
-        if (!c.want) {
-            EXPECT_EQ(got.status, kDomain) << c.routine << " " << c.x << " " << kUnitName[c.unit];
-            EXPECT_EQ(got.value, D(c.x)) << c.routine << ": FA changed on an error";
-            continue;
-        }
-        EXPECT_EQ(got.status, kOk) << c.routine << " " << c.x << " " << kUnitName[c.unit];
-        EXPECT_EQ(ToString(got.value), ToString(D(c.want)))
-            << c.routine << " " << c.x << " " << kUnitName[c.unit];
-    }
+    CheckCases(cases);
     // The largest arguments still taken.
     for (int unit = 0; unit < 3; ++unit) {
         const char* x = unit == 0   ? "9999999999.999999"
@@ -271,14 +270,7 @@ TEST_F(Trig, InverseFunctionsInEveryUnit)
         }
         Report(routine);
     }
-    struct Case
-    {
-        const char* routine;
-        int unit;
-        const char* x;
-        const char* want; // nullptr: FPS_DOMAIN
-    };
-    const Case cases[] = {
+    const UnitCase cases[] = {
         {"fp_atan", 0, "1", "45"},
         {"fp_atan", 0, "-1", "-45"},
         {"fp_atan", 2, "1", "50"},
@@ -303,17 +295,7 @@ TEST_F(Trig, InverseFunctionsInEveryUnit)
         {"fp_acos", 1, "-9.999999999999999e99", nullptr},
         {"fp_atan", 3, "1", nullptr},
     };
-    for (const Case& c : cases) {
-        const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
-        if (!c.want) {
-            EXPECT_EQ(got.status, kDomain) << c.routine << " " << c.x;
-            EXPECT_EQ(got.value, D(c.x)) << c.routine << ": FA changed on an error";
-            continue;
-        }
-        EXPECT_EQ(got.status, kOk) << c.routine << " " << c.x << " " << kUnitName[c.unit];
-        EXPECT_EQ(ToString(got.value), ToString(D(c.want)))
-            << c.routine << " " << c.x << " " << kUnitName[c.unit];
-    }
+    CheckCases(cases);
 }
 
 TEST_F(Trig, PolarAndRectangularCoordinates)
