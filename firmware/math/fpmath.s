@@ -4,9 +4,10 @@
 ; it includes the rest of firmware/math/. All jumps and calls inside are
 ; long ones, so it may cross 8192-word page boundaries; it must lie within
 ; one 64K-word half, which its two-word conditional jumps cannot leave (the
-; assembler reports it otherwise). It takes about 7,000 words (the
-; arithmetic about 2,500, the scientific functions and their tables the
-; rest).
+; assembler reports it otherwise). It takes about 12,400 words: the
+; arithmetic about 2,500, the scientific functions' code about 3,700 and
+; their tables (fptab.s) about 6,200, most of them the table of n! up to
+; 1000.
 ;
 ; NUMBER FORMAT (10 bytes)
 ;   byte 0      sign: 0x00 positive, 0x80 negative
@@ -30,7 +31,8 @@
 ; RAM
 ;   0x60..0x69  FA, number register A: first operand and result
 ;   0x6A..0x73  FB, number register B: second operand, never changed
-;               (except by fp_clr_b, fp_ld_b, fp_ldk_b, fp_mov_ab, fp_swap)
+;               (except by fp_clr_b, fp_ld_b, fp_ldk_b, fp_mov_ab, fp_swap,
+;               and fp_pol, fp_rec, fp_tofrac, which return a second result)
 ;   0x74        FP_ERR, the status of the last routine
 ;   0x75..0x7F  the library's scratch (saved BSR0 and PTRCON, counters)
 ;   banks 1, 2  the library's work registers and tables (fpram.s); the
@@ -48,7 +50,7 @@
 ;   FPS_DIVZERO 3, FPS_DOMAIN 4, FPS_SYNTAX 5. On an error FA keeps the value
 ;   it had at the call, except for FPS_UNDERFLOW, which leaves FA = 0.
 ;   Operands must be numbers in the format above. Kept: BSR0, PTRCON, FB
-;   (except by fp_pol and fp_rec, which return a second result there),
+;   (but see above),
 ;   common RAM 0x40..0x5F, banks 0, 3..23 and 26..62. Changed: ACC,
 ;   STATUS, FSR0, FSR1/BSR1, FSR2/BSR2, TABPTR, 0x75..0x7F and banks 1, 2,
 ;   24 and 25. A call takes at most 8 entries of the hardware stack, its own
@@ -89,8 +91,10 @@
 ;                           for the longest text, 253 characters)
 ;
 ; SCIENTIFIC FUNCTIONS (each within 150,000 instructions; FA unchanged on an
-; error but FPS_UNDERFLOW; results correct to a few units of the 16th digit
-; except where noted)
+; error but FPS_UNDERFLOW; results within about 12 units of the 16th digit,
+; except fp_pow and fp_xroot with a non-integer exponent or index, which
+; lose the relative precision of y ln x (up to 230) in e^(y ln x): up to
+; about 2e-13 relative; tests/fwmath check every function against MPFR)
 ;   fp_ln                   FA := ln FA; FA <= 0: FPS_DOMAIN (fplog.s) 25000
 ;   fp_log10                FA := log10 FA (exact for powers of ten)  25000
 ;   fp_logab                FA := log base FA of FB; FA <= 0, FA = 1,  50000
@@ -153,8 +157,6 @@
 ; CONSTANTS (fptab.s), 10-byte numbers for fp_ldk_a / fp_ldk_b:
 ;   fpk_pi                  3.141592653589793
 ;   fpk_e                   2.718281828459045
-;   fp_pow and fp_xroot with a non-integer exponent or index lose the
-;   relative precision of y ln x in the exponent: up to about 2e-13.
 
         .include "fpram.s"
         .include "fpcore.s"
