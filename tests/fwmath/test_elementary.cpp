@@ -226,9 +226,9 @@ TEST_F(Elementary, PowerOfTen)
     ExpectError("fp_exp10", D("-99.00000000000001"), Dec(), kUnderflow);
 }
 
-// x^y = e^(y ln x) loses the relative precision of y ln x (up to 230) in
-// its exponent: a few hundred units of the 16th digit at most.
-constexpr double kPowerUnits = 2000;
+// x^y and the roots take y ln x beyond 16 digits: a few units of the 16th
+// digit however large y ln x is.
+constexpr double kPowerUnits = 16;
 
 Mp Pow(const Dec& x, const Dec& y)
 {
