@@ -15,7 +15,11 @@ int ArgumentCount()
     return RandomArgumentCount(1500, 100);
 }
 
-const char* const kUnitName[] = {"degrees", "radians", "grads"};
+const char* const kUnitNames[] = {"degrees", "radians", "grads", "(no unit)"};
+const char* UnitName(int unit)
+{
+    return kUnitNames[unit >= 0 && unit < 3 ? unit : 3];
+}
 
 // An angle reduced exactly: for degrees and grads x modulo a full turn in
 // exact decimal arithmetic (so multiples of a right angle are exact), in
@@ -84,14 +88,14 @@ protected:
         } else {
             if (r.cosZero) {
                 const Outcome got = RunAcc(routine, unit, x);
-                EXPECT_EQ(got.status, kDomain) << "tan " << ToString(x) << " " << kUnitName[unit];
+                EXPECT_EQ(got.status, kDomain) << "tan " << ToString(x) << " " << UnitName(unit);
                 return;
             }
             mpfr_tan(want.get(), r.radians.get(), MPFR_RNDN);
             zero = r.sinZero;
         }
         const Outcome got = RunAcc(routine, unit, x);
-        const std::string what = name + "(" + ToString(x) + " " + kUnitName[unit] + ")";
+        const std::string what = name + "(" + ToString(x) + " " + UnitName(unit) + ")";
         if (!CheckAgainst(what, got.status, got.value, want, zero, maxUnits, acc_))
             ++failures_;
     }
@@ -107,7 +111,7 @@ protected:
     {
         for (const UnitCase& c : cases) {
             const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
-            const std::string what = std::string(c.routine) + " " + c.x + " " + kUnitName[c.unit];
+            const std::string what = std::string(c.routine) + " " + c.x + " " + UnitName(c.unit);
             if (!c.want) {
                 EXPECT_EQ(got.status, kDomain) << what;
                 EXPECT_EQ(got.value, D(c.x)) << what << ": FA changed on an error";
@@ -263,7 +267,7 @@ TEST_F(Trig, InverseFunctionsInEveryUnit)
                 else
                     mpfr_acos(want.get(), want.get(), MPFR_RNDN);
                 const Outcome got = RunAcc(routine, unit, x);
-                if (!CheckAgainst(name + "(" + ToString(x) + ") in " + kUnitName[unit], got.status,
+                if (!CheckAgainst(name + "(" + ToString(x) + ") in " + UnitName(unit), got.status,
                                   got.value, InUnit(want, unit), false, 10, acc_))
                     ++failures_;
             }
@@ -310,7 +314,7 @@ TEST_F(Trig, PolarAndRectangularCoordinates)
         mpfr_hypot(r.get(), r.get(), Mp(y).get(), MPFR_RNDN);
         mpfr_atan2(t.get(), Mp(y).get(), Mp(x).get(), MPFR_RNDN);
         const std::string what =
-            "fp_pol(" + ToString(x) + ", " + ToString(y) + ") " + kUnitName[unit];
+            "fp_pol(" + ToString(x) + ", " + ToString(y) + ") " + UnitName(unit);
         if (!CheckAgainst(what, got.status, got.value, r, false, 8, radius) ||
             !CheckAgainst(what + " angle", got.status, Unpack(m.FB()), InUnit(t, unit), false, 8,
                           angle))
@@ -329,7 +333,7 @@ TEST_F(Trig, PolarAndRectangularCoordinates)
         mpfr_mul(c.get(), c.get(), Mp(r).get(), MPFR_RNDN);
         mpfr_mul(s.get(), s.get(), Mp(r).get(), MPFR_RNDN);
         const std::string what =
-            "fp_rec(" + ToString(r) + ", " + ToString(t) + ") " + kUnitName[unit];
+            "fp_rec(" + ToString(r) + ", " + ToString(t) + ") " + UnitName(unit);
         if (RangeStatus(s) == kUnderflow || RangeStatus(c) == kUnderflow)
             continue; // a part below 1e-99: in the table
         if (!CheckAgainst(what + " x", got.status, got.value, c, red.cosZero, 10, xs) ||
