@@ -28,27 +28,7 @@ fpx_nat_int:
 ; exponent, n = FP_T1:FP_T0 <= 1000. Uses FP_T0..FP_T4.
 fpx_factld:
         FX_TAB fpk_factx
-        BCLR STATUS,C                   ; 10 n = 8 n + 2 n
-        RLC FP_T0
-        RLC FP_T1
-        FPM_MOVE FP_T2, FP_T0
-        FPM_MOVE FP_T3, FP_T1
-        BCLR STATUS,C
-        RLC FP_T0
-        RLC FP_T1
-        BCLR STATUS,C
-        RLC FP_T0
-        RLC FP_T1
-        MOV A,FP_T2
-        ADD FP_T0,A
-        MOV A,FP_T3
-        ADDC FP_T1,A
-        MOV A,FP_T0
-        ADD TABPTRL,A
-        MOV A,FP_T1
-        ADD TABPTRM,A
-        MOV A,#0
-        ADDC TABPTRH,A
+        LCALL fpx_tabidx16
         TBLRD FP_T2,+
         TBLRD FP_T3,+
         CLR FA_S
@@ -204,6 +184,18 @@ fpx_exact_ok:
         LCALL fpx_exact_int
         LJMP fpx_ok
 
+; fpx_comb_next: the product loops' step: FXS4 := FA (the product), the
+; factor in FXS3 one less, the count in FPX_R0 one less (ACC := it).
+fpx_comb_next:
+        FX_ST FXS4
+        FX_LD FXS3
+        FX_SUBK fpk_one
+        FX_ST FXS3
+        FX_GET FPX_R0
+        DEC A,ACC
+        FX_PUT FPX_R0
+        RET
+
 ; fp_npr: FA := n! / (n-r)! for n = FA, r = FB, integers 0 <= r <= n <
 ; 1e16 (else FPS_DOMAIN); 1e100 or more: FPS_OVERFLOW. FB is kept.
 fp_npr:
@@ -250,13 +242,7 @@ fpx_npr_step:
         JBS STATUS,Z,fpx_npr_next
         LJMP fpx_fail
 fpx_npr_next:
-        FX_ST FXS4
-        FX_LD FXS3
-        FX_SUBK fpk_one
-        FX_ST FXS3
-        FX_GET FPX_R0
-        DEC A,ACC
-        FX_PUT FPX_R0
+        LCALL fpx_comb_next
         JEQ A,#0,fpx_npr_done
         LJMP fpx_npr_step
 fpx_npr_done:
@@ -356,13 +342,7 @@ fpx_ncr_div:
         MOV A,#1
         FX_PUT FPX_DIVD
 fpx_ncr_next:
-        FX_ST FXS4
-        FX_LD FXS3
-        FX_SUBK fpk_one
-        FX_ST FXS3
-        FX_GET FPX_R0
-        DEC A,ACC
-        FX_PUT FPX_R0
+        LCALL fpx_comb_next
         JEQ A,#0,fpx_ncr_done
         LJMP fpx_ncr_step
 fpx_ncr_done:

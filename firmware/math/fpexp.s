@@ -7,9 +7,12 @@
 ; nearest 10 r (a table of 25 values) and t = r - j/10 (exact, |t| <=
 ; 0.05), e^t from its series to t^10. 10^x = 10^n x e^(f ln 10) with n the
 ; integer nearest x and f = x - n (exact); integer x gives 10^x exactly.
-; x^y = e^(y ln x). The x-th root of y is e^(ln y / x); when x is an
-; integer 3..99 and the root rounded to 12 digits, raised to the x-th power,
-; gives y exactly, the root is that (so 8 and 3 give 2 exactly).
+; x^y = e^(y ln x) with y ln x taken beyond 16 digits (fpx_powr), so that a
+; large y ln x loses nothing. The x-th root of y is y^(1/x) the same way,
+; 1/x in two parts; for an integer index n < 100 the power of ten is taken
+; out first, and when the root rounded to 12 digits (8 or fewer of them
+; not 0), raised to the n-th power, gives y exactly, the root is that (so
+; 8 and 3 give 2 exactly).
 
 ; fpx_expm: FA := e^FA for |FA| <= 1.25. Uses slots 1..3 and 5.
 fpx_expm:
@@ -187,6 +190,8 @@ fpx_odd_even:
 ; 0^0 is FPS_DOMAIN, 0 to a negative power FPS_DIVZERO.
 fp_pow:
         LCALL fpx_enter
+        FPM_CLRN FA
+        FX_STT FXT_YL                   ; y is FB alone
         FPM_COPYN FA, FB
         MOV A,FA_E
         JEQ A,#0,fpx_pow_int            ; y = 0
@@ -250,21 +255,7 @@ fpx_pow_half3:
         LCALL fpi_sqrt
         LJMP fpx_pow_done
 fpx_pow_ln:
-        LCALL fpx_ln                    ; ln |x|
-        FPM_COPYN FPOB, FB
-        LCALL fpi_mul                   ; y ln |x| (0 when below 1e-99)
-        MOV A,FP_ERR
-        JEQ A,#FPS_OK,fpx_pow_exp
-        JEQ A,#FPS_UNDERFLOW,fpx_pow_exp
-        ; |y ln x| >= 1e100 (FA kept): out of range on one side or the other
-        MOV A,FB_S
-        XOR A,FA_S
-        JEQ A,#0,fpx_pow_over
-        FX_FAIL FPS_UNDERFLOW
-fpx_pow_over:
-        FX_FAIL FPS_OVERFLOW
-fpx_pow_exp:
-        LCALL fpx_exp
+        LCALL fpx_powr                  ; e^(y ln |x|)
         LCALL fpx_status
         JBS STATUS,Z,fpx_pow_done
         LJMP fpx_fail
@@ -279,9 +270,211 @@ fpx_pow_zero:                           ; 0^y, y not 0
 fpx_pow_ok0:
         LJMP fpx_ok
 
+; fpx_powr: FA := e^(y ln x) for FA = x > 0 and y = FB + FXT_YL (the rest
+; of a y that has more than 16 digits; 0 for fp_pow), with y ln x taken
+; beyond 16 digits. FP_ERR: FPS_OK, FPS_OVERFLOW, FPS_UNDERFLOW (FA := 0).
+; With x = m 10^E, c the centre of fplog.s and Z = 2(m - c)/(m + c): ln x
+; = E ln 10 + ln c + Z + R, R = 2 atanh(Z/2) - Z (below 2e-5 Z). Then
+; y E = n + f with n an integer, exact from y's two 8-digit halves;
+; y ln c and y Z are exact sums P + p (fpx_twoprod; ln c's rest from
+; fpk_lncl, Z's rest from the remainder of the division); what is rounded
+; is f ln 10, the rests times y, y R and the sums of the reductions by
+; ln 10, each small: the exponent is right to about 1e-16 however large
+; y ln x is. Uses slots 1..11 and bank FPX_TBANK.
+fpx_powr:
+        LCALL fpx_lnparts               ; ln m; FXS1 = m, FXS4 = E
+        FX_ST FXS2
+        ; y ln x to 16 digits decides the range: |y ln x| >= 1000 is
+        ; beyond it on one side
+        FX_LD FXS4
+        FX_MULK fpk_ln10
+        FX_ADD FXS2
+        FX_STT FXT_L
+        FPM_COPYN FPOB, FB
+        LCALL fpi_mul
+        MOV A,FP_ERR
+        JEQ A,#FPS_UNDERFLOW,fpx_powr_one
+        JEQ A,#FPS_OK,fpx_powr_range
+        MOV A,FB_S                      ; >= 1e100 (FA = ln x kept)
+        XOR A,FA_S
+        LJMP fpx_powr_side
+fpx_powr_range:
+        MOV A,FA_E
+        JGE A,#FP_EBIAS+3,fpx_powr_big
+        LJMP fpx_powr_go
+fpx_powr_big:
+        MOV A,FA_S
+fpx_powr_side:
+        JEQ A,#0,fpx_powr_over
+        FPM_CLRN FA
+        FPM_ERR FPS_UNDERFLOW
+        RET
+fpx_powr_over:
+        FPM_ERR FPS_OVERFLOW
+        RET
+fpx_powr_one:                           ; |y ln x| < 1e-99: 1
+        LCALL fpi_one_a
+        CLR FP_ERR
+        RET
+fpx_powr_go:
+        FPM_COPYN FA, FB
+        FX_ST FXS6                      ; y
+        FPM_CLRN FA
+        FX_ST FXS7                      ; K, the power of ten
+        FX_LDT FXT_YL                   ; X, the small part of the exponent:
+        FX_OPT FXT_L                    ; first y's rest times ln x
+        LCALL fpi_mul
+        FX_ST FXS3
+        ; y E = n + f: n into K, f ln 10 into X
+        FX_LD FXS4
+        MOV A,FA_E
+        JEQ A,#0,fpx_powr_z
+        FX_LD FXS6
+        CLR FP_T5
+        MOV A,#8
+        LCALL fpx_keep
+        FX_ST FXS10                     ; y1: y's first 8 digits
+        FX_LD FXS6
+        FX_SUB FXS10
+        FX_ST FXS11                     ; y2 = y - y1, exact
+        FX_LD FXS4
+        FX_MUL FXS10                    ; y1 E, exact
+        FX_ST FXS8
+        LCALL fpx_rint
+        FX_ST FXS7                      ; n
+        FX_LD FXS8
+        FX_SUB FXS7                     ; y1 E - n, exact
+        FX_ST FXS8
+        FX_LD FXS4
+        FX_MUL FXS11                    ; y2 E, exact
+        FX_ADD FXS8                     ; f
+        FX_MULK fpk_ln10
+        FX_ADD FXS3
+        FX_ST FXS3
+fpx_powr_z:
+        ; Z = 2(m - c)/(m + c) as Z_hi + Z_lo: 2(m - c) is exact, m + c =
+        ; d_hi + d_lo exactly
+        FX_LD FXS1
+        LCALL fpx_lnp_c
+        FPM_COPYN FA, FPOB
+        FX_ST FXS2                      ; c
+        FX_LD FXS1
+        FX_SUB FXS2
+        FX_ST FXS4
+        FX_ADD FXS4
+        FX_ST FXS4                      ; 2(m - c)
+        FX_LD FXS1
+        FX_ADD FXS2
+        FX_ST FXS5                      ; d_hi
+        FX_SUB FXS2                     ; d_hi - c, exact
+        FX_ST FXS8
+        FX_LD FXS1
+        FX_SUB FXS8
+        FX_ST FXS1                      ; d_lo = m - (d_hi - c), exact
+        FX_LD FXS4
+        FX_DIV FXS5
+        FX_ST FXS2                      ; Z_hi
+        FX_ST FXS9
+        FX_LD FXS5
+        LCALL fpx_twoprod               ; Z_hi d_hi = P + p
+        FX_ST FXS10
+        FX_LD FXS4
+        FX_SUB FXS10                    ; 2(m - c) - P, exact
+        FX_SUB FXS8
+        FX_ST FXS10
+        FX_LD FXS2
+        FX_MUL FXS1
+        FX_ST FXS8
+        FX_LD FXS10
+        FX_SUB FXS8                     ; 2(m - c) - Z_hi d
+        FX_DIV FXS5
+        FX_ST FXS4                      ; Z_lo
+        ; R = z w (2/3 + 2w/5 + ..), z = Z/2, w = z^2
+        FX_LD FXS2
+        FX_MULK fpk_half
+        FX_ST FXS10
+        FX_MUL FXS10
+        FX_ST FXS5
+        FX_TAB fpk_atanh
+        MOV A,#9
+        LCALL fpx_poly
+        FX_MUL FXS5
+        FX_MUL FXS10                    ; R
+        FX_ADD FXS4
+        FX_ST FXS4                      ; Z_lo + R
+        ; y Z_hi = P2 + p2; X := X + p2 + y (Z_lo + R)
+        FX_LD FXS6
+        FX_ST FXS9
+        FX_LD FXS2
+        LCALL fpx_twoprod
+        FX_ST FXS2                      ; P2
+        FX_LD FXS3
+        FX_ADD FXS8
+        FX_ST FXS3
+        FX_LD FXS6
+        FX_MUL FXS4
+        FX_ADD FXS3
+        FX_ST FXS3
+        ; y ln c = P1 + p1 (ln c from the table); X := X + p1 + y rest
+        FX_TAB fpk_lnc
+        FX_GET FPX_LNI
+        LCALL fpx_tabidx
+        LCALL fpx_ldk
+        LCALL fpx_twoprod
+        FX_ST FXS1                      ; P1
+        FX_LD FXS3
+        FX_ADD FXS8
+        FX_ST FXS3
+        FX_TAB fpk_lncl
+        FX_GET FPX_LNI
+        LCALL fpx_tabidx
+        LCALL fpx_ldk
+        FX_MUL FXS6
+        FX_ADD FXS3
+        FX_ST FXS3
+        ; e^(P1 + P2 + X) = 10^K e^r: each reduced by ln 10, then the sums
+        FX_LD FXS1
+        LCALL fpx_cw
+        FX_ST FXS1
+        FX_LD FXS2
+        LCALL fpx_cw
+        FX_ADD FXS1
+        LCALL fpx_cw
+        FX_ST FXS1
+        FX_LD FXS3
+        LCALL fpx_cw
+        FX_ADD FXS1
+        LCALL fpx_cw
+        LCALL fpx_expm
+        LJMP fpx_kscale
+
+; fpx_cw: FA := FA - k ln 10 for k the integer nearest FA / ln 10 (|k| <
+; 1000: k times the head of ln 10 is exact), and K (FXS7) := K + k. Uses
+; slots 8, 10, 11.
+fpx_cw:
+        FX_ST FXS10
+        FX_MULK fpk_rln10
+        LCALL fpx_rint
+        FX_ST FXS11
+        FX_ADD FXS7
+        FX_ST FXS7
+        FX_LD FXS11
+        FX_MULK fpk_ln10a
+        FX_ST FXS8
+        FX_LD FXS10
+        FX_SUB FXS8
+        FX_ST FXS10
+        FX_LD FXS11
+        FX_MULK fpk_ln10b
+        FX_ST FXS8
+        FX_LD FXS10
+        FX_SUB FXS8
+        RET
+
 ; fpx_root: FA := the root of index FXS9 of FA, with the errors of fp_xroot.
-; The index is in FXS9, the caller's FB in FXS11; uses slots 1..10 (fpx_exp
-; takes 1..8, so |y| waits in FXS10). FB is changed and put back.
+; The index is in FXS9, the caller's FB in FXT_FB; uses slots 1..11 (fpx_exp
+; takes 1..8, so |y| waits in FXS10) and bank FPX_TBANK. FB is changed and
+; put back.
 fpx_root:
         FX_ST FXS6                      ; y
         MOV A,#0
@@ -346,22 +539,22 @@ fpx_root_two3:
         LJMP fpx_root_sign
 fpx_root_ln:
         ; For a positive integer index n < 100: |y| = y' x 10^(nk) with y'
-        ; in [1, 10^n), and the root is 10^k times that of y', whose ln is
-        ; below 230 / n.
+        ; in [1, 10^n), and the root is 10^k times that of y' (whose 12-digit
+        ; rounding is tried as an exact root).
         MOV A,#0
         FX_PUT FPX_RK
         FX_LD FXS9
         MOV A,FA_S
         JEQ A,#0,fpx_root_n1
-        LJMP fpx_root_go
+        LJMP fpx_root_gen
 fpx_root_n1:
         MOV A,FA_E
         JLE A,#FP_EBIAS+1,fpx_root_n2
-        LJMP fpx_root_go
+        LJMP fpx_root_gen
 fpx_root_n2:
         LCALL fpx_isint
         JBS STATUS,Z,fpx_root_n3
-        LJMP fpx_root_go
+        LJMP fpx_root_gen
 fpx_root_n3:
         LCALL fpx_tobin
         FPM_MOVE FP_T3, FP_T0           ; n
@@ -392,29 +585,45 @@ fpx_root_kset:
         FX_ST FXS10                     ; y'
         MOV A,FP_T2
         FX_PUT FPX_RK
-fpx_root_go:
+fpx_root_gen:
+        ; |y|^(1/x) by fpx_powr, 1/x = y_hi + y_lo with y_lo = (1 - x y_hi)
+        ; / x from the exact product x y_hi = P + p
+        FX_LD FXS9
+        LCALL fpi_inv
+        FX_STT FXT_YH
+        LCALL fpx_twoprod
+        FX_STT FXT_T
+        FX_LDK fpk_one
+        FX_OPT FXT_T
+        LCALL fpx_sub_o                 ; 1 - P, exact
+        FX_SUB FXS8
+        FX_DIV FXS9
+        FX_STT FXT_YL
+        FX_LDT FXT_YH
+        FPM_COPYN FB, FA
         FX_LD FXS10
-        LCALL fpx_ln
-        FX_DIV FXS9                     ; ln |y| / x
-        MOV A,FP_ERR
-        JEQ A,#FPS_OK,fpx_root_exp
-        JEQ A,#FPS_UNDERFLOW,fpx_root_one
-        ; |ln y / x| >= 1e100 (x tiny): beyond the range
-        MOV A,FPRS
-        JEQ A,#0,fpx_root_over
-        FX_FAIL FPS_UNDERFLOW
-fpx_root_over:
-        FX_FAIL FPS_OVERFLOW
-fpx_root_one:                           ; x huge: the root is 1
-        LCALL fpi_one_a
-        LJMP fpx_root_sign
-fpx_root_exp:
-        LCALL fpx_exp
+        FX_STT FXT_YH                   ; |y'|, for the exact root below
+        LCALL fpx_powr
+        FX_STT FXT_T
+        LCALL fpx_fb_back
+        FX_GET FPX_SIGN                 ; the index again (fpx_powr took FXS9):
+        JEQ A,#0,fpx_root_idx           ; 3, or |the caller's FA|
+        FX_LDK fpk_three
+        LJMP fpx_root_idx_st
+fpx_root_idx:
+        FX_LD FXS0
+        CLR FA_S
+fpx_root_idx_st:
+        FX_ST FXS9
+        FX_LDT FXT_T
         LCALL fpx_status
-        JBS STATUS,Z,fpx_root_exact
+        JBS STATUS,Z,fpx_root_gen_ok
         LJMP fpx_fail
+fpx_root_gen_ok:
+        LJMP fpx_root_exact
 fpx_root_exact:
-        ; An integer index 1..99: try the root rounded to 12 digits.
+        ; An integer index 1..99: try the root rounded to 12 digits, when it
+        ; has 8 digits or fewer.
         FX_ST FXS6
         FX_LD FXS9
         MOV A,FA_S
@@ -431,13 +640,17 @@ fpx_root_try:
         MOV A,#12
         LCALL fpx_keep
         FX_ST FXS7                      ; the 12-digit root
+        MOV A,FA_M4                     ; an exact n-th root (n >= 2) of 16
+        OR A,FA_M5                      ; digits has 8 digits at most
+        JBS STATUS,Z,fpx_root_pow
+        LJMP fpx_root_fb
+fpx_root_pow:
         LCALL fpi_pow
         MOV A,FP_ERR
         JEQ A,#FPS_OK,fpx_root_cmp
         LJMP fpx_root_fb
 fpx_root_cmp:
-        MOV A,#FXS10
-        LCALL fpx_ldo
+        FX_OPT FXT_YH
         LCALL fpi_cmp_ao
         JEQ A,#0,fpx_root_hit
         LJMP fpx_root_fb
@@ -481,9 +694,9 @@ fpx_root_ok0:
 fpx_root_domain:
         FX_FAIL FPS_DOMAIN
 
-; fpx_fb_back: FB := the caller's FB, kept in FXS11 by fp_xroot / fp_cbrt.
+; fpx_fb_back: FB := the caller's FB, kept in FXT_FB by fp_xroot / fp_cbrt.
 fpx_fb_back:
-        FX_LD FXS11
+        FX_LDT FXT_FB
         FPM_COPYN FB, FA
         RET
 
@@ -492,17 +705,21 @@ fpx_fb_back:
 ; FPS_DOMAIN; the root of 0 with a negative index: FPS_DIVZERO. FB is kept.
 fp_xroot:
         LCALL fpx_enter
+        MOV A,#0
+        FX_PUT FPX_SIGN                 ; 0: the index is the caller's FA
         FX_ST FXS9
         FPM_COPYN FA, FB
-        FX_ST FXS11
+        FX_STT FXT_FB
         LJMP fpx_root
 
 ; fp_cbrt: FA := the cube root of FA (negative for a negative FA).
 fp_cbrt:
         LCALL fpx_enter
+        MOV A,#1
+        FX_PUT FPX_SIGN                 ; 1: the index is 3
         FX_LDK fpk_three
         FX_ST FXS9
         FPM_COPYN FA, FB
-        FX_ST FXS11
+        FX_STT FXT_FB
         FX_LD FXS0
         LJMP fpx_root

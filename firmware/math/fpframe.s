@@ -35,6 +35,19 @@ FXS9            = 0xDA
 FXS10           = 0xE4
 FXS11           = 0xEE
 FPX_CBANK       = 25            ; the frame's byte cells (BSR0 = FPX_CBANK)
+FPX_TBANK       = 26            ; fpx_twoprod's slots (FX_LDT, FX_STT, ...)
+FXT_A1          = 0x80          ; a's first 8 digits
+FXT_A2          = 0x8A          ; a - a1
+FXT_B           = 0x94          ; b
+FXT_B1          = 0x9E          ; b's first 8 digits
+FXT_B2          = 0xA8          ; b - b1
+FXT_P           = 0xB2          ; a x b rounded
+FXT_S           = 0xBC          ; the rest, summed
+FXT_L           = 0xC6          ; fpx_powr: ln x to 16 digits
+FXT_YL          = 0xD0          ; fpx_powr: the rest of y (y = FB + it)
+FXT_YH          = 0xDA          ; fpx_root: 1 / the index
+FXT_FB          = 0xE4          ; fp_xroot, fp_cbrt: the caller's FB
+FXT_T           = 0xEE          ; a number kept for a moment
 FPX_SBSR        = 0x80          ; the caller's BSR0
 FPX_SPTR        = 0x81          ; the caller's PTRCON
 FPX_ARG         = 0x82          ; ACC at the call (angle unit, digits)
@@ -58,6 +71,7 @@ FPX_N1          = 0x93
 FPX_R0          = 0x94          ; fpcomb.s: r (16 bits)
 FPX_R1          = 0x95
 FPX_DIVD        = 0x96          ; fpcomb.s: 1 once the loop divided by r!
+FPX_LNI         = 0x97          ; fpx_lnparts: the index of c in fpk_lnc
 
 ; --- Macros ----------------------------------------------------------------
 
@@ -95,6 +109,21 @@ FPX_DIVD        = 0x96          ; fpcomb.s: 1 once the loop divided by r!
         .macro FX_DIV s                 ; FA := FA / slot s
         MOV A,#s
         LCALL fpx_div
+        .endm
+
+        .macro FX_LDT s                 ; FA := slot s of bank FPX_TBANK
+        MOV A,#s
+        LCALL fpx_ldt
+        .endm
+
+        .macro FX_STT s                 ; slot s of bank FPX_TBANK := FA
+        MOV A,#s
+        LCALL fpx_stt
+        .endm
+
+        .macro FX_OPT s                 ; OPB := slot s of bank FPX_TBANK
+        MOV A,#s
+        LCALL fpx_ldot
         .endm
 
         .macro FX_LDK lab               ; FA := the constant at lab
@@ -193,6 +222,19 @@ fpx_status:
 ; --- Slots -----------------------------------------------------------------
 
 ; fpx_ld: FA := the slot at ACC. fpx_ldo: OPB := the slot at ACC.
+; fpx_ldt, fpx_ldot: the same for the slots of bank FPX_TBANK.
+fpx_ldt:
+        MOV FSR1,A
+        MOV A,#FPX_TBANK
+        MOV BSR1,A
+        MOV A,#FA
+        LJMP fpx_copy_bank
+fpx_ldot:
+        MOV FSR1,A
+        MOV A,#FPX_TBANK
+        MOV BSR1,A
+        MOV A,#FPOB
+        LJMP fpx_copy_bank
 fpx_ld:
         MOV FSR1,A
         MOV A,#FA
@@ -204,19 +246,28 @@ fpx_copy_in:                            ; 10 bytes from FSR1 (bank 24) to ACC
         MOV FSR0,A
         MOV A,#FPX_BANK
         MOV BSR1,A
+        LJMP fpx_copy_go
+fpx_copy_bank:                          ; the same, BSR1 set
+        MOV FSR0,A
+fpx_copy_go:
         FPM_PTRCON 0x33
         FPM_SETK FP_T0, FPN_SIZE
         REPEAT FP_T0
         MOV INDF0,INDF1
         RET
 
-; fpx_st: the slot at ACC := FA.
+; fpx_st: the slot at ACC := FA. fpx_stt: the same in bank FPX_TBANK.
+fpx_stt:
+        MOV FSR1,A
+        MOV A,#FPX_TBANK
+        LJMP fpx_st_bank
 fpx_st:
         MOV FSR1,A
+        MOV A,#FPX_BANK
+fpx_st_bank:
+        MOV BSR1,A
         MOV A,#FA
         MOV FSR0,A
-        MOV A,#FPX_BANK
-        MOV BSR1,A
         FPM_PTRCON 0x33
         FPM_SETK FP_T0, FPN_SIZE
         REPEAT FP_T0
@@ -268,6 +319,58 @@ fpx_mulk:
 fpx_divk:
         LCALL fpx_ldko
         LJMP fpi_div
+
+; fpx_twoprod: FA := P = a x b rounded and FXS8 := p = a x b - P exactly
+; (to far below P's last digit), for a in FXS9 and b in FA (Dekker: with
+; 8-digit halves a1 + a2, b1 + b2 every partial product is exact, and so is
+; a1 b1 - P). Uses bank FPX_TBANK.
+fpx_twoprod:
+        FX_STT FXT_B
+        CLR FP_T5
+        MOV A,#8
+        LCALL fpx_keep
+        FX_STT FXT_B1
+        FX_LDT FXT_B
+        FX_OPT FXT_B1
+        LCALL fpx_sub_o
+        FX_STT FXT_B2
+        FX_LD FXS9
+        CLR FP_T5
+        MOV A,#8
+        LCALL fpx_keep
+        FX_STT FXT_A1
+        FX_LD FXS9
+        FX_OPT FXT_A1
+        LCALL fpx_sub_o
+        FX_STT FXT_A2
+        FX_LD FXS9
+        FX_OPT FXT_B
+        LCALL fpi_mul
+        FX_STT FXT_P
+        FX_LDT FXT_A1                   ; a1 b1 - P
+        FX_OPT FXT_B1
+        LCALL fpi_mul
+        FX_OPT FXT_P
+        LCALL fpx_sub_o
+        FX_STT FXT_S
+        FX_LDT FXT_A1                   ; + a1 b2
+        FX_OPT FXT_B2
+        LCALL fpx_tp_add
+        FX_LDT FXT_A2                   ; + a2 b1
+        FX_OPT FXT_B1
+        LCALL fpx_tp_add
+        FX_LDT FXT_A2                   ; + a2 b2
+        FX_OPT FXT_B2
+        LCALL fpx_tp_add
+        FX_ST FXS8
+        FX_LDT FXT_P
+        RET
+fpx_tp_add:                             ; FA := S := S + FA x OPB
+        LCALL fpi_mul
+        FX_OPT FXT_S
+        LCALL fpi_add
+        FX_STT FXT_S
+        RET
 
 ; fpx_neg: FA := -FA (0 stays 0).
 fpx_neg:
@@ -321,15 +424,7 @@ fpx_keep:
         JBS FP_T1,7,fpx_keep_zero       ; fewer than none
         MOV A,FP_T1
         JGE A,#16,fpx_keep_same
-        LCALL fpi_clr_r
-        FPM_MOVE FPR1, FA_M0
-        FPM_MOVE FPR2, FA_M1
-        FPM_MOVE FPR3, FA_M2
-        FPM_MOVE FPR4, FA_M3
-        FPM_MOVE FPR5, FA_M4
-        FPM_MOVE FPR6, FA_M5
-        FPM_MOVE FPR7, FA_M6
-        FPM_MOVE FPR8, FA_M7
+        LCALL fpx_mant_r
         FPM_MOVE FPRS, FA_S
         FPM_MOVE FPREL, FA_E
         MOV A,FP_T1                     ; 16 - kept places down
@@ -374,6 +469,19 @@ fpx_keep_same:
         CLR FP_ERR
         RET
 
+; fpx_mant_r: R := 0 with FA's mantissa in R1..R8 (digits r2..r17).
+fpx_mant_r:
+        LCALL fpi_clr_r
+        FPM_MOVE FPR1, FA_M0
+        FPM_MOVE FPR2, FA_M1
+        FPM_MOVE FPR3, FA_M2
+        FPM_MOVE FPR4, FA_M3
+        FPM_MOVE FPR5, FA_M4
+        FPM_MOVE FPR6, FA_M5
+        FPM_MOVE FPR7, FA_M6
+        FPM_MOVE FPR8, FA_M7
+        RET
+
 ; fpx_intdigits: ACC := the number of FA's digits above the point, as a
 ; signed byte (FA_E - 127: 1 for 1 <= |FA| < 10, 0 for 0.1 .. 1, negative
 ; below; -127 for 0).
@@ -415,15 +523,7 @@ fpx_isint_no:
 ; fpx_keep_probe: Z set when FA's digits after the first FP_T0 (1..15) are
 ; all 0. Uses R.
 fpx_keep_probe:
-        LCALL fpi_clr_r
-        FPM_MOVE FPR1, FA_M0
-        FPM_MOVE FPR2, FA_M1
-        FPM_MOVE FPR3, FA_M2
-        FPM_MOVE FPR4, FA_M3
-        FPM_MOVE FPR5, FA_M4
-        FPM_MOVE FPR6, FA_M5
-        FPM_MOVE FPR7, FA_M6
-        FPM_MOVE FPR8, FA_M7
+        LCALL fpx_mant_r
 fpx_probe_shift:                        ; the kept digits leave at the top
         MOV A,#0
         RLD FPR8
@@ -532,6 +632,8 @@ fpx_scale_over:
 fpx_tabidx:
         MOV FP_T0,A
         CLR FP_T1
+; fpx_tabidx16: the same for the 16-bit index FP_T1:FP_T0.
+fpx_tabidx16:
         BCLR STATUS,C
         RLC FP_T0
         RLC FP_T1                       ; 2i

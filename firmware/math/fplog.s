@@ -9,7 +9,8 @@
 ; sum has an error of a few units of the 16th digit, and ln x = E ln 10 +
 ; ln m as well, as |E ln 10 + ln m| >= 1.15 whenever E is not 0.
 
-; fpx_lnparts: FA := ln m and FXS4 := E for FA = x > 0. Uses slots 1..5.
+; fpx_lnparts: FA := ln m and FXS4 := E for FA = x > 0; FXS2 := 2 atanh z
+; and FPX_LNI := the index of c in fpk_lnc (for x^y). Uses slots 1..5.
 fpx_lnparts:
         MOV A,FA_E
         ADD A,#256-FP_EBIAS
@@ -74,6 +75,7 @@ fpx_lnp_esign:
         AND A,#0x0F
         ADD A,FP_T5
         ADD A,#256-10
+        FX_PUT FPX_LNI
         LCALL fpx_tabidx
         LJMP fpx_addk
 

@@ -4,9 +4,10 @@
 ; it includes the rest of firmware/math/. All jumps and calls inside are
 ; long ones, so it may cross 8192-word page boundaries; it must lie within
 ; one 64K-word half, which its two-word conditional jumps cannot leave (the
-; assembler reports it otherwise). It takes about 7,000 words (the
-; arithmetic about 2,500, the scientific functions and their tables the
-; rest).
+; assembler reports it otherwise). It takes about 13,600 words: the
+; arithmetic about 2,500, the scientific functions' code about 4,400 and
+; their tables (fptab.s) about 6,700, most of them the table of n! up to
+; 1000.
 ;
 ; NUMBER FORMAT (10 bytes)
 ;   byte 0      sign: 0x00 positive, 0x80 negative
@@ -30,7 +31,8 @@
 ; RAM
 ;   0x60..0x69  FA, number register A: first operand and result
 ;   0x6A..0x73  FB, number register B: second operand, never changed
-;               (except by fp_clr_b, fp_ld_b, fp_ldk_b, fp_mov_ab, fp_swap)
+;               (except by fp_clr_b, fp_ld_b, fp_ldk_b, fp_mov_ab, fp_swap,
+;               and fp_pol, fp_rec, fp_tofrac, which return a second result)
 ;   0x74        FP_ERR, the status of the last routine
 ;   0x75..0x7F  the library's scratch (saved BSR0 and PTRCON, counters)
 ;   banks 1, 2  the library's work registers and tables (fpram.s); the
@@ -38,6 +40,7 @@
 ;   bank 24     the scientific functions' number slots FXS0..FXS11
 ;               (fpframe.s)
 ;   bank 25     the scientific functions' byte cells (fpframe.s)
+;   bank 26     fpx_twoprod's and fpx_powr's number slots (fpframe.s)
 ;   Common RAM 0x40..0x5F and all other banks are left to the rest of the
 ;   firmware. Banks 63 and 64 hold the hardware stack.
 ;
@@ -48,10 +51,10 @@
 ;   FPS_DIVZERO 3, FPS_DOMAIN 4, FPS_SYNTAX 5. On an error FA keeps the value
 ;   it had at the call, except for FPS_UNDERFLOW, which leaves FA = 0.
 ;   Operands must be numbers in the format above. Kept: BSR0, PTRCON, FB
-;   (except by fp_pol and fp_rec, which return a second result there),
-;   common RAM 0x40..0x5F, banks 0, 3..23 and 26..62. Changed: ACC,
+;   (but see above),
+;   common RAM 0x40..0x5F, banks 0, 3..23 and 27..62. Changed: ACC,
 ;   STATUS, FSR0, FSR1/BSR1, FSR2/BSR2, TABPTR, 0x75..0x7F and banks 1, 2,
-;   24 and 25. A call takes at most 8 entries of the hardware stack, its own
+;   24, 25 and 26. A call takes at most 8 entries of the hardware stack, its own
 ;   return address included (the arithmetic's routines at most 4).
 ;   The routines that take an angle unit read it in ACC at the call: 0
 ;   degrees, 1 radians, 2 grads.
@@ -76,12 +79,13 @@
 ;   fp_div                  FA := FA / FB; FB = 0: FPS_DIVZERO         4900
 ;   fp_inv                  FA := 1 / FA; FA = 0: FPS_DIVZERO          4900
 ;   fp_sqrt                 FA := square root; FA < 0: FPS_DOMAIN      8800
-;   fp_pow                  FA := FA ^ FB, every real FB where the    45000
+;   fp_pow                  FA := FA ^ FB, every real FB where the   115000
 ;                           result is real (fpexp.s): integer FB below
 ;                           100 by multiplications (exact where the
 ;                           result has 16 digits), 0.5 the square root,
-;                           else e^(FB ln |FA|); FA < 0 takes only an
-;                           integer FB, 0^0 FPS_DOMAIN, 0^-y FPS_DIVZERO
+;                           else e^(FB ln |FA|) with FB ln |FA| beyond
+;                           16 digits; FA < 0 takes only an integer FB,
+;                           0^0 FPS_DOMAIN, 0^-y FPS_DIVZERO
 ;   fp_round10              FA := FA rounded to 10 digits               140
 ;   fp_fmt                  the display text of FA (fpfmt.s)            400
 ;   fp_parse                FA := the number written at BSR1:FSR1      5000
@@ -89,21 +93,21 @@
 ;                           for the longest text, 253 characters)
 ;
 ; SCIENTIFIC FUNCTIONS (each within 150,000 instructions; FA unchanged on an
-; error but FPS_UNDERFLOW; results correct to a few units of the 16th digit
-; except where noted)
+; error but FPS_UNDERFLOW; results within about 12 units of the 16th digit,
+; as tests/fwmath check against MPFR)
 ;   fp_ln                   FA := ln FA; FA <= 0: FPS_DOMAIN (fplog.s) 25000
 ;   fp_log10                FA := log10 FA (exact for powers of ten)  25000
 ;   fp_logab                FA := log base FA of FB; FA <= 0, FA = 1,  50000
 ;                           FB <= 0: FPS_DOMAIN
 ;   fp_exp                  FA := e^FA (fpexp.s)                      23000
 ;   fp_exp10                FA := 10^FA (exact for an integer FA)     21000
-;   fp_xroot                FA := the FA-th root of FB (3, 8 give 2); 56000
+;   fp_xroot                FA := the FA-th root of FB (3, 8 give 2);135000
 ;                           FB < 0 with an odd integer index: the
 ;                           negative root; other FB < 0 and index 0:
 ;                           FPS_DOMAIN; 0 with a negative index:
 ;                           FPS_DIVZERO; exact roots of integer index
 ;                           are exact
-;   fp_cbrt                 FA := the cube root of FA (27 gives 3)    50000
+;   fp_cbrt                 FA := the cube root of FA (27 gives 3)   125000
 ;   fp_sin / fp_cos         FA := sin / cos FA, the unit in ACC       42000
 ;                           (fptrig.s); exact 0, 0.5, 1 at the
 ;                           multiples of 30 and 90 degrees (50, 100
@@ -153,8 +157,6 @@
 ; CONSTANTS (fptab.s), 10-byte numbers for fp_ldk_a / fp_ldk_b:
 ;   fpk_pi                  3.141592653589793
 ;   fpk_e                   2.718281828459045
-;   fp_pow and fp_xroot with a non-integer exponent or index lose the
-;   relative precision of y ln x in the exponent: up to about 2e-13.
 
         .include "fpram.s"
         .include "fpcore.s"

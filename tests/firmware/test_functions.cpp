@@ -993,6 +993,7 @@ TEST_F(Functions, RandomArgumentsMatchTheReference)
         Keys(std::string("Shift Menu ") + (family.unit == Deg   ? "1"
                                            : family.unit == Rad ? "2"
                                                                 : "3"));
+        int64_t slowest = 0;
         for (int i = 0; i < kPerFunction; ++i) {
             const std::string x = Typed(family.x(rng));
             const std::string y = family.y ? Typed(family.y(rng)) : "";
@@ -1010,10 +1011,15 @@ TEST_F(Functions, RandomArgumentsMatchTheReference)
             const std::string want = NormText(out.v, &nearTie);
             if (nearTie)
                 continue;
+            m.ResetEventCount();
             const Screen s = Keys(keys);
             EXPECT_EQ(s.result, want) << keys;
+            EXPECT_LE(m.LongestEvent(), 150000) << keys;
+            slowest = std::max(slowest, m.LongestEvent());
             ++checked;
         }
+        std::printf("%8lld instructions at most: %s, random arguments\n",
+                    static_cast<long long>(slowest), family.function);
     }
     std::printf("%d random arguments checked\n", checked);
     EXPECT_GT(checked, 0);

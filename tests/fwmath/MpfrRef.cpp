@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace fwmath {
@@ -84,6 +86,19 @@ int RangeStatus(const Mp& v)
     if (e - 1 < -99)
         return kUnderflow;
     return kOk;
+}
+
+int RandomArgumentCount(int release, int sanitized)
+{
+    if (const char* env = std::getenv("FWMATH_ARGUMENTS"))
+        return std::max(1, std::atoi(env));
+#ifdef FWMATH_SANITIZED
+    (void)release;
+    return sanitized;
+#else
+    (void)sanitized;
+    return release;
+#endif
 }
 
 std::string Accuracy::Summary(const std::string& name) const

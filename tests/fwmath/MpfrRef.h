@@ -47,6 +47,11 @@ Mp RadiansPerUnit(int unit);
 // 1e-99 (but not 0), else FPS_OK.
 int RangeStatus(const Mp& v);
 
+// How many random arguments a test of one function takes: `release`, or
+// `sanitized` under the sanitizers (which run the emulated CPU about ten
+// times slower); the environment variable FWMATH_ARGUMENTS overrides both.
+int RandomArgumentCount(int release, int sanitized);
+
 // The record of one function's checks.
 struct Accuracy
 {

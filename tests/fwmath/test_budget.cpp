@@ -40,7 +40,7 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_div", 4900},
     {"fp_inv", 4900},
     {"fp_sqrt", 8800},
-    {"fp_pow", 45000},
+    {"fp_pow", 115000},
     {"fp_round10", 140},
     {"fp_fmt", 400},
     {"fp_parse", 5000},
@@ -50,8 +50,8 @@ const std::map<std::string, int64_t> kDocumented = {
     {"fp_logab", 50000},
     {"fp_exp", 23000},
     {"fp_exp10", 21000},
-    {"fp_xroot", 56000},
-    {"fp_cbrt", 50000},
+    {"fp_xroot", 135000},
+    {"fp_cbrt", 125000},
     {"fp_sin", 42000},
     {"fp_cos", 42000},
     {"fp_tan", 46000},
@@ -222,6 +222,22 @@ TEST_F(Budget, ScientificFunctions)
         Measure("fp_pow", D("1.000000000000001"), D(y));
     for (const char* n : {"99", "-99", "3", "0.001"})
         Measure("fp_xroot", D(n), D("9.999999999999999e99"));
+    // The longest: exact roots of an index with many bits, 16-digit radicands.
+    for (const auto& [n, y] :
+         std::vector<std::pair<const char*, const char*>>{{"63", "9.223372036854776e18"},
+                                                          {"63", "9.876543210987654e77"},
+                                                          {"97", "1.999999999999999e-99"},
+                                                          {"31", "2147483648"},
+                                                          {"3", "3.199999999999999"}})
+        Measure("fp_xroot", D(n), D(y));
+    for (const char* y : {"1.999999999999999e-97", "-9.999999999999999e98", "1.953125e-3"})
+        Measure("fp_cbrt", D(y));
+    for (const auto& [x, y] : std::vector<std::pair<const char*, const char*>>{
+             {"0.3199999999999999", "-199.9999999999999"},
+             {"3.199999999999999", "199.9999999999999"},
+             {"1.000000000000001", "1.99999999999999e17"},
+             {"9.999999999999999e-99", "-1.000000000000001"}})
+        Measure("fp_pow", D(x), D(y));
     for (int i = 0; i < 300; ++i) {
         const int unit = i % 3;
         const Dec x = RandomDec(rng, -5, unit == 1 ? 7 : 9);

@@ -16,13 +16,7 @@ namespace {
 // emulated CPU ten times slower; FWMATH_ARGUMENTS overrides.
 int ArgumentCount()
 {
-    if (const char* env = std::getenv("FWMATH_ARGUMENTS"))
-        return std::max(1, std::atoi(env));
-#ifdef FWMATH_SANITIZED
-    return 150;
-#else
-    return 2000;
-#endif
+    return RandomArgumentCount(2000, 150);
 }
 
 using Ref = std::function<Mp(const Dec& a, const Dec& b)>;
@@ -232,9 +226,9 @@ TEST_F(Elementary, PowerOfTen)
     ExpectError("fp_exp10", D("-99.00000000000001"), Dec(), kUnderflow);
 }
 
-// x^y = e^(y ln x) loses the relative precision of y ln x (up to 230) in
-// its exponent: a few hundred units of the 16th digit at most.
-constexpr double kPowerUnits = 2000;
+// x^y and the roots take y ln x beyond 16 digits: a few units of the 16th
+// digit however large y ln x is.
+constexpr double kPowerUnits = 16;
 
 Mp Pow(const Dec& x, const Dec& y)
 {

@@ -11,13 +11,7 @@ namespace {
 
 int ArgumentCount()
 {
-    if (const char* env = std::getenv("FWMATH_ARGUMENTS"))
-        return std::max(1, std::atoi(env));
-#ifdef FWMATH_SANITIZED
-    return 200;
-#else
-    return 3000;
-#endif
+    return RandomArgumentCount(3000, 200);
 }
 
 class Integers : public FwMathTest

@@ -31,12 +31,14 @@ TEST_F(Probe, RunsTheRoutineNamedInTheEnvironment)
               << ") = " << ToString(Unpack(m.FA())) << " FB " << ToString(Unpack(m.FB()))
               << " status " << m.Acc() << ", " << count << " instructions\n";
     if (std::getenv("FWMATH_PROBE_SLOTS"))
-        for (int slot = 0; slot < 12; ++slot) {
-            Packed p{};
-            for (int i = 0; i < kNumberBytes; ++i)
-                p[size_t(i)] = uint8_t(m.Banked(24, slot * 10 + i));
-            std::cout << "  slot " << slot << ": " << ToString(Unpack(p)) << "\n";
-        }
+        for (int bank : {24, 26})
+            for (int slot = 0; slot < 12; ++slot) {
+                Packed p{};
+                for (int i = 0; i < kNumberBytes; ++i)
+                    p[size_t(i)] = uint8_t(m.Banked(bank, slot * 10 + i));
+                std::cout << "  bank " << bank << " slot " << slot << ": " << ToString(Unpack(p))
+                          << "\n";
+            }
 }
 
 } // namespace

@@ -12,16 +12,14 @@ namespace {
 
 int ArgumentCount()
 {
-    if (const char* env = std::getenv("FWMATH_ARGUMENTS"))
-        return std::max(1, std::atoi(env));
-#ifdef FWMATH_SANITIZED
-    return 100;
-#else
-    return 1500;
-#endif
+    return RandomArgumentCount(1500, 100);
 }
 
-const char* const kUnitName[] = {"degrees", "radians", "grads"};
+const char* const kUnitNames[] = {"degrees", "radians", "grads", "(no unit)"};
+const char* UnitName(int unit)
+{
+    return kUnitNames[unit >= 0 && unit < 3 ? unit : 3];
+}
 
 // An angle reduced exactly: for degrees and grads x modulo a full turn in
 // exact decimal arithmetic (so multiples of a right angle are exact), in
@@ -90,16 +88,38 @@ protected:
         } else {
             if (r.cosZero) {
                 const Outcome got = RunAcc(routine, unit, x);
-                EXPECT_EQ(got.status, kDomain) << "tan " << ToString(x) << " " << kUnitName[unit];
+                EXPECT_EQ(got.status, kDomain) << "tan " << ToString(x) << " " << UnitName(unit);
                 return;
             }
             mpfr_tan(want.get(), r.radians.get(), MPFR_RNDN);
             zero = r.sinZero;
         }
         const Outcome got = RunAcc(routine, unit, x);
-        const std::string what = name + "(" + ToString(x) + " " + kUnitName[unit] + ")";
+        const std::string what = name + "(" + ToString(x) + " " + UnitName(unit) + ")";
         if (!CheckAgainst(what, got.status, got.value, want, zero, maxUnits, acc_))
             ++failures_;
+    }
+    // Exact results (the text of the value) or FPS_DOMAIN with FA kept.
+    struct UnitCase
+    {
+        const char* routine;
+        int unit;
+        const char* x;
+        const char* want; // nullptr: FPS_DOMAIN
+    };
+    template <size_t N> void CheckCases(const UnitCase (&cases)[N])
+    {
+        for (const UnitCase& c : cases) {
+            const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
+            const std::string what = std::string(c.routine) + " " + c.x + " " + UnitName(c.unit);
+            if (!c.want) {
+                EXPECT_EQ(got.status, kDomain) << what;
+                EXPECT_EQ(got.value, D(c.x)) << what << ": FA changed on an error";
+                continue;
+            }
+            EXPECT_EQ(got.status, kOk) << what;
+            EXPECT_EQ(ToString(got.value), ToString(D(c.want))) << what;
+        }
     }
     void Report(const std::string& name)
     {
@@ -159,14 +179,7 @@ TEST_F(Trig, SineCosineTangentInEveryUnit)
 
 TEST_F(Trig, ExactValuesInDegreesAndGrads)
 {
-    struct Case
-    {
-        const char* routine;
-        int unit;
-        const char* x;
-        const char* want; // nullptr: FPS_DOMAIN
-    };
-    const Case cases[] = {
+    const UnitCase cases[] = {
         {"fp_sin", 0, "30", "0.5"},
         {"fp_sin", 0, "150", "0.5"},
         {"fp_sin", 0, "-30", "-0.5"},
@@ -206,17 +219,7 @@ TEST_F(Trig, ExactValuesInDegreesAndGrads)
         {"fp_sin", 1, "1e-99", "1e-99"},
         {"fp_tan", 1, "1e-99", "1e-99"},
     };
-    for (const Case& c : cases) {
-        const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
-        if (!c.want) {
-            EXPECT_EQ(got.status, kDomain) << c.routine << " " << c.x << " " << kUnitName[c.unit];
-            EXPECT_EQ(got.value, D(c.x)) << c.routine << ": FA changed on an error";
-            continue;
-        }
-        EXPECT_EQ(got.status, kOk) << c.routine << " " << c.x << " " << kUnitName[c.unit];
-        EXPECT_EQ(ToString(got.value), ToString(D(c.want)))
-            << c.routine << " " << c.x << " " << kUnitName[c.unit];
-    }
+    CheckCases(cases);
     // The largest arguments still taken.
     for (int unit = 0; unit < 3; ++unit) {
         const char* x = unit == 0   ? "9999999999.999999"
@@ -264,21 +267,14 @@ TEST_F(Trig, InverseFunctionsInEveryUnit)
                 else
                     mpfr_acos(want.get(), want.get(), MPFR_RNDN);
                 const Outcome got = RunAcc(routine, unit, x);
-                if (!CheckAgainst(name + "(" + ToString(x) + ") in " + kUnitName[unit], got.status,
+                if (!CheckAgainst(name + "(" + ToString(x) + ") in " + UnitName(unit), got.status,
                                   got.value, InUnit(want, unit), false, 10, acc_))
                     ++failures_;
             }
         }
         Report(routine);
     }
-    struct Case
-    {
-        const char* routine;
-        int unit;
-        const char* x;
-        const char* want; // nullptr: FPS_DOMAIN
-    };
-    const Case cases[] = {
+    const UnitCase cases[] = {
         {"fp_atan", 0, "1", "45"},
         {"fp_atan", 0, "-1", "-45"},
         {"fp_atan", 2, "1", "50"},
@@ -303,17 +299,7 @@ TEST_F(Trig, InverseFunctionsInEveryUnit)
         {"fp_acos", 1, "-9.999999999999999e99", nullptr},
         {"fp_atan", 3, "1", nullptr},
     };
-    for (const Case& c : cases) {
-        const Outcome got = RunAcc(c.routine, c.unit, D(c.x));
-        if (!c.want) {
-            EXPECT_EQ(got.status, kDomain) << c.routine << " " << c.x;
-            EXPECT_EQ(got.value, D(c.x)) << c.routine << ": FA changed on an error";
-            continue;
-        }
-        EXPECT_EQ(got.status, kOk) << c.routine << " " << c.x << " " << kUnitName[c.unit];
-        EXPECT_EQ(ToString(got.value), ToString(D(c.want)))
-            << c.routine << " " << c.x << " " << kUnitName[c.unit];
-    }
+    CheckCases(cases);
 }
 
 TEST_F(Trig, PolarAndRectangularCoordinates)
@@ -328,7 +314,7 @@ TEST_F(Trig, PolarAndRectangularCoordinates)
         mpfr_hypot(r.get(), r.get(), Mp(y).get(), MPFR_RNDN);
         mpfr_atan2(t.get(), Mp(y).get(), Mp(x).get(), MPFR_RNDN);
         const std::string what =
-            "fp_pol(" + ToString(x) + ", " + ToString(y) + ") " + kUnitName[unit];
+            "fp_pol(" + ToString(x) + ", " + ToString(y) + ") " + UnitName(unit);
         if (!CheckAgainst(what, got.status, got.value, r, false, 8, radius) ||
             !CheckAgainst(what + " angle", got.status, Unpack(m.FB()), InUnit(t, unit), false, 8,
                           angle))
@@ -347,7 +333,7 @@ TEST_F(Trig, PolarAndRectangularCoordinates)
         mpfr_mul(c.get(), c.get(), Mp(r).get(), MPFR_RNDN);
         mpfr_mul(s.get(), s.get(), Mp(r).get(), MPFR_RNDN);
         const std::string what =
-            "fp_rec(" + ToString(r) + ", " + ToString(t) + ") " + kUnitName[unit];
+            "fp_rec(" + ToString(r) + ", " + ToString(t) + ") " + UnitName(unit);
         if (RangeStatus(s) == kUnderflow || RangeStatus(c) == kUnderflow)
             continue; // a part below 1e-99: in the table
         if (!CheckAgainst(what + " x", got.status, got.value, c, red.cosZero, 10, xs) ||

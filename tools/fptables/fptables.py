@@ -120,15 +120,32 @@ w('; --- ln: ln c for the centre c of the interval of m = d1.d2.. (m in')
 w('; [0.32, 3.2)): c = d1.d2 + 0.05 for 1.0 .. 3.1 (c = 1 for 1.0 .. 1.1), c =')
 w('; 0.d1d2 + 0.005 for 0.32 .. 0.99 (c = 1 for 0.99 .. 1); indexed by d1d2')
 w('; 10..99.')
+def centre(i):
+    if i in (10, 99):
+        return mp.mpf(1)
+    if i < 32:
+        return (mp.mpf(i) + mp.mpf('0.5')) / 10
+    return (mp.mpf(i) + mp.mpf('0.5')) / 100
+
+
+def unpack(b):
+    """The value of 10 bytes of the number format."""
+    if b[1] == 0:
+        return mp.mpf(0)
+    digits = ''.join('%02X' % v for v in b[2:])
+    v = mp.mpf(int(digits)) * mp.mpf(10) ** (b[1] - 128 - 15)
+    return -v if b[0] else v
+
+
 w('fpk_lnc:')
 for i in range(10, 100):
-    if i in (10, 99):
-        c = mp.mpf(1)
-    elif i < 32:
-        c = (mp.mpf(i) + mp.mpf('0.5')) / 10
-    else:
-        c = (mp.mpf(i) + mp.mpf('0.5')) / 100
-    w(line('', mp.log(c), 'ln %s' % mp.nstr(c, 6)))
+    w(line('', mp.log(centre(i)), 'ln %s' % mp.nstr(centre(i), 6)))
+w('; The rest of each: ln c - fpk_lnc, so that the two give ln c to about')
+w('; 32 digits (x^y needs y ln x beyond 16 digits).')
+w('fpk_lncl:')
+for i in range(10, 100):
+    v = mp.log(centre(i))
+    w(line('', v - unpack(pack(v)), 'ln %s, the rest' % mp.nstr(centre(i), 6)))
 w('; 2 atanh z = z (2 + 2w/3 + 2w^2/5 + ..), w = z^2: the coefficients')
 w('; 2/(2n+1), the highest first.')
 w('fpk_atanh:')
