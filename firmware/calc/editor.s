@@ -6,7 +6,9 @@
 ; and Right move it, wrapping round at the ends. The entry shows on the four
 ; text rows as characters: every token is one character but Ans, which is
 ; three. It may show at most MAX_CHARS characters; a key that would make it
-; longer is not taken.
+; longer is not taken. Named tokens (0x80 and above) show as their names
+; (tok_names: "sin(", "Ans", "Pol("); a named token is inserted, deleted and
+; stepped over whole.
 
 ; ed_clear: an empty entry.
 ed_clear:
@@ -18,16 +20,73 @@ ed_clear:
 
 ; ed_width: ACC := the characters token ACC shows as.
 ed_width:
-        JEQ A,#TOK_ANS,ed_width_ans
+        JGE A,#0x80,ed_width_named
         MOV A,#1
         RET
-ed_width_ans:
-        MOV A,#3
+ed_width_named:
+        CALL tok_name
+        CLR T7
+ed_width_count:
+        TBLRD ACC,+
+        JEQ A,#0,ed_width_done
+        INC T7
+        JMP ed_width_count
+ed_width_done:
+        MOV A,T7
         RET
 
-; ed_insert: inserts token ACC at the cursor. Z clear when it did not fit.
+; tok_name: TABPTR := the name of token ACC (0x80..TOK_NAMES_END - 1), a
+; NUL-terminated text of at most 7 characters. Keeps T0..T6.
+tok_name:
+        AND A,#0x7F
+        MOV T7,A
+        AND A,#0x1F
+        ADD A,ACC
+        ADD A,ACC
+        ADD A,ACC                       ; (index & 31) x 8
+        MOV TABPTRL,A
+        MOV A,T7
+        SWAP A,ACC
+        AND A,#0x02
+        BCLR STATUS,C
+        RRC A,ACC                       ; index >> 5
+        ADD A,#((tok_names * 2) >> 8) & 0xFF
+        MOV TABPTRM,A
+        MOV TABPTRH,#(tok_names * 2) >> 16
+        RET
+
+; ed_insert: inserts token ACC at the cursor; in overwrite mode (F2_INS)
+; it replaces the token at the cursor, if there is one. Z clear when it did
+; not fit.
 ed_insert:
         MOV T0,A
+        JBC FLAGS2,F2_INS,ed_insert_new
+        MOV A,CUR
+        JEQ A,LEN,ed_insert_new
+        ; Overwrite: the entry's width changes by the difference.
+        MOV A,#TOKBANK
+        MOV BSR2,A
+        MOV A,CUR
+        ADD A,#0x80
+        MOV FSR2,A
+        MOV A,INDF2
+        CALL ed_width
+        MOV T1,A                        ; the old token's width
+        MOV A,T0
+        CALL ed_width
+        ADD A,CLEN
+        MOV T2,A
+        MOV A,T1
+        SUB T2,A
+        MOV A,T2
+        JGE A,#MAX_CHARS+1,ed_insert_full
+        MOV A,T0
+        MOV INDF2,A                     ; (ed_width keeps FSR2)
+        INC CUR
+        BSET STATUS,Z
+        RET
+ed_insert_new:
+        MOV A,T0
         CALL ed_width
         ADD A,CLEN
         JGE A,#MAX_CHARS+1,ed_insert_full
@@ -138,20 +197,20 @@ ed_render_token:
         MOV A,T1
         JEQ A,LEN,ed_render_end
         MOV A,INDF1
-        JEQ A,#TOK_ANS,ed_render_ans
+        JGE A,#0x80,ed_render_named
         MOV INDF2,A
         INC CLEN
         INC T1
         JMP ed_render_loop
-ed_render_ans:
-        MOV A,#'A'
+ed_render_named:
+        CALL tok_name
+ed_render_name:
+        TBLRD ACC,+
+        JEQ A,#0,ed_render_named_end
         MOV INDF2,A
-        MOV A,#'n'
-        MOV INDF2,A
-        MOV A,#'s'
-        MOV INDF2,A
-        MOV A,#3
-        ADD CLEN,A
+        INC CLEN
+        JMP ed_render_name
+ed_render_named_end:
         INC T1
         JMP ed_render_loop
 ed_render_cursor:
@@ -178,9 +237,9 @@ ed_show:
         CALL lcd_draw_rows
         JMP lcd_cursor
 
-; ed_message: the program-memory text at TABPTR (NUL-terminated) alone on
-; the upper half, centred on its second row.
-ed_message:
+; ed_blank: the 128 characters of CHRBANK := blanks. Leaves PTRCON with
+; FSR2 stepping upwards.
+ed_blank:
         MOV A,#CHRBANK
         MOV BSR2,A
         MOV A,#0x80
@@ -190,9 +249,15 @@ ed_message:
         MOV A,#128
         MOV T2,A
         MOV A,#' '
-ed_message_blank:
+ed_blank_loop:
         MOV INDF2,A
-        DJNZ T2,ed_message_blank
+        DJNZ T2,ed_blank_loop
+        RET
+
+; ed_message: the program-memory text at TABPTR (NUL-terminated) alone on
+; the upper half, centred on its second row.
+ed_message:
+        CALL ed_blank
         ; Length of the text, then its place: 32 + (32 - length) / 2.
         MOV A,TABPTRL
         MOV T3,A
@@ -223,6 +288,33 @@ ed_message_copy:
         MOV INDF2,A
         JMP ed_message_copy
 ed_message_draw:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        JMP lcd_draw_rows
+
+; ed_page: the program-memory text at TABPTR (NUL-terminated) on the upper
+; half from the start of the first row; '|' starts the next row. The icons
+; are drawn again, the cursor is not.
+ed_page:
+        CALL ed_blank
+        MOV A,#CHRBANK
+        MOV BSR2,A
+        MOV A,#0x80
+        MOV FSR2,A
+        MOV T2,A                        ; the start of the row
+ed_page_copy:
+        TBLRD ACC,+
+        JEQ A,#0,ed_page_draw
+        JEQ A,#'|',ed_page_row
+        MOV INDF2,A
+        JMP ed_page_copy
+ed_page_row:
+        MOV A,#32
+        ADD T2,A
+        MOV A,T2
+        MOV FSR2,A
+        JMP ed_page_copy
+ed_page_draw:
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
         JMP lcd_draw_rows

@@ -7,19 +7,25 @@
 ; operator waits until one of lower precedence, or a closing parenthesis,
 ; or the end comes. Precedence, lowest first:
 ;   1  + -  (binary)
-;   2  x /  and the implied multiplication of "2(3+4)" or "3Ans"
-;   3  (-)  the sign, and - or + where an operand is expected
-;   4  sqrt, which takes the operand after it with any x^y and postfix
-;   5  x^y, grouping from the right
-; x^2 and x^-1 act at once on the operand before them. Parentheses nest
-; as deep as the entry is long; those still open at the end are closed.
-; The stacks hold at most one entry per token, so they cannot overflow.
+;   2  x /  and the implied multiplication of "2(3+4)", "3Ans" or "2sin(30)"
+;   3  nPr nCr
+;   4  (-)  the sign, and - where an operand is expected (+ there is
+;           ignored)
+;   5  x^y and the x-th root, grouping from the right
+; Postfix operators (x^2, x^3, x^-1, x!, %, the angle marks) act at once on
+; the operand before them. A function token ("sin(") opens a parenthesis:
+; ) or the end of the entry applies the function to what stands inside.
+; log(, Pol( and Rec( take two arguments parted by a comma (log( one or
+; two). Parentheses nest as deep as the entry is long; those still open at
+; the end are closed. The stacks hold at most one entry per token, so they
+; cannot overflow.
 ;
 ; Errors: Syntax ERROR where a token cannot stand (ERRPOS: that token, or
-; LEN at a missing operand at the end); Math ERROR when an operation fails
-; or its value leaves the range 1e-99..9.99e99 (ERRPOS: its operator, or
-; the number's first token). The evaluator then returns at once from any
-; depth by resetting the stack pointer to its own entry.
+; LEN at a missing operand at the end; a function without its arguments:
+; the function); Math ERROR when an operation fails or its value leaves the
+; range 1e-99..9.99e99 (ERRPOS: its operator, or the number's first token).
+; The evaluator then returns at once from any depth by resetting the stack
+; pointer to its own entry.
 
 E_SP            = 0x86  ; bank 0: the stack pointer at ev_eval's entry
 
@@ -37,6 +43,8 @@ E_SP            = 0x86  ; bank 0: the stack pointer at ev_eval's entry
 ev_eval:
         MOV A,STKPTR
         MOV E_SP,A
+        CLR DMS_LEVEL
+        CLR FRAC_LEVEL
         CLR E_POS
         CLR E_VCNT
         CLR E_OCNT
@@ -51,44 +59,63 @@ ev_loop:
         MOV T6,A
         JBC E_EXPECT,0,ev_after
         ; An operand is expected.
-        JEQ A,#TOK_DOT,ev_number
-        JEQ A,#TOK_EXP,ev_number
-        JLE A,#'0'-1,ev_expect_other
-        JLE A,#'9',ev_number
-ev_expect_other:
-        JEQ A,#TOK_ANS,ev_ans
-        JEQ A,#TOK_MEM,ev_mem
+        CALL ev_starts_operand
+        JBC STATUS,Z,ev_expect_other
+        MOV A,T6
+        JGE A,#TOK_FUNC,ev_prefix       ; functions
         JEQ A,#TOK_LPAR,ev_prefix
+        JGE A,#0x80,ev_operand          ; Ans, pi, e, Ran#, the variables
+        JMP ev_number
+ev_expect_other:
+        MOV A,T6
         JEQ A,#TOK_NEG,ev_prefix
-        JEQ A,#TOK_SQRT,ev_prefix
         JEQ A,#TOK_SUB,ev_minus
         JEQ A,#TOK_ADD,ev_next
         JMP ev_syntax
 ev_after:
         ; An operand has just ended.
-        JEQ A,#TOK_ADD,ev_binary
-        JEQ A,#TOK_SUB,ev_binary
-        JEQ A,#TOK_MUL,ev_binary
-        JEQ A,#TOK_DIV,ev_binary
-        JEQ A,#TOK_POW,ev_binary
+        CALL ev_prec
+        JEQ A,#0,ev_after_other
+        JEQ A,#4,ev_syntax              ; (-) cannot follow an operand
+        JMP ev_binary
+ev_after_other:
+        MOV A,T6
+        JEQ A,#TOK_RPAR,ev_close
+        JEQ A,#TOK_COMMA,ev_comma
         JEQ A,#TOK_SQR,ev_postfix
         JEQ A,#TOK_INV,ev_postfix
-        JEQ A,#TOK_RPAR,ev_close
-        JEQ A,#TOK_DOT,ev_implied
-        JEQ A,#TOK_EXP,ev_implied
-        JEQ A,#TOK_ANS,ev_implied
-        JEQ A,#TOK_MEM,ev_implied
-        JEQ A,#TOK_LPAR,ev_implied
-        JEQ A,#TOK_SQRT,ev_implied
-        JLE A,#'0'-1,ev_syntax
-        JLE A,#'9',ev_implied
+        JLE A,#TOK_CUBE-1,ev_after_start
+        JLE A,#TOK_MGRA,ev_postfix
+ev_after_start:
+        CALL ev_starts_operand
+        JBS STATUS,Z,ev_implied
         JMP ev_syntax
+
+; ev_starts_operand: Z set when token T6 starts an operand: a digit, ".",
+; x10, a named operand, ( or a function.
+ev_starts_operand:
+        MOV A,T6
+        JEQ A,#TOK_DOT,ev_starts_yes
+        JEQ A,#TOK_EXP,ev_starts_yes
+        JEQ A,#TOK_LPAR,ev_starts_yes
+        JGE A,#TOK_NAMES_END,ev_starts_no
+        JGE A,#TOK_FUNC,ev_starts_yes
+        JGE A,#TOK_OPERAND_END+1,ev_starts_no
+        JGE A,#0x80,ev_starts_yes
+        JLE A,#'0'-1,ev_starts_no
+        JLE A,#'9',ev_starts_yes
+ev_starts_no:
+        BCLR STATUS,Z
+        RET
+ev_starts_yes:
+        BSET STATUS,Z
+        RET
 
 ev_next:
         INC E_POS
         JMP ev_loop
 
-ev_prefix:                              ; (, (-) and sqrt wait for their operand
+ev_prefix:                              ; (, (-) and the functions wait for theirs
         MOV A,T6
         CALL ev_push_op
         JMP ev_next
@@ -98,26 +125,145 @@ ev_minus:                               ; - where an operand is expected: the si
         CALL ev_push_op
         JMP ev_next
 
+; ev_operand: the named operand T6 onto the value stack.
+ev_operand:
+        MOV A,E_POS
+        MOV E_OPPOS,A
+        MOV A,T6
+        JEQ A,#TOK_ANS,ev_ans
+        JEQ A,#TOK_PI,ev_pi
+        JEQ A,#TOK_E,ev_e
+        JEQ A,#TOK_RAN,ev_ran
+        CALL var_address                ; a variable
+        JMP ev_variable
 ev_ans:
         MOV A,#ANS
-        JMP ev_variable
-ev_mem:
-        MOV A,#MEM
 ev_variable:
         MOV FSR1,A
         CLR BSR1
         LCALL fp_ld_a
+ev_operand_push:
         CALL ev_push
         CLR E_EXPECT
         JMP ev_next
+ev_pi:
+        TABPTR_AT fpk_pi
+        JMP ev_constant
+ev_e:
+        TABPTR_AT fpk_e
+ev_constant:
+        LCALL fp_ldk_a
+        JMP ev_operand_push
+ev_ran:
+        CALL ran_next                   ; "0." and three digits at NUMBANK
+        MOV A,#NUMBANK
+        MOV BSR1,A
+        MOV A,#0x80
+        MOV FSR1,A
+        LCALL fp_parse
+        JMP ev_operand_push
 
-ev_binary:
-        MOV A,T6
-        CALL ev_prec
+; ran_next: the next number of Ran#, 0.000..0.999, as text at NUMBANK
+; 0x80 ("0.", three digits, NUL). The seed steps by a 16-bit xorshift
+; (shifts 7, 9, 8), which runs through all 65535 values but 0; the number
+; is the seed modulo 1000 (uses T0..T2).
+ran_next:
+        MOV A,RAN_SEED
+        OR A,RAN_SEED + 1
+        JBC STATUS,Z,ran_step
+        INC RAN_SEED                    ; a seed of 0 would stay 0
+ran_step:
+        MOV A,RAN_SEED + 1              ; x ^= x << 7
+        RRC A,ACC                       ; C := bit 0 of the high byte
+        RRC A,RAN_SEED                  ; ACC := C << 7 | low >> 1; C := bit 0
+        XOR RAN_SEED + 1,A
+        MOV A,#0
+        RRC A,ACC
+        XOR RAN_SEED,A
+        MOV A,RAN_SEED + 1              ; x ^= x >> 9
+        BCLR STATUS,C
+        RRC A,ACC
+        XOR RAN_SEED,A
+        MOV A,RAN_SEED                  ; x ^= x << 8
+        XOR RAN_SEED + 1,A
+        ; T1:T0 := the seed modulo 1000.
+        MOV A,RAN_SEED
+        MOV T0,A
+        MOV A,RAN_SEED + 1
+        MOV T1,A
+ran_mod:
+        MOV A,T1
+        JLE A,#2,ran_mod_low            ; below 768
+        JGE A,#4,ran_mod_sub            ; 1024 and above
+        MOV A,T0                        ; 768..1023: 1000 and above?
+        JLE A,#(1000 & 0xFF) - 1,ran_mod_low
+ran_mod_sub:
+        MOV A,#1000 & 0xFF
+        SUB T0,A
+        MOV A,#1000 >> 8
+        SUBB T1,A
+        JMP ran_mod
+ran_mod_low:
+        CLR T5
+        MOV A,#'0'
+        CALL ev_numput
+        MOV A,#'.'
+        CALL ev_numput
+        MOV A,#100
+        CALL ran_digit
+        MOV A,#10
+        CALL ran_digit
+        MOV A,#1
+        CALL ran_digit
+        MOV A,#0
+        JMP ev_numput
+
+; ran_digit: the digit of T1:T0 (below 10 x ACC) for the place ACC out
+; through ev_numput; T1:T0 keeps the rest.
+ran_digit:
+        MOV T2,A
+        MOV A,#'0'
+        MOV T3,A
+ran_digit_loop:
+        MOV A,T1
+        JEQ A,#0,ran_digit_low
+        JMP ran_digit_sub
+ran_digit_low:
+        MOV A,T0
+        JLE A,T2,ran_digit_check
+        JMP ran_digit_sub
+ran_digit_check:
+        JEQ A,T2,ran_digit_sub
+        MOV A,T3
+        JMP ev_numput
+ran_digit_sub:
+        MOV A,T2
+        SUB T0,A
+        MOV A,#0
+        SUBB T1,A
+        INC T3
+        JMP ran_digit_loop
+
+; var_address: ACC := the bank-0 address of variable token ACC (TOK_VAR..
+; TOK_VAR_M).
+var_address:
+        ADD A,#256-TOK_VAR
+        JEQ A,#8,var_address_m
+        MOV E_TMP,A
+        ADD A,ACC
+        ADD A,ACC
+        ADD A,E_TMP
+        ADD A,ACC                       ; index x 10
+        ADD A,#VARS
+        RET
+var_address_m:
+        MOV A,#MEM
+        RET
+
+ev_binary:                              ; ACC: the precedence of T6
         MOV E_PREC,A
         CLR E_RIGHT
-        MOV A,T6
-        JEQ A,#TOK_POW,ev_binary_right
+        JEQ A,#5,ev_binary_right
         JMP ev_binary_reduce
 ev_binary_right:
         INC E_RIGHT
@@ -145,24 +291,76 @@ ev_postfix:
         MOV E_OPPOS,A
         CALL ev_pop_a
         MOV A,T6
+        JEQ A,#TOK_SQR,ev_postfix_sqr
         JEQ A,#TOK_INV,ev_postfix_inv
+        JEQ A,#TOK_CUBE,ev_postfix_cube
+        JEQ A,#TOK_FACT,ev_postfix_fact
+        JEQ A,#TOK_PCT,ev_postfix_pct
+        ; An angle mark: from its unit to the unit of the setup.
+        ADD A,#256-TOK_MDEG
+        JEQ A,ANGLE,ev_postfix_same
+        SWAP A,ACC
+        OR A,ANGLE
+        LCALL fp_angle_cvt
+        JMP ev_postfix_done
+ev_postfix_same:
+        MOV A,#FPS_OK
+        JMP ev_postfix_done
+ev_postfix_sqr:
         LCALL fp_sqr
         JMP ev_postfix_done
 ev_postfix_inv:
         LCALL fp_inv
+        JMP ev_postfix_done
+ev_postfix_cube:                        ; x^3 as the integer power
+        LCALL fp_mov_ab
+        MOV A,#3
+        LCALL fp_int_a
+        LCALL fp_swap
+        LCALL fp_pow
+        JMP ev_postfix_done
+ev_postfix_fact:
+        LCALL fp_fact
+        JMP ev_postfix_done
+ev_postfix_pct:                         ; x% = x / 100
+        TABPTR_AT ev_hundred
+        LCALL fp_ldk_b
+        LCALL fp_div
 ev_postfix_done:
         EV_CHECK
         CALL ev_push
         JMP ev_next
 
-ev_close:                               ; ): everything back to its (
+ev_close:                               ; ): everything back to its ( or function
         MOV A,E_OCNT
         JEQ A,#0,ev_syntax
         CALL ev_pop_op
         MOV A,E_OP
         JEQ A,#TOK_LPAR,ev_next
         CALL ev_apply
+        MOV A,E_OP
+        JGE A,#TOK_FUNC,ev_next         ; the function closed its parenthesis
         JMP ev_close
+
+; ev_comma: the first argument of log(, Pol( or Rec( ends.
+ev_comma:
+        MOV A,#1
+        MOV E_PREC,A
+        CLR E_RIGHT
+        CALL ev_reduce
+        MOV A,E_OCNT
+        JEQ A,#0,ev_syntax
+        CALL ev_top_op
+        JEQ A,#TOK_LOG,ev_comma_take
+        JEQ A,#TOK_POL,ev_comma_take
+        JEQ A,#TOK_REC,ev_comma_take
+        JMP ev_syntax
+ev_comma_take:
+        ADD A,#OP_COMMA
+        MOV INDF2,A                     ; ev_top_op left FSR2 at it
+        MOV A,#1
+        MOV E_EXPECT,A
+        JMP ev_next
 
 ev_finish:
         JBS E_EXPECT,0,ev_syntax        ; an operand is missing at the end
@@ -242,7 +440,107 @@ ev_number_end:
 ev_number_ok:
         CALL ev_push
         CLR E_EXPECT
+        ; Fractions: "2⌟3" is 2/3, "1⌟2⌟3" is 1 + 2/3: the number after a
+        ; bar is the next part.
+        MOV A,FRAC_LEVEL
+        JEQ A,#0,ev_number_dms
+        JEQ A,#2,ev_frac_mixed
+        MOV A,#TOK_FRAC                 ; b of a⌟b read: a third part?
+        CALL ev_mark_part
+        JBC STATUS,Z,ev_frac_simple
+        MOV A,#2
+        MOV FRAC_LEVEL,A
+        JMP ev_part_next
+ev_frac_simple:                         ; a / b
+        CALL ev_pop_b
+        CALL ev_pop_a
+        LCALL fp_div
+        JMP ev_frac_done
+ev_frac_mixed:                          ; a + b / c
+        CALL ev_pop_b
+        CALL ev_pop_a
+        LCALL fp_div
+        EV_CHECK
+        LCALL fp_mov_ab
+        CALL ev_pop_a
+        LCALL fp_add
+ev_frac_done:
+        EV_CHECK
+        CALL ev_push
+        CLR FRAC_LEVEL
         JMP ev_loop
+ev_number_dms:
+        ; Degrees, minutes, seconds: "12°30°15°" is 12 + 30/60 + 15/3600;
+        ; a number right after a degree mark is the next part.
+        MOV A,DMS_LEVEL
+        JEQ A,#0,ev_number_first
+        CALL ev_pop_a                   ; the part just read, / 60 or / 3600
+        TABPTR_AT ev_sixty
+        MOV A,DMS_LEVEL
+        JEQ A,#1,ev_dms_divide
+        TABPTR_AT ev_3600
+ev_dms_divide:
+        LCALL fp_ldk_b
+        LCALL fp_div
+        EV_CHECK
+        CALL ev_pop_b
+        LCALL fp_add
+        EV_CHECK
+        CALL ev_push
+        JMP ev_dms_next
+ev_number_first:                        ; a plain number: a fraction's first part?
+        MOV A,#TOK_FRAC
+        CALL ev_mark_part
+        JBC STATUS,Z,ev_dms_next
+        MOV A,#1
+        MOV FRAC_LEVEL,A
+        BSET FLAGS2,F2_FRAC
+        JMP ev_part_next
+ev_dms_next:
+        MOV A,#TOK_MDEG
+        CALL ev_mark_part
+        JBS STATUS,Z,ev_dms_part
+        CLR DMS_LEVEL
+        JMP ev_loop
+ev_dms_part:
+        MOV A,DMS_LEVEL
+        JGE A,#2,ev_syntax              ; no part after the seconds
+        INC DMS_LEVEL
+ev_part_next:
+        MOV A,#1
+        MOV E_EXPECT,A
+        JMP ev_loop
+
+; ev_mark_part: Z set when the token at E_POS is ACC and a digit or a dot
+; follows it; E_POS then steps over the mark. Else E_POS stays.
+ev_mark_part:
+        MOV E_TMP,A
+        MOV A,E_POS
+        JEQ A,LEN,ev_mark_no
+        CALL ev_token
+        JEQ A,E_TMP,ev_mark_seen
+        JMP ev_mark_no
+ev_mark_seen:
+        INC E_POS
+        MOV A,E_POS
+        JEQ A,LEN,ev_mark_back
+        CALL ev_token
+        JEQ A,#TOK_DOT,ev_mark_yes
+        JLE A,#'0'-1,ev_mark_back
+        JLE A,#'9',ev_mark_yes
+ev_mark_back:
+        DEC E_POS
+ev_mark_no:
+        BCLR STATUS,Z
+        RET
+ev_mark_yes:
+        BSET STATUS,Z
+        RET
+
+ev_sixty:
+        .db 0x00, 129, 0x60, 0, 0, 0, 0, 0, 0, 0
+ev_3600:
+        .db 0x00, 131, 0x36, 0, 0, 0, 0, 0, 0, 0
 
 ; ev_numput: character ACC to place T5 of the number's text; T5 := T5 + 1.
 ev_numput:
@@ -279,8 +577,8 @@ ev_reduce_done:
 ; ev_apply: the operator E_OP (token index E_OPPOS) on the value stack.
 ev_apply:
         MOV A,E_OP
+        JGE A,#TOK_FUNC,ev_apply_func
         JEQ A,#TOK_NEG,ev_apply_neg
-        JEQ A,#TOK_SQRT,ev_apply_sqrt
         CALL ev_pop_b
         CALL ev_pop_a
         MOV A,E_OP
@@ -288,6 +586,9 @@ ev_apply:
         JEQ A,#TOK_SUB,ev_apply_sub
         JEQ A,#TOK_MUL,ev_apply_mul
         JEQ A,#TOK_DIV,ev_apply_div
+        JEQ A,#TOK_NPR,ev_apply_npr
+        JEQ A,#TOK_NCR,ev_apply_ncr
+        JEQ A,#TOK_XROOT,ev_apply_xroot
         LCALL fp_pow
         JMP ev_apply_done
 ev_apply_add:
@@ -302,26 +603,138 @@ ev_apply_mul:
 ev_apply_div:
         LCALL fp_div
         JMP ev_apply_done
+ev_apply_npr:
+        LCALL fp_npr
+        JMP ev_apply_done
+ev_apply_ncr:
+        LCALL fp_ncr
+        JMP ev_apply_done
+ev_apply_xroot:
+        LCALL fp_xroot
+        JMP ev_apply_done
 ev_apply_neg:
         CALL ev_pop_a
         LCALL fp_neg
-        JMP ev_apply_done
-ev_apply_sqrt:
-        CALL ev_pop_a
-        LCALL fp_sqrt
 ev_apply_done:
         EV_CHECK
         JMP ev_push
 
-; ev_prec: ACC := the precedence of operator ACC.
+; ev_apply_func: the function E_OP on its arguments.
+ev_apply_func:
+        JEQ A,#TOK_LOG + OP_COMMA,ev_func_logab
+        JEQ A,#TOK_POL + OP_COMMA,ev_func_pol
+        JEQ A,#TOK_REC + OP_COMMA,ev_func_rec
+        JEQ A,#TOK_POL,ev_func_missing
+        JEQ A,#TOK_REC,ev_func_missing
+        CALL ev_pop_a
+        MOV A,E_OP
+        JLE A,#TOK_ATAN,ev_func_trig
+        JEQ A,#TOK_LN,ev_func_ln
+        JEQ A,#TOK_EXPE,ev_func_exp
+        JEQ A,#TOK_LOG,ev_func_log
+        JEQ A,#TOK_EXP10,ev_func_exp10
+        JEQ A,#TOK_SQRT,ev_func_sqrt
+        JEQ A,#TOK_CBRT,ev_func_cbrt
+        CALL fmt_round                  ; Rnd(: to the digits shown
+        JMP ev_apply_done
+ev_func_trig:
+        JEQ A,#TOK_SIN,ev_func_sin
+        JEQ A,#TOK_COS,ev_func_cos
+        JEQ A,#TOK_TAN,ev_func_tan
+        JEQ A,#TOK_ASIN,ev_func_asin
+        JEQ A,#TOK_ACOS,ev_func_acos
+        MOV A,ANGLE
+        LCALL fp_atan
+        JMP ev_apply_done
+ev_func_sin:
+        MOV A,ANGLE
+        LCALL fp_sin
+        JMP ev_apply_done
+ev_func_cos:
+        MOV A,ANGLE
+        LCALL fp_cos
+        JMP ev_apply_done
+ev_func_tan:
+        MOV A,ANGLE
+        LCALL fp_tan
+        JMP ev_apply_done
+ev_func_asin:
+        MOV A,ANGLE
+        LCALL fp_asin
+        JMP ev_apply_done
+ev_func_acos:
+        MOV A,ANGLE
+        LCALL fp_acos
+        JMP ev_apply_done
+ev_func_ln:
+        LCALL fp_ln
+        JMP ev_apply_done
+ev_func_exp:
+        LCALL fp_exp
+        JMP ev_apply_done
+ev_func_log:
+        LCALL fp_log10
+        JMP ev_apply_done
+ev_func_exp10:
+        LCALL fp_exp10
+        JMP ev_apply_done
+ev_func_sqrt:
+        LCALL fp_sqrt
+        JMP ev_apply_done
+ev_func_cbrt:
+        LCALL fp_cbrt
+        JMP ev_apply_done
+ev_func_logab:                          ; log(a,b): base a
+        CALL ev_pop_b
+        CALL ev_pop_a
+        LCALL fp_logab
+        JMP ev_apply_done
+ev_func_pol:
+        CALL ev_pop_b
+        CALL ev_pop_a
+        MOV A,ANGLE
+        LCALL fp_pol
+        BSET FLAGS2,F2_POL
+        JMP ev_func_two
+ev_func_rec:
+        CALL ev_pop_b
+        CALL ev_pop_a
+        MOV A,ANGLE
+        LCALL fp_rec
+        BCLR FLAGS2,F2_POL
+ev_func_two:                            ; the two values into X and Y
+        EV_CHECK
+        CLR BSR1
+        MOV A,#VAR_X
+        MOV FSR1,A
+        LCALL fp_st_a
+        CLR BSR1
+        MOV A,#VAR_Y
+        MOV FSR1,A
+        LCALL fp_st_b
+        CALL sig_seal
+        BSET FLAGS2,F2_TWO
+        JMP ev_push
+ev_func_missing:                        ; Pol( and Rec( need two arguments
+        MOV A,E_OPPOS
+        MOV E_POS,A
+        JMP ev_syntax
+
+ev_hundred:
+        .db 0x00, 130, 0x10, 0, 0, 0, 0, 0, 0, 0
+
+; ev_prec: ACC := the precedence of operator ACC (0: not a binary or
+; prefix operator).
 ev_prec:
         JEQ A,#TOK_ADD,ev_prec_1
         JEQ A,#TOK_SUB,ev_prec_1
         JEQ A,#TOK_MUL,ev_prec_2
         JEQ A,#TOK_DIV,ev_prec_2
-        JEQ A,#TOK_NEG,ev_prec_3
-        JEQ A,#TOK_SQRT,ev_prec_4
+        JEQ A,#TOK_NPR,ev_prec_3
+        JEQ A,#TOK_NCR,ev_prec_3
+        JEQ A,#TOK_NEG,ev_prec_4
         JEQ A,#TOK_POW,ev_prec_5
+        JEQ A,#TOK_XROOT,ev_prec_5
         MOV A,#0
         RET
 ev_prec_1:

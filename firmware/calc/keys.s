@@ -111,9 +111,7 @@ keys_poll_confirmed:
         RET
 ; keys_poll_code: ACC := the key code at matrix place KEY_ACT, Z clear.
 keys_poll_code:
-        MOV TABPTRL,#(keymap * 2) & 0xFF
-        MOV TABPTRM,#((keymap * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(keymap * 2) >> 16
+        TABPTR_AT keymap
         MOV A,KEY_ACT
         TBLRDA ACC
         TST ACC

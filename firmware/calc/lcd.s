@@ -164,14 +164,14 @@ lcd_draw_rows_cell:
         MOV PTRCON,A
         JMP lcd_icons
 
-        ; Sets or clears the icon at column col of the icon line by FLAGS
-        ; bit fbit (LCDPAGE is 0).
-        .macro ICON col, fbit
+        ; Sets or clears the icon at column col of the icon line by bit
+        ; fbit of reg (LCDPAGE is 0).
+        .macro ICON col, reg, fbit
         MOV A,#col
         MOV LCDCOL,A
         MOV A,LCDDATA
         AND A,#0xFE
-        JBC FLAGS,fbit,@off
+        JBC reg,fbit,@off
         OR A,#0x01
 @off:
         MOV T7,A
@@ -181,12 +181,74 @@ lcd_draw_rows_cell:
         MOV LCDDATA,A
         .endm
 
-; lcd_icons: the SHIFT, ALPHA and M icons as FLAGS has them.
+; Icon columns of the icon line.
+ICON_SHIFT      = 7
+ICON_ALPHA      = 15
+ICON_M          = 23
+ICON_STO        = 31
+ICON_DEG        = 55
+ICON_RAD        = 63
+ICON_GRA        = 71
+ICON_FIX        = 79
+ICON_SCI        = 87
+ICON_ENG        = 95
+ICON_DOWN       = 143
+ICON_UP         = 151
+
+; lcd_icons: the icons as the state has them: SHIFT, ALPHA, M (M not 0),
+; STO (STO waits for its variable), DEG, RAD or GRA (the angle unit), FIX
+; or SCI (the number format), ENG (the result in ENG steps), UP and DOWN
+; (earlier and later entries of the history).
 lcd_icons:
+        ; T6 := one bit per icon that is lit beside FLAGS: bit 0 STO, 1 DEG,
+        ; 2 RAD, 3 GRA, 4 FIX, 5 SCI, 6 ENG; T5: bit 0 UP, 1 DOWN.
+        CLR T6
+        CLR T5
+        MOV A,MODE
+        JEQ A,#MODE_STO,lcd_icons_sto
+        JMP lcd_icons_angle
+lcd_icons_sto:
+        BSET T6,0
+lcd_icons_angle:
+        MOV A,ANGLE
+        JEQ A,#1,lcd_icons_rad
+        JEQ A,#2,lcd_icons_gra
+        BSET T6,1
+        JMP lcd_icons_format
+lcd_icons_rad:
+        BSET T6,2
+        JMP lcd_icons_format
+lcd_icons_gra:
+        BSET T6,3
+lcd_icons_format:
+        MOV A,NFMT
+        AND A,#0xF0
+        JEQ A,#FMT_FIX,lcd_icons_fix
+        JEQ A,#FMT_SCI,lcd_icons_sci
+        JMP lcd_icons_eng
+lcd_icons_fix:
+        BSET T6,4
+        JMP lcd_icons_eng
+lcd_icons_sci:
+        BSET T6,5
+lcd_icons_eng:
+        JBC FLAGS2,F2_ENG,lcd_icons_hist
+        BSET T6,6
+lcd_icons_hist:
+        CALL hist_arrows
         CLR LCDPAGE
-        ICON 7, F_SHIFT
-        ICON 15, F_ALPHA
-        ICON 23, F_MEM
+        ICON ICON_SHIFT, FLAGS, F_SHIFT
+        ICON ICON_ALPHA, FLAGS, F_ALPHA
+        ICON ICON_M, FLAGS, F_MEM
+        ICON ICON_STO, T6, 0
+        ICON ICON_DEG, T6, 1
+        ICON ICON_RAD, T6, 2
+        ICON ICON_GRA, T6, 3
+        ICON ICON_FIX, T6, 4
+        ICON ICON_SCI, T6, 5
+        ICON ICON_ENG, T6, 6
+        ICON ICON_UP, T5, 0
+        ICON ICON_DOWN, T5, 1
         RET
 
 ; lcd_cursor: draws the cursor bar before character place CCUR, or clears

@@ -51,16 +51,20 @@ start:
         BSET SYSCON,MS1                 ; SLEEP idles (keys and timer 1 wake)
         CALL sig_check
         JBS STATUS,Z,start_warm
-        ; Cold start.
-        MOV A,#0
-        MOV BSR2,A
+        ; Cold start: Ans, M, the variables, the setup (Deg, Norm) and the
+        ; seed of Ran# are 0.
+        MOV A,#0x100 - ANS
+        MOV T0,A
         MOV A,#ANS
-        CALL clear_number
-        MOV A,#MEM
-        CALL clear_number
+        CALL clear_bytes
         CALL sig_seal
 start_warm:
         CLR FLAGS
+        CLR FLAGS2
+        CLR MODE
+        CLR HCNT
+        CLR HNEW
+        CLR HPOS
         CALL mem_flag
         CALL ed_clear
         CALL lcd_clear_upper
@@ -91,6 +95,8 @@ blink:
         BCLR INTFLAG,TMR1I
         JBS FLAGS,F_RESULT,blink_done
         JBS FLAGS,F_ERROR,blink_done
+        MOV A,MODE
+        JGE A,#MODE_SETUP,blink_done    ; a list is shown
         BTGL FLAGS,F_CURSOR
         CALL lcd_cursor
 blink_done:
@@ -114,11 +120,15 @@ key_event:
         MOV A,KEY_CODE
         JEQ A,#KEY_SHIFT,do_shift
         JEQ A,#KEY_ALPHA,do_alpha
-        ; SHIFT and ALPHA last for one key.
+        ; SHIFT and ALPHA last for one key: KEY_SHIFTED bit 0 says SHIFT,
+        ; bit 1 ALPHA.
         CLR KEY_SHIFTED
         JBC FLAGS,F_SHIFT,key_unshifted
         BSET KEY_SHIFTED,0
 key_unshifted:
+        JBC FLAGS,F_ALPHA,key_unalpha
+        BSET KEY_SHIFTED,1
+key_unalpha:
         MOV A,FLAGS
         AND A,#(1 << F_SHIFT) | (1 << F_ALPHA)
         JEQ A,#0,key_modes_done
@@ -126,31 +136,58 @@ key_unshifted:
         BCLR FLAGS,F_ALPHA
         CALL lcd_icons
 key_modes_done:
+        MOV A,MODE
+        JEQ A,#MODE_ENTRY,key_entry
+        JMP mode_key                    ; a list or STO/RCL waits for this key
+key_entry:
         MOV A,KEY_CODE
         JEQ A,#KEY_AC,do_ac
         JBS FLAGS,F_ERROR,key_in_error
-        JLE A,#KEY_9,do_digit
-        JEQ A,#KEY_DOT,do_dot
-        JEQ A,#KEY_X10,do_x10
-        JEQ A,#KEY_NEG,do_neg
-        JEQ A,#KEY_LPAR,do_lpar
-        JEQ A,#KEY_RPAR,do_rpar
-        JEQ A,#KEY_SQRT,do_sqrt
-        JEQ A,#KEY_ANS,do_ans
+        JBC KEY_SHIFTED,0,key_plain
+        ; The shifted functions that are not tokens.
+        JEQ A,#KEY_9,do_clr
+        JEQ A,#KEY_MENU,do_setup
+        JEQ A,#KEY_RCL,do_sto
+        JEQ A,#KEY_ANS,do_drg
+        JEQ A,#KEY_DEL,do_ins
+        JEQ A,#KEY_EQU,do_approx
+        JEQ A,#KEY_MPLUS,do_mplus
+        JEQ A,#KEY_ENG,do_eng
+        JEQ A,#KEY_SD,do_mixed
+        JMP key_token
+key_plain:
+        JBS KEY_SHIFTED,1,key_token     ; ALPHA: the variables
         JEQ A,#KEY_RCL,do_rcl
-        JEQ A,#KEY_ADD,do_add
-        JEQ A,#KEY_SUB,do_sub
-        JEQ A,#KEY_MUL,do_mul
-        JEQ A,#KEY_DIV,do_div
-        JEQ A,#KEY_POWXY,do_pow
-        JEQ A,#KEY_POWX2,do_sqr
-        JEQ A,#KEY_INV,do_inv
         JEQ A,#KEY_DEL,do_del
         JEQ A,#KEY_LEFT,do_left
         JEQ A,#KEY_RIGHT,do_right
+        JEQ A,#KEY_UP,do_up
+        JEQ A,#KEY_DOWN,do_down
         JEQ A,#KEY_EQU,do_equ
         JEQ A,#KEY_MPLUS,do_mplus
-        JMP key_redraw_cursor           ; a key without a function here
+        JEQ A,#KEY_ENG,do_eng
+        JEQ A,#KEY_DMS,do_dms
+        JEQ A,#KEY_SD,do_sd
+key_token:
+        ; The key's token for its state (keytab.s), if it has one.
+        CALL key_token_of
+        JEQ A,#0,key_token_plain
+key_token_found:
+        MOV T3,A
+        CALL tok_is_operator
+        JBS STATUS,Z,key_token_operator
+        MOV A,T3
+        JMP key_operand
+key_token_operator:
+        MOV A,T3
+        JMP key_operator
+key_token_plain:                        ; no SHIFT or ALPHA function: the plain one
+        MOV A,KEY_SHIFTED
+        JEQ A,#0,key_redraw_cursor      ; a key without a function here
+        CLR KEY_SHIFTED
+        CALL key_token_of
+        JEQ A,#0,key_redraw_cursor
+        JMP key_token_found
 
 do_shift:
         BTGL FLAGS,F_SHIFT
@@ -176,61 +213,20 @@ key_error_edit:
         MOV CUR,A
         JMP key_show
 
-do_digit:                              ; codes 1..10: the digits 0..9
-        ADD A,#'0' - KEY_0
-        JMP key_operand
-do_dot:
-        MOV A,#TOK_DOT
-        JMP key_operand
-do_x10:
-        MOV A,#TOK_EXP
-        JMP key_operand
-do_neg:
-        MOV A,#TOK_NEG
-        JMP key_operand
-do_lpar:
-        MOV A,#TOK_LPAR
-        JMP key_operand
-do_rpar:
-        MOV A,#TOK_RPAR
-        JMP key_operand
-do_sqrt:
-        MOV A,#TOK_SQRT
-        JMP key_operand
-do_ans:
-        MOV A,#TOK_ANS
-        JMP key_operand
-do_rcl:
-        MOV A,#TOK_MEM
-        JMP key_operand
-do_add:
-        MOV A,#TOK_ADD
-        JMP key_operator
-do_sub:
-        MOV A,#TOK_SUB
-        JMP key_operator
-do_mul:
-        MOV A,#TOK_MUL
-        JMP key_operator
-do_div:
-        MOV A,#TOK_DIV
-        JMP key_operator
-do_pow:
-        MOV A,#TOK_POW
-        JMP key_operator
-do_sqr:
-        MOV A,#TOK_SQR
-        JMP key_operator
-do_inv:
-        MOV A,#TOK_INV
-        JMP key_operator
-
 ; key_operand: token ACC into the entry; after a result it starts a new one.
+; Rnd( after a result takes the result: the new entry is Rnd(Ans.
 key_operand:
         MOV T3,A
         JBC FLAGS,F_RESULT,key_insert
         CALL leave_result
         CALL ed_clear
+        MOV A,T3
+        JEQ A,#TOK_RND,key_rnd_ans
+        JMP key_insert
+key_rnd_ans:
+        CALL ed_insert
+        MOV A,#TOK_ANS
+        MOV T3,A
         JMP key_insert
 ; key_operator: token ACC into the entry; after a result the new entry
 ; starts with Ans.
@@ -261,6 +257,7 @@ leave_result:
 
 do_ac:
         JBS KEY_SHIFTED,0,power_off
+        CLR HPOS
         BCLR FLAGS,F_ERROR
         JBC FLAGS,F_RESULT,do_ac_clear
         CALL leave_result
@@ -294,6 +291,90 @@ do_equ:
         MOV A,LEN
         JEQ A,#0,key_redraw_cursor
         JMP compute
+
+; do_approx: SHIFT =, = with the result as a decimal, not as a fraction.
+do_approx:
+        MOV A,LEN
+        JEQ A,#0,key_redraw_cursor
+        BSET FLAGS2,F2_APPROX
+        JMP compute
+
+; do_sd: S-D switches the result between fraction and decimal; SHIFT S-D
+; (do_mixed) between improper fractions and mixed numbers.
+do_sd:
+        JBC FLAGS,F_RESULT,key_redraw_cursor
+        BTGL FLAGS2,F2_FRAC
+        JMP do_sd_show
+do_mixed:
+        JBC FLAGS,F_RESULT,key_redraw_cursor
+        BTGL FLAGS2,F2_MIXED
+        BSET FLAGS2,F2_FRAC
+do_sd_show:
+        BCLR FLAGS2,F2_DMS
+        BCLR FLAGS2,F2_ENG
+        CLR RES_ENG
+        CALL res_show
+        JMP lcd_icons
+
+; do_ins: SHIFT DEL switches between inserting and overwriting.
+do_ins:
+        BTGL FLAGS2,F2_INS
+        JMP key_redraw_cursor
+
+; do_dms: in the entry the degree mark, which also parts degrees, minutes
+; and seconds (12°30°15°); after = the result switches between degrees,
+; minutes and seconds and the number format.
+do_dms:
+        JBS FLAGS,F_RESULT,do_dms_result
+        MOV A,#TOK_MDEG
+        JMP key_operator
+do_dms_result:
+        BTGL FLAGS2,F2_DMS
+        BCLR FLAGS2,F2_FRAC
+        BCLR FLAGS2,F2_ENG
+        CLR RES_ENG
+        CALL res_show
+        JMP lcd_icons
+
+; do_eng: ENG shows the result with an exponent that is a multiple of 3,
+; and each further ENG 3 lower; SHIFT ENG 3 higher. A step that would leave
+; the mantissa's or the exponent's range is not taken.
+do_eng:
+        JBC FLAGS,F_RESULT,key_redraw_cursor
+        BCLR FLAGS2,F2_DMS
+        MOV A,RES_ENG
+        MOV ENG_SAVE,A                  ; the steps before, if this one fails
+        JBS FLAGS2,F2_ENG,do_eng_step
+        MOV A,#0x80
+        MOV ENG_SAVE,A                  ; (0x80: no ENG before)
+        BSET FLAGS2,F2_ENG
+        CLR RES_ENG
+        JBC KEY_SHIFTED,0,do_eng_show
+        DEC RES_ENG
+        JMP do_eng_show
+do_eng_step:
+        INC RES_ENG
+        JBC KEY_SHIFTED,0,do_eng_show
+        DEC RES_ENG
+        DEC RES_ENG
+do_eng_show:
+        CLR BSR1
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_ld_a
+        CALL fmt_text
+        JEQ A,#0,do_eng_draw
+        MOV A,ENG_SAVE                  ; back to the steps before
+        MOV RES_ENG,A
+        JEQ A,#0x80,do_eng_off
+        RET
+do_eng_off:
+        CLR RES_ENG
+        BCLR FLAGS2,F2_ENG
+        RET
+do_eng_draw:
+        CALL res_draw
+        JMP lcd_icons
 
 ; do_mplus: M := M + the value (SHIFT: M - the value). The value is the
 ; result shown, or else the entry's, computed and shown first.
@@ -340,25 +421,38 @@ do_mplus_done:
 ; compute: the entry's value, shown as the result and kept as Ans. Z set
 ; on success (FA holds the value); else the error is shown.
 compute:
+        BCLR FLAGS2,F2_TWO
+        BCLR FLAGS2,F2_ENG
+        BCLR FLAGS2,F2_DMS
+        BCLR FLAGS2,F2_FRAC
+        CLR RES_ENG
+        CALL hist_save
         CALL ev_eval
-        JBC STATUS,Z,show_error
-        LCALL fp_fmt
-        JEQ A,#FPS_OK,compute_ok
+        JBC STATUS,Z,compute_failed
+        JBC FLAGS2,F2_APPROX,compute_store
+        BCLR FLAGS2,F2_APPROX           ; SHIFT =: as a decimal
+        BCLR FLAGS2,F2_FRAC
+compute_store:
+        CLR BSR1
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_st_a
+        CALL res_show
+        JBS STATUS,Z,compute_ok
         MOV A,LEN
         MOV ERRPOS,A
         MOV A,#ERR_MATH                 ; rounding carried it to 1e100
         MOV ERRKIND,A
         JMP show_error
+compute_failed:
+        BCLR FLAGS2,F2_APPROX
+        JMP show_error
 compute_ok:
-        CLR BSR1
-        MOV A,#ANS
-        MOV FSR1,A
-        LCALL fp_st_a
         CALL sig_seal
         BSET FLAGS,F_RESULT
         BCLR FLAGS,F_CURSOR
         CALL ed_show
-        CALL res_draw
+        CALL lcd_icons
         BSET STATUS,Z
         RET
 
@@ -369,14 +463,10 @@ show_error:
         BSET FLAGS,F_ERROR
         BCLR FLAGS,F_RESULT
         BCLR FLAGS,F_CURSOR
-        MOV TABPTRL,#(msg_math * 2) & 0xFF
-        MOV TABPTRM,#((msg_math * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_math * 2) >> 16
+        TABPTR_AT msg_math
         MOV A,T3
         JEQ A,#ERR_MATH,show_error_draw
-        MOV TABPTRL,#(msg_syntax * 2) & 0xFF
-        MOV TABPTRM,#((msg_syntax * 2) >> 8) & 0xFF
-        MOV TABPTRH,#(msg_syntax * 2) >> 16
+        TABPTR_AT msg_syntax
 show_error_draw:
         CALL ed_message
         CALL lcd_clear_lower
@@ -405,9 +495,13 @@ mem_flag_done:
 ; clear_number: the 10 bytes at bank 0 offset ACC := 0 (the number 0).
 clear_number:
         MOV FSR2,A
-        CLR BSR2
         MOV A,#10
         MOV T0,A
+        MOV A,FSR2
+; clear_bytes: T0 bytes (1..255) at bank 0 offset ACC := 0.
+clear_bytes:
+        MOV FSR2,A
+        CLR BSR2
         MOV A,#PTR_F2UP
         MOV PTRCON,A
         REPEAT T0
@@ -416,29 +510,22 @@ clear_number:
         MOV PTRCON,A
         RET
 
-; sig_sum: ACC := the check byte over ANS and MEM.
+; sig_sum: ACC := the check byte over KEPT_FIRST..KEPT_LAST (Ans, M, the
+; variables and the setup).
 sig_sum:
         CLR BSR2
         MOV A,#PTR_F2UP
         MOV PTRCON,A
         MOV A,#SIG_SEED
         MOV T0,A
-        MOV A,#ANS
+        MOV A,#KEPT_FIRST
         MOV FSR2,A
-        MOV A,#10
+        MOV A,#KEPT_LAST + 1 - KEPT_FIRST
         MOV T1,A
-sig_sum_ans:
+sig_sum_loop:
         MOV A,INDF2
         ADD T0,A
-        DJNZ T1,sig_sum_ans
-        MOV A,#MEM
-        MOV FSR2,A
-        MOV A,#10
-        MOV T1,A
-sig_sum_mem:
-        MOV A,INDF2
-        ADD T0,A
-        DJNZ T1,sig_sum_mem
+        DJNZ T1,sig_sum_loop
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
         MOV A,T0
@@ -490,11 +577,67 @@ sig_check_good:
         .include "editor.s"
         .include "eval.s"
         .include "result.s"
+        .include "modes.s"
+        .include "history.s"
+        .include "format.s"
+        .include "keytab.s"
 
 msg_math:
         .asciz "Math ERROR"
 msg_syntax:
         .asciz "Syntax ERROR"
+
+; tok_names: the name of every named token (0x80..TOK_NAMES_END - 1), 8
+; bytes each: up to 7 characters and a NUL (tok_name).
+        .align 256
+tok_names:
+        .db "Ans", 0, 0, 0, 0, 0  ; 0x80
+        .db CH_PI, 0, 0, 0, 0, 0, 0, 0  ; 0x81
+        .db "e", 0, 0, 0, 0, 0, 0, 0  ; 0x82
+        .db "Ran#", 0, 0, 0, 0  ; 0x83
+        .db "A", 0, 0, 0, 0, 0, 0, 0  ; 0x84
+        .db "B", 0, 0, 0, 0, 0, 0, 0  ; 0x85
+        .db "C", 0, 0, 0, 0, 0, 0, 0  ; 0x86
+        .db "D", 0, 0, 0, 0, 0, 0, 0  ; 0x87
+        .db "E", 0, 0, 0, 0, 0, 0, 0  ; 0x88
+        .db "F", 0, 0, 0, 0, 0, 0, 0  ; 0x89
+        .db "X", 0, 0, 0, 0, 0, 0, 0  ; 0x8A
+        .db "Y", 0, 0, 0, 0, 0, 0, 0  ; 0x8B
+        .db "M", 0, 0, 0, 0, 0, 0, 0  ; 0x8C
+        .db ",", 0, 0, 0, 0, 0, 0, 0  ; 0x8D
+        .db CH_CUBE, 0, 0, 0, 0, 0, 0, 0  ; 0x8E
+        .db "!", 0, 0, 0, 0, 0, 0, 0  ; 0x8F
+        .db "%", 0, 0, 0, 0, 0, 0, 0  ; 0x90
+        .db CH_DEG, 0, 0, 0, 0, 0, 0, 0  ; 0x91
+        .db CH_SUPR, 0, 0, 0, 0, 0, 0, 0  ; 0x92
+        .db CH_SUPG, 0, 0, 0, 0, 0, 0, 0  ; 0x93
+        .db "P", 0, 0, 0, 0, 0, 0, 0  ; 0x94
+        .db "C", 0, 0, 0, 0, 0, 0, 0  ; 0x95
+        .db CH_SUPX, CH_SQRT, 0, 0, 0, 0, 0, 0  ; 0x96
+        .db CH_FRAC, 0, 0, 0, 0, 0, 0, 0  ; 0x97
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x98 (none)
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x99 (none)
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9A (none)
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9B (none)
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9C (none)
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9D (none)
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9E (none)
+        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9F (none)
+        .db "sin(", 0, 0, 0, 0  ; 0xA0
+        .db "cos(", 0, 0, 0, 0  ; 0xA1
+        .db "tan(", 0, 0, 0, 0  ; 0xA2
+        .db "sin", CH_INV, "(", 0, 0, 0  ; 0xA3
+        .db "cos", CH_INV, "(", 0, 0, 0  ; 0xA4
+        .db "tan", CH_INV, "(", 0, 0, 0  ; 0xA5
+        .db "ln(", 0, 0, 0, 0, 0  ; 0xA6
+        .db "e^(", 0, 0, 0, 0, 0  ; 0xA7
+        .db "log(", 0, 0, 0, 0  ; 0xA8
+        .db "10^(", 0, 0, 0, 0  ; 0xA9
+        .db CH_SQRT, "(", 0, 0, 0, 0, 0, 0  ; 0xAA
+        .db CH_CUBE, CH_SQRT, "(", 0, 0, 0, 0, 0  ; 0xAB
+        .db "Pol(", 0, 0, 0, 0  ; 0xAC
+        .db "Rec(", 0, 0, 0, 0  ; 0xAD
+        .db "Rnd(", 0, 0, 0, 0  ; 0xAE
 
         .include "font.s"
 

@@ -5,17 +5,13 @@
 ; rounded to 16 digits and a step's error is doubled by every squaring after
 ; it, so the relative error grows with |n|: it stays below |n| x 1e-15.
 
-; fp_pow: FA := FA ^ FB, FB an integer. FB is kept.
+; fpi_pow: FA := FA ^ FB, FB an integer; fp_pow (fpexp.s) takes this way
+; for integer powers below 100. FB is kept.
 ;   y = 0: 1, but 0^0 gives FPS_DOMAIN.
 ;   x = 0: 0 for y > 0, FPS_DIVZERO for y < 0.
 ;   y not an integer: FPS_DOMAIN.
 ;   |y| >= 100000: (+-1)^y as it is, anything else FPS_DOMAIN.
-fp_pow:
-        LCALL fpi_enter
-        LCALL fpi_pow
-        LJMP fpi_leave
-
-; fpi_pow: uses everything fpi_mul and fpi_div use, FPPX, FPPS, FPPN, FPPF,
+; Uses everything fpi_mul and fpi_div use, FPPX, FPPS, FPPN, FPPF,
 ; FPQ0..FPQ7, FP_T1..FP_T5.
 fpi_pow:
         FPM_COPYN FPPS, FA

@@ -104,7 +104,9 @@ bool MatchBig(const CellReader& cell, int x, int wantWidth, int* code, int* widt
 std::string CharText(int code)
 {
     static const std::map<int, std::string> special = {
-        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"}, {0x06, "ᴇ"}, {0x07, "⁻"},
+        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"},
+        {0x06, "ᴇ"}, {0x07, "⁻"}, {0x08, "³"}, {0x0A, "ˣ"}, {0x0B, "π"},
+        {0x0C, "θ"}, {0x0D, "°"}, {0x0E, "ʳ"}, {0x0F, "ᵍ"}, {0x10, "⌟"},
     };
     const auto it = special.find(code);
     if (it != special.end())
@@ -131,12 +133,28 @@ std::string ScriptName(const std::string& keys, size_t index)
 Screen ReadScreen(const CellReader& cell)
 {
     Screen s;
-    s.shift = cell(0, 7) & 1;
-    s.alpha = cell(0, 15) & 1;
-    s.memory = cell(0, 23) & 1;
-    for (int c = 0; c < 192; ++c)
-        if ((cell(0, c) & 1) && c != 7 && c != 15 && c != 23)
+    struct Icon
+    {
+        int column;
+        bool Screen::*lit;
+    };
+    static const Icon icons[] = {
+        {7, &Screen::shift}, {15, &Screen::alpha}, {23, &Screen::memory}, {31, &Screen::sto},
+        {55, &Screen::deg},  {63, &Screen::rad},   {71, &Screen::gra},    {79, &Screen::fix},
+        {87, &Screen::sci},  {95, &Screen::eng},   {143, &Screen::down},  {151, &Screen::up},
+    };
+    for (int c = 0; c < 192; ++c) {
+        if (!(cell(0, c) & 1))
+            continue;
+        bool known = false;
+        for (const Icon& icon : icons)
+            if (icon.column == c) {
+                s.*icon.lit = true;
+                known = true;
+            }
+        if (!known)
             s.faults.push_back("icon line dot at column " + std::to_string(c));
+    }
     // The entry rows.
     std::string all;
     for (int row = 0; row < 4; ++row) {
@@ -183,7 +201,19 @@ Screen ReadScreen(const CellReader& cell)
         exponent.insert(0, 1, char(c));
         expStart = start;
     }
-    for (int c = 0; c < expStart; ++c)
+    // A second value (Pol, Rec): small glyphs from the left edge.
+    int secondEnd = 0;
+    for (int start = 0; start + 6 <= expStart; start += 6) {
+        std::array<int, 5> cols;
+        for (int i = 0; i < 5; ++i)
+            cols[i] = cell(5, start + 1 + i) & 0xFE;
+        const int c = MatchSmall(cols);
+        if (c == ' ' || c < 0 || cell(5, start))
+            break;
+        s.second += CharText(c);
+        secondEnd = start + 6;
+    }
+    for (int c = secondEnd; c < expStart; ++c)
         if (cell(5, c)) {
             s.faults.push_back("dots on page 5 at column " + std::to_string(c));
             break;
@@ -205,7 +235,7 @@ Screen ReadScreen(const CellReader& cell)
         if (!(gap >= 8 && MatchBig(cell, gap - 8, 8, &code, &width)) &&
             !(gap >= dot && MatchBig(cell, gap - dot, dot, &code, &width)))
             break;
-        big.insert(0, code == 0x01 ? "×" : std::string(1, char(code)));
+        big.insert(0, code < 0x20 ? CharText(code) : std::string(1, char(code)));
         gap -= width + 1;
     }
     for (int c = 0; c <= gap; ++c)

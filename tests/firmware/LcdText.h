@@ -20,7 +20,10 @@ struct Screen
     std::string rows[4]; // each row, trailing blanks dropped
     int cursor = -1;     // the cursor's character place, -1 when not drawn
     std::string result;  // "46", "1.219326311 x10 17"; empty when blank
-    bool shift = false, alpha = false, memory = false;
+    std::string second;  // a second value on page 5 ("θ=53.13010235"), or empty
+    bool shift = false, alpha = false, memory = false, sto = false;
+    bool deg = false, rad = false, gra = false, fix = false, sci = false, eng = false;
+    bool up = false, down = false;
     // Dots on the lower half that are not part of a right-aligned result,
     // dots on page 4, or glyphs the fonts do not know.
     std::vector<std::string> faults;

@@ -1,7 +1,6 @@
 // The calculator as a user sees it: keys pressed, then what the display
 // shows, read back with the firmware's own fonts.
-#include "CalcMachine.h"
-#include "LcdText.h"
+#include "CalcTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +9,8 @@
 namespace fwcalc {
 namespace {
 
-class Calculator : public ::testing::Test
+class Calculator : public CalcTest
 {
-protected:
-    void SetUp() override { m.PowerUp(); }
-
-    // The screen, checked for what must never be there.
-    Screen Show()
-    {
-        Screen s = ReadScreen(m);
-        for (const std::string& f : s.faults)
-            ADD_FAILURE() << f;
-        return s;
-    }
-
-    Screen Keys(const std::string& keys)
-    {
-        EXPECT_TRUE(m.PressKeys(keys)) << keys;
-        return Show();
-    }
-
-    CalcMachine m;
 };
 
 // --- Computing ----------------------------------------------------------------
@@ -85,11 +65,11 @@ const Case kResults[] = {
     {"LPar 2 Add 3 RPar LPar 4 RPar Equ", "(2+3)(4)", "20"},
     // The functions.
     {"3 PowX2 Equ", "3²", "9"},
-    {"Sqrt 2 Equ", "√2", "1.414213562"},
-    {"Sqrt 1 6 PowX2 Equ", "√16²", "16"},
+    {"Sqrt 2 Equ", "√(2", "1.414213562"},
+    {"Sqrt 1 6 PowX2 Equ", "√(16²", "16"},
     {"4 Inv Equ", "4⁻¹", "0.25"},
     {"2 PowXY Neg 2 Equ", "2^⁻2", "0.25"},
-    {"2 PowXY 0 Dot 5 Equ", "", "Math ERROR"},
+    {"2 PowXY 0 Dot 5 Equ", "2^0.5", "1.414213562"},
     {"Sqrt Neg 4 Equ", "", "Math ERROR"},
     {"0 Inv Equ", "", "Math ERROR"},
     // Numbers and the display's notation.
@@ -146,9 +126,9 @@ TEST_F(Calculator, TypedKeysShowOnTheEntryRows)
     EXPECT_EQ(s.entry, "12+34");
     EXPECT_EQ(s.cursor, 5);
     EXPECT_EQ(s.result, "");
-    s = Keys("Mul LPar Sqrt 2 RPar PowX2 Sub Ans Div RCL x10 Neg 3 Inv Dot PowXY");
-    EXPECT_EQ(s.entry, "12+34×(√2)²-Ans÷Mᴇ⁻3⁻¹.^");
-    EXPECT_EQ(s.cursor, 23);
+    s = Keys("Mul LPar Sqrt 2 RPar PowX2 Sub Ans Div Alpha M+ x10 Neg 3 Inv Dot PowXY");
+    EXPECT_EQ(s.entry, "12+34×(√(2)²-Ans÷Mᴇ⁻3⁻¹.^");
+    EXPECT_EQ(s.cursor, 24);
 }
 
 TEST_F(Calculator, CursorEditing)
@@ -334,15 +314,15 @@ TEST_F(Calculator, MemoryAddsSubtractsAndRecalls)
     Screen s = Keys("2 Add 3 M+");
     EXPECT_EQ(s.result, "5") << "M+ computes the entry first";
     EXPECT_TRUE(s.memory) << "the M icon while M is not 0";
-    s = Keys("RCL Mul 2 Equ");
+    s = Keys("Alpha M+ Mul 2 Equ");
     EXPECT_EQ(s.entry, "M×2");
     EXPECT_EQ(s.result, "10");
     Keys("Shift M+"); // M - Ans: 5 - 10
     EXPECT_FALSE(Show().shift);
-    EXPECT_EQ(Keys("RCL Equ").result, "-5");
+    EXPECT_EQ(Keys("Alpha M+ Equ").result, "-5");
     s = Keys("Shift M+"); // M - Ans: -5 - -5
     EXPECT_FALSE(s.memory) << "M is 0 again";
-    EXPECT_EQ(Keys("RCL Equ").result, "0");
+    EXPECT_EQ(Keys("Alpha M+ Equ").result, "0");
 }
 
 TEST_F(Calculator, ShiftAndAlphaLightTheirIconsForOneKey)
@@ -379,7 +359,7 @@ TEST_F(Calculator, ShiftAcTurnsOffAndOnKeepsAnsAndM)
     EXPECT_EQ(s.cursor, 0);
     EXPECT_EQ(s.result, "");
     EXPECT_TRUE(s.memory);
-    EXPECT_EQ(Keys("Ans Add RCL Equ").result, "22");
+    EXPECT_EQ(Keys("Ans Add Alpha M+ Equ").result, "22");
 }
 
 TEST_F(Calculator, OnWhileRunningIsAWarmStart)
@@ -398,7 +378,7 @@ TEST_F(Calculator, OnWithoutTheSignatureIsAColdStart)
     m.On();
     const Screen s = Show();
     EXPECT_FALSE(s.memory);
-    EXPECT_EQ(Keys("Ans Add RCL Equ").result, "0");
+    EXPECT_EQ(Keys("Ans Add Alpha M+ Equ").result, "0");
 }
 
 } // namespace
@@ -438,6 +418,16 @@ const Budget kBudgets[] = {
     {"9 Dot 9 9 9 9 9 9 9 9 9 9 9 9 9 9 x10 9 9 Mul 1 Dot 0 0 0 0 0 0 0 0 0 0 1 Equ", 200000},
     {"1 x10 Neg 9 Equ", 200000},
     {"1 Div 0 Equ Left", 200000},
+    // Formats, fractions, degrees-minutes-seconds, lists and the history.
+    {"Shift Menu 4 9 2 Div 3 Equ", 150000},
+    {"Shift Menu 5 0 1 Div 7 Equ Eng Eng Eng Shift Eng", 150000},
+    {"Neg 9 9 9 9 9 9 Dot 9 9 9 Equ DMS", 150000},
+    {"1 2 DMS 3 0 DMS 1 5 Dot 5 DMS Equ DMS", 150000},
+    {"1 Frac 3 Add 2 Frac 1 Frac 4 Equ Shift SD SD", 150000},
+    {"1 2 3 4 Frac 9 9 9 7 Add 1 Frac 9 9 9 9 Equ Shift SD", 150000},
+    {"1 Frac 3 Mul Shift x10 Equ SD", 150000},
+    {"1 Add 2 Equ 3 Add 4 Equ Up Up Down Shift RCL Neg RCL Neg", 150000},
+    {"Shift 0 1 Div 3 RPar Equ Shift Dot Equ", 150000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, Budgets, ::testing::ValuesIn(kBudgets),

@@ -36,9 +36,15 @@ protected:
         return RunPacked(routine, Pack(a), Pack(b));
     }
 
+    // As Run, with ACC = acc at the call (an angle unit, a count of digits).
+    Outcome RunAcc(const std::string& routine, int acc, const Dec& a, const Dec& b = Dec())
+    {
+        return RunPacked(routine, Pack(a), Pack(b), true, acc);
+    }
+
     // As Run, for the routines whose job is to change FB.
     Outcome RunPacked(const std::string& routine, const Packed& a, const Packed& b,
-                      bool keepsFB = true)
+                      bool keepsFB = true, int acc = 0)
     {
         m.SetFA(a);
         m.SetFB(b);
@@ -48,6 +54,7 @@ protected:
             m.SetBanked(kCallerBank, i, i * 7);
         m.SetData(0x02, kCallerBank);
         m.SetData(0x21, kCallerPtrcon);
+        m.SetData(0x0A, acc);
         Outcome out;
         out.count = m.Call(routine);
         out.status = m.Acc();

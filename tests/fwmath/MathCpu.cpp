@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fwmath {
 
 namespace {
@@ -14,12 +16,19 @@ namespace {
 // a page-relative jump or call inside it would fail to assemble.
 constexpr int kLibraryOrigin = 0x1E00;
 
+// clang-format off
 const std::vector<std::string> kRoutines = {
-    "fp_clr_a", "fp_clr_b", "fp_ld_a",    "fp_ld_b",   "fp_st_a",  "fp_st_b", "fp_ldk_a",
-    "fp_ldk_b", "fp_int_a", "fp_mov_ab",  "fp_mov_ba", "fp_swap",  "fp_neg",  "fp_abs",
-    "fp_cmp",   "fp_add",   "fp_sub",     "fp_mul",    "fp_div",   "fp_inv",  "fp_sqr",
-    "fp_sqrt",  "fp_pow",   "fp_round10", "fp_fmt",    "fp_parse",
+    "fp_clr_a", "fp_clr_b", "fp_ld_a", "fp_ld_b", "fp_st_a", "fp_st_b", "fp_ldk_a",
+    "fp_ldk_b", "fp_int_a", "fp_mov_ab", "fp_mov_ba", "fp_swap", "fp_neg", "fp_abs",
+    "fp_cmp", "fp_add", "fp_sub", "fp_mul", "fp_div", "fp_inv", "fp_sqr",
+    "fp_sqrt", "fp_pow", "fp_round10", "fp_fmt", "fp_parse",
+    // The scientific functions.
+    "fp_ln", "fp_log10", "fp_logab", "fp_exp", "fp_exp10", "fp_xroot", "fp_cbrt",
+    "fp_sin", "fp_cos", "fp_tan", "fp_angle_cvt", "fp_asin", "fp_acos", "fp_atan",
+    "fp_pol", "fp_rec", "fp_fact", "fp_npr", "fp_ncr", "fp_int", "fp_fracpart",
+    "fp_round_digits", "fp_round_fix", "fp_tofrac",
 };
+// clang-format on
 
 QString DriverSource()
 {
@@ -99,6 +108,7 @@ int64_t MathCpu::Call(const std::string& routine, int64_t limit)
     cpu_->Registers().SetPC(int32_t(entry));
     cpu_->Registers().SetRegister(0x06, 0); // STKPTR: an empty stack
     int64_t executed = 0;
+    deepest_ = 0;
     for (;;) {
         int32_t result = CCpu::NothingCompleted;
         for (int guard = 0; guard < 8 && result == CCpu::NothingCompleted; ++guard)
@@ -110,6 +120,8 @@ int64_t MathCpu::Call(const std::string& routine, int64_t limit)
             return -1;
         }
         cpu_->ApplyClockSelect();
+        const int sp = cpu_->Registers().GetRegister(0x06); // 2 cells down per entry
+        deepest_ = std::max(deepest_, sp == 0 ? 0 : (256 - sp) / 2);
         if (++executed > limit) {
             ADD_FAILURE() << routine << " did not return within " << limit << " instructions (PC "
                           << cpu_->Registers().GetPC() << ")";

@@ -50,6 +50,8 @@ public:
     // number of instructions executed (the call included). A routine that does
     // not return within the limit is a test failure; -1 is returned then.
     int64_t Call(const std::string& routine, int64_t limit = 2000000);
+    // The most hardware stack entries the last Call used, its own included.
+    int StackDepth() const { return deepest_; }
 
     void SetFA(const Packed& value) { WriteCommon(kFA, value); }
     void SetFB(const Packed& value) { WriteCommon(kFB, value); }
@@ -76,6 +78,7 @@ private:
 
     std::unique_ptr<CCpu> cpu_;
     const QMap<QString, qint64>* symbols_ = nullptr;
+    int deepest_ = 0;
 };
 
 // The public routines the driver calls.

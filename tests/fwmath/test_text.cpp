@@ -296,7 +296,7 @@ TEST_F(Text, TheCalculatorsExamplesShowWhatTheDisplayMust)
         {"3", {{"fp_sqr", nullptr}}, kOk, "9", ""},
         {"4", {{"fp_inv", nullptr}}, kOk, "0.25", ""},
         {"-4", {{"fp_sqrt", nullptr}}, kDomain, "", ""},
-        {"2", {{"fp_pow", "0.5"}}, kDomain, "", ""},
+        {"2", {{"fp_pow", "0.5"}}, kOk, "1.414213562", ""},
         {"1E99", {{"fp_mul", "10"}}, kOverflow, "", ""},
     };
     for (const Example& e : examples) {
