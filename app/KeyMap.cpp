@@ -54,8 +54,9 @@ const tPcKey kClassic[] = {
 
 // Typing as on a PC. The letters are mnemonics: A Ans, C cos, D S<->D,
 // E the exponent (as in 1e5), F fraction, G log, H sHift, I inverse, J ENG,
-// K CALC (C is cos), L ln, M M+, N negative, O OPTN, P pi, Q sQuare, R RCL,
-// S sin, T tan, U sUm, V the root sign, X the variable.
+// K CALC (C is cos), L ln, M M+, N negative, O OPTN, Q sQuare, R RCL,
+// S sin, T tan, U sUm, V the root sign, X the variable; ' and the degree sign
+// are the degrees-minutes-seconds key.
 const tPcKey kPc[] = {
     {Qt::Key_0, kDigit0, "0"},
     {Qt::Key_1, kDigit1, "1"},
@@ -92,6 +93,8 @@ const tPcKey kPc[] = {
     {Qt::Key_Down, kDown, "Down arrow"},
     {Qt::Key_Alt, kAlpha, "Alt"},
     {Qt::Key_F10, kMenu, "F10"},
+    {Qt::Key_Apostrophe, kDMS, "'"},
+    {Qt::Key_degree, kDMS, "\u00b0"},
     {Qt::Key_A, kAns, "A"},
     {Qt::Key_C, kCos, "C"},
     {Qt::Key_D, kSD, "D"},
@@ -106,7 +109,6 @@ const tPcKey kPc[] = {
     {Qt::Key_M, kMPlus, "M"},
     {Qt::Key_N, kNeg, "N"},
     {Qt::Key_O, kOptn, "O"},
-    {Qt::Key_P, kDMS, "P"},
     {Qt::Key_Q, kPowX2, "Q"},
     {Qt::Key_R, kRCL, "R"},
     {Qt::Key_S, kSin, "S"},

@@ -762,7 +762,7 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
         {Qt::Key_H, Qt::NoModifier, kShift},
         {Qt::Key_Alt, Qt::AltModifier, kAlpha},
         {Qt::Key_Home, Qt::NoModifier, kOn},
-        {Qt::Key_P, Qt::NoModifier, kDMS},
+        {Qt::Key_Apostrophe, Qt::NoModifier, kDMS},
         {Qt::Key_X, Qt::NoModifier, kVarX},
     };
     quint32 scanCode = 10;

@@ -445,9 +445,9 @@ TEST_F(WindowE2E, TheMemoryIsKeptWhileTheWindowIsClosed)
         Emulator emulator(home.path());
         emulator.UsePcKeyMap();
         emulator.Start();
-        Type("r=");
+        Type("rm"); // RCL M
         EXPECT_TRUE(WaitFor([&] { return ResultArea(GrabLcd()) == seven; }, 3000))
-            << "RCL does not show 7";
+            << "RCL M does not show 7";
         EXPECT_EQ(ResultOnceItIs("7"), "7");
         emulator.Stop();
     }

@@ -77,7 +77,7 @@ TEST(KeptMemory, MAndAnsSurviveClosing)
     EXPECT_TRUE(s.memory) << "the M icon";
     EXPECT_EQ(s.entry, "") << "the entry starts empty";
     EXPECT_EQ(m.Emu().ResultText().toStdString(), "0.3333333333333333");
-    ASSERT_TRUE(m.PressKeys("RCL Equ"));
+    ASSERT_TRUE(m.PressKeys("RCL M+")); // shows M, which becomes Ans
     EXPECT_EQ(ReadScreen(m).result, "42");
     ASSERT_TRUE(m.PressKeys("Ans Add 1 Equ"));
     EXPECT_EQ(ReadScreen(m).result, "43");
