@@ -28,8 +28,10 @@ std::string ToDecimal(unsigned __int128 n)
 
 Mp::Mp(const Dec& d) : Mp()
 {
-    if (d.IsZero())
+    if (d.IsZero()) {
+        mpfr_set_zero(v_, 1);
         return;
+    }
     const std::string text =
         std::string(d.neg ? "-" : "") + std::to_string(d.man) + "e" + std::to_string(d.exp - 15);
     mpfr_set_str(v_, text.c_str(), 10, MPFR_RNDN);
@@ -122,6 +124,10 @@ bool CheckAgainst(const std::string& what, int gotStatus, const Dec& got, const 
     if (wantStatus != kOk)
         return true;
     ++acc.checked;
+    if (!mpfr_number_p(want.get())) {
+        ADD_FAILURE() << what << ": the reference is not a finite number";
+        return false;
+    }
     if (exactZero || mpfr_zero_p(want.get())) {
         if (!got.IsZero()) {
             ADD_FAILURE() << what << ": " << ToString(got) << ", expected exactly 0";

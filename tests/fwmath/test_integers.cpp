@@ -252,23 +252,23 @@ std::pair<uint64_t, uint64_t> SmallestFraction(const Dec& x)
 {
     Dec y = x;
     y.neg = false;
+    const long double approx = ToLongDouble(y);
     for (uint64_t q = 1; q < 10000; ++q) {
-        const RefResult yq = Mul(y, D(std::to_string(q)));
-        if (yq.status != kOk || yq.value.exp >= 16)
+        const long double c = roundl(approx * (long double)q);
+        if (c >= 1e16L)
             return {0, 0};
-        // the integers next to y q
-        const Dec ip = Sub(yq.value, D("0.5")).value;
-        const long double approx = ToLongDouble(yq.value);
-        for (long double c : {floorl(approx), floorl(approx) + 1, floorl(approx) - 1}) {
-            if (c < 0)
+        // long double has 19 digits: only near candidates are tried exactly
+        if (fabsl(c / (long double)q - approx) > 1e-14L * approx)
+            continue;
+        for (long double p : {c - 1, c, c + 1}) {
+            if (p < 0)
                 continue;
             char text[40];
-            std::snprintf(text, sizeof text, "%.0Lf", c);
+            std::snprintf(text, sizeof text, "%.0Lf", p);
             const RefResult v = Div(D(text), D(std::to_string(q)));
             if (v.status == kOk && v.value == y)
-                return {uint64_t(c), q};
+                return {uint64_t(p), q};
         }
-        (void)ip;
     }
     return {0, 0};
 }
