@@ -164,10 +164,12 @@ public:
     // --- Rest ---------------------------------------------------------------
     //
     // The CPU rests while it is idle or asleep and only host time can change
-    // what it does next (the caller sees to the rest: no key held or release
-    // posted). Asleep, a pass makes a wake-up test and nothing else; in the
-    // idle state a peripheral tick evaluates the keys (none), counts timer 1
-    // and wakes the CPU on a port-A line (none while resting) or, with
+    // what it does next (the caller sees to the rest of the keys: no release
+    // posted, the held keys' lines driven as they stay, CKeyStatus::IsAtRest).
+    // Asleep, a pass makes a wake-up test and nothing else; in the idle state
+    // a peripheral tick evaluates the keys (which then changes nothing),
+    // counts timer 1 and wakes the CPU on a port-A line (none while resting:
+    // a held key's low scan line rests only without its PAWAKE bit) or, with
     // T1WKEN, on timer 1's overflow flag. So the ticks up to the one that
     // may wake the CPU do nothing but count timer 1, and can be done at once.
 

@@ -237,12 +237,16 @@ int32_t CIce::MachineLoop(void* container)
 
 void CIce::RestWhileTheCpuRests()
 {
-    if (!IsRestAllowed() || cpu.KeyStatus().HasWork() || !IsLcdBusAtRest())
+    // Read before the keys are looked at: a posting after it ends the rest
+    // (KeepResting), one before it is seen by IsAtRest.
+    const uint32_t postings = cpu.KeyStatus().Postings();
+    if (!IsRestAllowed() || !IsLcdBusAtRest())
         return;
     int64_t deadline = 0;
     int64_t ticks = 0;
-    if (!cpu.RestDeadline(deadline, ticks))
+    if (!cpu.RestDeadline(deadline, ticks) || !cpu.KeyStatus().IsAtRest())
         return;
+    restPostings = postings;
     const bool rested = rest.Until(deadline, &CIce::KeepResting, this);
     resting.store(false, std::memory_order_relaxed);
     if (rested)
@@ -253,7 +257,7 @@ bool CIce::KeepResting(void* container)
 {
     CIce* ice = static_cast<CIce*>(container);
     if (ice->running.load(std::memory_order_acquire) != 1 || !ice->IsRestAllowed() ||
-        ice->cpu.KeyStatus().HasWork())
+        ice->cpu.KeyStatus().Postings() != ice->restPostings)
         return false;
     ice->restCount.store(ice->restCount.load(std::memory_order_relaxed) + 1,
                          std::memory_order_relaxed);
@@ -263,8 +267,8 @@ bool CIce::KeepResting(void* container)
 
 int64_t CIce::SkipRestingPasses(int64_t limit, int64_t passNs)
 {
-    if (!IsRestAllowed() || running.load(std::memory_order_relaxed) != 1 ||
-        cpu.KeyStatus().HasWork() || !IsLcdBusAtRest())
+    if (!IsRestAllowed() || running.load(std::memory_order_relaxed) != 1 || !IsLcdBusAtRest() ||
+        !cpu.KeyStatus().IsAtRest())
         return 0;
     const int64_t passes = cpu.SkipRestingSteps(limit, passNs);
     if (passes == 0)

@@ -18,7 +18,8 @@
 // destroys it, so no memory is touched or freed under a running loop.
 //
 // The machine rests while its CPU rests (CCpu::TicksAtRest) and nothing else
-// is waiting: no key held or release posted, the display bus settled. The
+// is waiting: no release posted, the held keys' lines driven as they stay
+// (CKeyStatus::IsAtRest), the display bus settled. The
 // worker thread's loop then blocks until host time brings the tick that may
 // wake the CPU, or until a key, ON, Stop or SetICEEvent ends the rest; a
 // caller that runs the passes on the virtual clock does the resting passes
@@ -323,7 +324,7 @@ private:
     // The worker thread's rest after a pass that left the CPU not executing.
     void RestWhileTheCpuRests();
     // Asked under the rest's lock: the rest goes on while the loop is meant
-    // to run and no key work is posted.
+    // to run and no key has been posted since the keys were found at rest.
     static bool KeepResting(void* container);
     // running := 0, and a rest ends.
     void EndRunning()
@@ -372,6 +373,7 @@ private:
     std::atomic<bool> restAllowed{true};
     std::atomic<bool> resting{false};  // written by the worker thread only
     std::atomic<int64_t> restCount{0}; // written by the worker thread only
+    uint32_t restPostings = 0;         // the worker thread's: the keys' postings at rest
 
     static std::atomic<bool> loopActive;
 };

@@ -91,6 +91,7 @@ void CKeyStatus::KeyDown(int32_t scanRegister, int32_t scanBit, int32_t strobeRe
                                            LineCode(strobeRegister, strobeBit)};
     ++listVersion;
     acceptFlags[size_t(acceptCount++)] = 0;
+    CountPostingLocked();
     PublishWorkLocked();
 }
 
@@ -100,6 +101,7 @@ void CKeyStatus::KeyUp(int32_t scanRegister, int32_t scanBit, int32_t strobeRegi
     KeyListLock lock;
     postedRelease = {LineCode(scanRegister, scanBit), LineCode(strobeRegister, strobeBit)};
     releasePosted = 1;
+    CountPostingLocked();
     PublishWorkLocked();
 }
 
@@ -107,6 +109,7 @@ void CKeyStatus::ClearKeys()
 {
     KeyListLock lock;
     EmptyListsLocked();
+    CountPostingLocked();
     PublishWorkLocked();
 }
 
@@ -194,6 +197,14 @@ bool CKeyStatus::LinesStillDrivenLocked() const
     return drivenVersion == listVersion &&
            (registers->ChangedInputs() & WatchedInput::KeyLines) == 0 &&
            AllKeysOnTheMatrixPortsLocked();
+}
+
+bool CKeyStatus::IsAtRest() const
+{
+    if (!HasWork())
+        return true;
+    KeyListLock lock;
+    return releasePosted == 0 && (pressedCount == 0 || !IsKrt2480() || LinesStillDrivenLocked());
 }
 
 bool CKeyStatus::AllKeysOnTheMatrixPortsLocked() const

@@ -61,6 +61,15 @@ public:
 
     // True when a key is held or a release is posted; no lock.
     bool HasWork() const { return work.load(std::memory_order_acquire) != 0; }
+    // True when the key step of a pass (ServiceKeys) and the idle tick's
+    // EvaluateKeys would change nothing, and go on changing nothing while
+    // the CPU executes nothing: no release is posted, and the held keys'
+    // lines are still driven as the last drive left them (or none is held).
+    // Takes the mutex only when there is work.
+    bool IsAtRest() const;
+    // Counts the postings of the GUI thread (KeyDown, KeyUp, ClearKeys);
+    // no lock. A rest that saw the keys at rest goes on while it stands.
+    uint32_t Postings() const { return postings.load(std::memory_order_acquire); }
     // The machine loop's key step: takes a posted release (ReleaseKey), then
     // drives the held keys' lines (EvaluateKeys), all under one lock. Does
     // nothing, without locking, when there is no work.
@@ -112,6 +121,10 @@ private:
     {
         work.store(pressedCount + releasePosted, std::memory_order_release);
     }
+    void CountPostingLocked()
+    {
+        postings.store(postings.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 
     std::array<KeyEntry, kMaxKeys> pressedKeys{};
     int32_t pressedCount = 0;
@@ -127,6 +140,8 @@ private:
     int32_t portOption2 = 0;
     // pressedCount + releasePosted, for the lock-free look of the machine loop.
     std::atomic<int32_t> work{0};
+    // Written by the GUI thread under the mutex only.
+    std::atomic<uint32_t> postings{0};
     // Counts every change of the pressed-key list; the lines were last
     // driven at drivenVersion.
     uint32_t listVersion = 0;

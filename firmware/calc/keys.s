@@ -12,7 +12,9 @@
 ; state other than it has been confirmed the same way (two scans with no
 ; key, or two with another key). A key held down therefore gives exactly
 ; one key event and never repeats, except the cursor keys Left and Right,
-; which repeat after half a second (timer 0) while held.
+; which repeat after half a second (timer 0) while held. While a key that
+; does not repeat is held, the CPU idles between scans ten milliseconds
+; apart (keys_wait).
 
 ; keys_init: the ports of the matrix.
 keys_init:
@@ -138,23 +140,52 @@ keys_repeat_start:
         TST ACC
         RET
 
-; keys_idle: Z set when no key is held and the release is confirmed, so the
-; CPU may sleep until a key or the blink timer wakes it.
-keys_idle:
-        MOV A,KEY_ACT
-        JEQ A,#0xFF,keys_idle_released
-        BCLR STATUS,Z
-        RET
-keys_idle_released:
+; keys_wait: the main loop's wait when keys_poll found nothing to act on.
+; Returns at once while the scan state is not confirmed (one scan saw it)
+; or a cursor key repeats (timer 0 counts only while the CPU runs). With
+; every key up and the release confirmed it idles (MS1 = 1) until a key
+; pulls its scan line low or timer 1 overflows for the blink. With the
+; confirmed key still held it idles until timer 1 wakes it for the next
+; scan: PAWAKE is cleared (the held key holds its line low, which would wake
+; the CPU at once) and timer 1 starts anew on HELD_LOAD x 16 steps (about
+; 10 ms; started at every such wait, since a key event in between starts the
+; blink's phase); F_HELD says so, and the first wait after the keys went up
+; gives PAWAKE and the blink's period back. The wake of a held key's wait is
+; no blink: TMR1I is cleared, and the cursor keeps its phase until the keys
+; are up. Worst case 20 instructions and one SLEEP (the release's wait,
+; with blink_timer).
+HELD_LOAD       = 21                    ; x 16 steps of 30 us: 10.1 ms
+keys_wait:
         MOV A,KEY_SEEN
-        JLE A,#1,keys_idle_not
-        MOV A,KEY_CAND
-        JEQ A,#0xFF,keys_idle_yes
-keys_idle_not:
-        BCLR STATUS,Z
+        JLE A,#1,keys_wait_scan
+        MOV A,KEY_ACT
+        JEQ A,#0xFF,keys_wait_up
+        JBS T0CON,3,keys_wait_scan      ; T0EN: a cursor key repeats
+        BSET FLAGS,F_HELD
+        CLR PAWAKE
+        MOV A,#HELD_LOAD - 1
+        MOV TRL1,A
+        MOV A,#0x01
+        MOV T1CON,A                     ; the prescaler first: the start uses it
+        MOV A,#0x89
+        MOV T1CON,A                     ; T1WKEN, T1EN, prescaler 16: from now
+        SLEEP
+        BCLR INTFLAG,TMR1I              ; the scan's wake, not the blink's
+keys_wait_scan:
         RET
-keys_idle_yes:
-        BSET STATUS,Z
+keys_wait_up:
+        MOV A,KEY_CAND
+        JEQ A,#0xFF,keys_wait_released
+        RET
+keys_wait_released:
+        JBC FLAGS,F_HELD,keys_wait_sleep
+        BCLR FLAGS,F_HELD
+        MOV A,#0x7F
+        MOV PAWAKE,A                    ; every scan line wakes the CPU again
+        CALL blink_timer
+        BCLR INTFLAG,TMR1I
+keys_wait_sleep:
+        SLEEP
         RET
 
 ; Key code of each matrix place: strobe x 8 + scan line; 0 where no key is.

@@ -40,14 +40,7 @@ start:
         CALL lcd_init
         MOV A,#0x20
         MOV LCDCON,A                    ; LCDON
-        ; Timer 1 wakes the idle CPU for the cursor's blink: 64 x 256
-        ; counting steps (about half a second).
-        MOV A,#63
-        MOV TRL1,A
-        MOV A,#0x03
-        MOV T1CON,A                     ; the prescaler first: the start uses it
-        MOV A,#0x8B
-        MOV T1CON,A                     ; T1WKEN, T1EN, prescaler 256
+        CALL blink_timer                ; timer 1 wakes the idle CPU for the blink
         BSET SYSCON,MS1                 ; SLEEP idles (keys and timer 1 wake)
         CALL sig_check
         JBS STATUS,Z,start_warm
@@ -73,8 +66,8 @@ start_warm:
         CALL ed_show
 
 ; --- Main loop ------------------------------------------------------------------
-; Scan the keys and act on each new key; when none is held, sleep until a
-; key or timer 1 wakes the CPU.
+; Scan the keys and act on each new key; with nothing to act on, keys_wait
+; idles the CPU until a key or timer 1 wakes it.
 main_loop:
         CALL blink
         CALL keys_poll
@@ -83,9 +76,7 @@ main_loop:
 main_event_done:
         JMP main_loop
 main_idle:
-        CALL keys_idle
-        JBC STATUS,Z,main_loop
-        SLEEP
+        CALL keys_wait
         JMP main_loop
 
 ; blink: on each overflow of timer 1 the cursor changes its phase, while
@@ -104,12 +95,20 @@ blink_done:
 
 ; blink_restart: the cursor shown from now on for a full phase.
 blink_restart:
-        MOV A,#0x03
-        MOV T1CON,A
-        MOV A,#0x8B
-        MOV T1CON,A
+        CALL blink_timer
         BCLR INTFLAG,TMR1I
         BSET FLAGS,F_CURSOR
+        RET
+
+; blink_timer: timer 1 starts a blink phase: 64 x 256 counting steps
+; (about half a second), waking the idle CPU (T1WKEN).
+blink_timer:
+        MOV A,#63
+        MOV TRL1,A
+        MOV A,#0x03
+        MOV T1CON,A                     ; the prescaler first: the start uses it
+        MOV A,#0x8B
+        MOV T1CON,A                     ; T1WKEN, T1EN, prescaler 256
         RET
 
 ; --- Keys ---------------------------------------------------------------------

@@ -46,6 +46,7 @@ F_RESULT        = 2     ; a result is shown below the entry
 F_ERROR         = 3     ; an error message replaces the entry
 F_CURSOR        = 4     ; the cursor is drawn (its blink phase)
 F_MEM           = 5     ; M is not 0: the M icon is lit
+F_HELD          = 6     ; a held key's wait: PAWAKE clear, timer 1 at 10 ms
 
 ERR_MATH        = 1
 ERR_SYNTAX      = 2

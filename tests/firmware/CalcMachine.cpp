@@ -183,7 +183,11 @@ bool CalcMachine::RunUntilWaiting(int64_t maxPasses)
             inEvent_ = false; // off: the event does not come back
             return true;
         }
-        if (!keyDown && !inEvent_ && state == CCpu::Idle)
+        // Idle with a port-A wake: the firmware waits for a key (while a key
+        // is held, or until it has seen the keys up, it idles between scans
+        // with PAWAKE clear).
+        if (!keyDown && !inEvent_ && state == CCpu::Idle &&
+            Cpu().Registers().GetRegister(Reg::PAWAKE) != 0)
             return true;
         Pass();
     }

@@ -60,8 +60,8 @@ public:
     bool PressKeys(const std::string& names);
     // The ON key: restart at address 0 with common RAM and banks 0..63 kept.
     void On();
-    // Passes until the CPU idles or sleeps with no key held; false after
-    // the limit.
+    // Passes until, with no key held, the CPU sleeps or idles waiting for a
+    // key (a port-A wake enabled); false after the limit.
     bool RunUntilWaiting(int64_t maxPasses = 20000000);
     // Runs for the given host time.
     void RunFor(int64_t nanoseconds);

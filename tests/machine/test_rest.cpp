@@ -39,6 +39,26 @@ const char* const kSleeper = "    LJMP main\n"
                              "up: JBC PORTA,1,up\n"
                              "    JMP loop\n";
 
+// Waits busily for scan line 1 to go low (strobe line 1 low), counts in
+// FSR0, then idles with no wake-up at all (PAWAKE 0, timer 1 off) while the
+// key stays held.
+const char* const kHeldIdler = "    LJMP main\n"
+                               ".org 0x20\n"
+                               "main: MOV A,#0xFF\n"
+                               "    MOV PAPU,A\n"
+                               "    CLR PAWAKE\n"
+                               "    CLR PBDC\n"
+                               "    MOV A,#0xFD\n"
+                               "    MOV PORTB,A\n"
+                               "    MOV A,#0x80\n"
+                               "    MOV KEYCON,A\n"
+                               "down: JBS PORTA,1,down\n"
+                               "    INC FSR0\n"
+                               "    BSET SYSCON,MS1\n"
+                               "    SLEEP\n"
+                               "    INC FSR0\n"
+                               "stay: JMP stay\n";
+
 class Rest : public ContainerTest
 {
 protected:
@@ -86,6 +106,37 @@ TEST_F(Rest, TheWorkerRestsAsleepAndAKeyOrStopEndsIt)
     // Stop ends a rest that has no deadline.
     StopAndJoin();
     EXPECT_EQ(Wakes(), 1);
+}
+
+// A held key whose lines stay as they are driven does not keep the loop
+// from resting; its release, another key or Stop ends the rest.
+TEST_F(Rest, TheWorkerRestsWithAKeyHeldAndAKeyPostingEndsTheRest)
+{
+    Load(kHeldIdler);
+    ice->Run();
+    ice->KeyDown(Reg::PORTA, 1, Reg::PORTB, 1);
+    ASSERT_TRUE(WaitFor([&] { return Wakes() == 1 && ice->IsResting(); }));
+    EXPECT_EQ(ice->GetCpuState(), CCpu::Idle);
+    EXPECT_EQ(ice->Cpu().KeyStatus().PressedKeyCount(), 1);
+    const int64_t passes = ice->LoopPasses();
+    const int64_t rests = ice->Rests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ice->LoopPasses(), passes) << "no pass runs while the key rests";
+    // A posting ends the rest (here the same key a second time: the list
+    // changed, the loop drives the lines again, finds them as they were and
+    // rests again).
+    ice->KeyDown(Reg::PORTA, 1, Reg::PORTB, 1);
+    ASSERT_TRUE(RestNumber(rests + 1));
+    EXPECT_GT(ice->LoopPasses(), passes);
+    // The releases are taken, and the loop rests with no key.
+    ice->KeyUp(Reg::PORTA, 1, Reg::PORTB, 1);
+    ASSERT_TRUE(WaitFor([&] { return ice->Cpu().KeyStatus().PressedKeyCount() == 1; }));
+    ice->KeyUp(Reg::PORTA, 1, Reg::PORTB, 1);
+    ASSERT_TRUE(
+        WaitFor([&] { return ice->Cpu().KeyStatus().PressedKeyCount() == 0 && ice->IsResting(); }));
+    EXPECT_EQ(ice->GetCpuState(), CCpu::Idle);
+    EXPECT_EQ(Wakes(), 1);
+    StopAndJoin();
 }
 
 TEST_F(Rest, InTheIdleStateAKeyWakesAtTheNextTick)

@@ -103,6 +103,16 @@ protected:
             ice->KeyUp(key.scanRegister, key.scanBit, key.strobeRegister, key.strobeBit);
         for (int i = 0; i < 150 && !HasFatalFailure(); ++i)
             RunChunk();
+        // While a key is held the firmware scans on timer 1's wakes (each
+        // chunk counts one step of it here): the release is seen at the
+        // next, and the firmware waits for a key again (PAWAKE set).
+        for (int i = 0; i < 1000 && !HasFatalFailure() && WaitsForTheKeysUp(); ++i)
+            RunChunk();
+        EXPECT_FALSE(WaitsForTheKeysUp());
+    }
+    bool WaitsForTheKeysUp() const
+    {
+        return batched->Cpu().Registers().GetRegister(Reg::PAWAKE) == 0;
     }
 
     std::unique_ptr<CIce> batched, single;

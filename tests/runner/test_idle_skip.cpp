@@ -73,6 +73,43 @@ up:     JBC PORTA,1,up
         JMP loop
 )";
 
+// Waits busily for key "5" (strobe 1, scan 1; all strobes low), then idles
+// or sleeps (MS1 from SYSMODE) with the key still held: PAWAKE as WAKE
+// says (0: the held key's low line wakes nothing), timer 1 waking it
+// (T1WKEN) after PSR and RELOAD. Counts the wakes, and those that find the
+// key down.
+constexpr char kHeldKey[] = R"(
+        .reserve 12, 8
+WAKES   = 0x40
+DOWNS   = 0x41
+        .org 0
+        LJMP main
+        .org 0x20
+main:   MOV A,#0xFF
+        MOV PAPU,A
+        MOV A,#WAKE
+        MOV PAWAKE,A
+        CLR PBDC
+        CLR PORTB               ; every strobe low
+        MOV A,#0x80
+        MOV KEYCON,A
+        MOV A,#RELOAD
+        MOV TRL1,A
+        MOV A,#PSR
+        MOV T1CON,A             ; the prescaler before the start
+        MOV A,#(0x88 | PSR)
+        MOV T1CON,A             ; T1WKEN, T1EN
+first:  JBS PORTA,1,first
+        MOV A,#SYSMODE
+        MOV SYSCON,A
+loop:   SLEEP
+        INC WAKES
+        BCLR INTFLAG,TMR1I
+        JBS PORTA,1,loop
+        INC DOWNS
+        JMP loop
+)";
+
 class IdleSkip : public runnertest::RunnerTest
 {
 protected:
@@ -155,6 +192,64 @@ TEST_F(IdleSkip, TheCalculatorShowsTheSameWithAndWithoutTheSkip)
                            QStringLiteral("--run-ms"), QString::fromLatin1(c.runMs),
                            QStringLiteral("--pass-ns"), QString::fromLatin1(c.passNs)},
                           c.traced);
+}
+
+// Held keys: the firmware idles between its scans while a key is held, so
+// the skip runs with keys down; clicks with no gap or short gaps (the same
+// key twice, another key), the cursor keys and a key held into off.
+TEST_F(IdleSkip, TheCalculatorWithKeysHeldShowsTheSameWithAndWithoutTheSkip)
+{
+    const struct
+    {
+        const char* keys;
+        const char* gapMs;
+        const char* passNs;
+        bool traced;
+    } cases[] = {
+        {"1 2 Add 3 4 Equ", "50", "250", false},
+        {"7 7 8 Mul 9 9 Equ", "0", "250", false},
+        {"7 7 8 Add 8 Equ", "5", "97", false},
+        {"7 7 Sub 7 Equ", "13", "333", false},
+        {"1 2 3 Left Left 4 Right 5 Equ", "0", "250", false},
+        {"5 Shift AC 6 On 7", "0", "250", true},
+    };
+    for (const auto& c : cases)
+        ExpectSameOutputs({QStringLiteral("--keys"), QString::fromLatin1(c.keys),
+                           QStringLiteral("--gap-ms"), QString::fromLatin1(c.gapMs),
+                           QStringLiteral("--run-ms"), QStringLiteral("300"),
+                           QStringLiteral("--pass-ns"), QString::fromLatin1(c.passNs)},
+                          c.traced);
+}
+
+// A program that rests with a key held: idle on timer 1's wakes with the
+// key's PAWAKE bit clear, asleep with no wake at all, and (PAWAKE set) the
+// key waking the idle CPU at once, so that it never rests.
+TEST_F(IdleSkip, RestsWithAKeyHeldAreTheSameWithAndWithoutTheSkip)
+{
+    const struct
+    {
+        int sysmode, wake, psr, reload;
+        const char* keys;
+        const char* passNs;
+    } cases[] = {
+        {0x12, 0, 0, 9, "5 wait:3 5 wait:7 5", "250"},  {0x12, 0, 2, 3, "5 5 wait:1 5", "97"},
+        {0x12, 0, 1, 0, "5 wait:2 5", "40000"},         {0x12, 0x02, 0, 9, "5 wait:3 5", "250"},
+        {0x10, 0, 0, 9, "5 wait:3 On wait:2 5", "250"},
+    };
+    for (const auto& c : cases) {
+        const QString image =
+            Image(QStringLiteral("SYSMODE = %1\nWAKE = %2\nPSR = %3\nRELOAD = %4\n")
+                      .arg(c.sysmode)
+                      .arg(c.wake)
+                      .arg(c.psr)
+                      .arg(c.reload),
+                  kHeldKey);
+        ExpectSameOutputs({image, QStringLiteral("--keys"), QString::fromLatin1(c.keys),
+                           QStringLiteral("--gap-ms"), QStringLiteral("2"),
+                           QStringLiteral("--run-ms"), QStringLiteral("20"),
+                           QStringLiteral("--pass-ns"), QString::fromLatin1(c.passNs)},
+                          true);
+    }
 }
 
 TEST_F(IdleSkip, TimerOneWakeUpsAreTheSameWithAndWithoutTheSkip)
