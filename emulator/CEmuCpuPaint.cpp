@@ -7,12 +7,12 @@
 #include <QLabel>
 #include <QPixmap>
 
-// The label gets a new picture only when the picture would differ from the
-// one it shows: display RAM as the picture reads it (blank while the CPU
-// sleeps with MS1 0), the ratio and the label itself are compared first, so
-// an unchanged frame costs neither a composition nor a repaint.
 // The picture is composed at the label's device pixel ratio, so the dots
-// stay sharp on a scaled screen.
+// stay sharp on a scaled screen. The label gets a new picture only when it
+// would differ from the one it shows: display RAM as the picture reads it
+// (blank while the CPU sleeps with MS1 0), the scale and the label itself
+// are compared first, so an unchanged frame costs neither a composition nor
+// a repaint.
 void CEmuCpu::PaintLCD(QLabel* label, double ratio)
 {
     if (!label)

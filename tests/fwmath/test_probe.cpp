@@ -15,10 +15,10 @@ class Probe : public FwMathTest
 
 TEST_F(Probe, RunsTheRoutineNamedInTheEnvironment)
 {
-    const char* spec = std::getenv("FWMATH_PROBE");
-    if (!spec)
+    const char* probe = std::getenv("FWMATH_PROBE");
+    if (!probe)
         GTEST_SKIP() << "FWMATH_PROBE is not set";
-    std::istringstream in(spec);
+    std::istringstream in(probe);
     std::string routine, a = "0", b = "0";
     int acc = 0;
     in >> routine >> a >> b >> acc;
