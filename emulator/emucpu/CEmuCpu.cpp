@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kLogSource[] = "emulator/CEmuCpu.cpp";
+constexpr char kLogSource[] = "emulator/emucpu/CEmuCpu.cpp";
 #define LOG() KV9_DEBUG_FROM(kLogSource)
 
 // The body the calculator is built on and its sizes.
