@@ -25,8 +25,9 @@ class QLabel;
 class CEmuCpu final : public EmuController
 {
 public:
-    // The built-in program image.
-    static constexpr const char* kImagePath = ":/Images/Images/Demo.kxm";
+    // The built-in program image: the calculator's firmware (assembled
+    // from firmware/calc into calculator.kxm and compiled in under this name).
+    static constexpr const char* kBuiltInImagePath = ":/Images/Images/Demo.kxm";
     // Size of the data memory kept across the ON key: common RAM, then
     // banks 0..63 of banked RAM, one byte per cell.
     static constexpr int kSavedDataBytes = 0x8800;
@@ -65,7 +66,8 @@ public:
     int DownLoadInfoToICE();
     // Loads a program image, little-endian words, into program memory (what the download does
     // once it has the bytes; `imageWords` is the word count of the whole image, for the log).
-    int DownLoadImage(const QByteArray& bytes, qint64 imageWords);
+    // Not to be confused with LoadImage, which loads the LCD's pictures.
+    int DownLoadProgram(const QByteArray& bytes, qint64 imageWords);
     void Close();
 
     // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A click
@@ -116,8 +118,9 @@ public:
     // string for another program or while the signature is not intact.
     QString ResultText() const override;
 
-    // The LCD picture: the cell table is built once, then every refresh
-    // decodes display RAM and paints the enabled cells that are on.
+    // The LCD picture: the cell table is built once (LoadImage: the dot and
+    // icon pictures, not the program), then every refresh decodes display
+    // RAM and paints the enabled cells that are on.
     // PaintLCD hands the label the picture only when it has changed
     // (display RAM, the sleep blanking or the ratio).
     void LoadImage();
