@@ -532,13 +532,13 @@ sig_sum_loop:
 
 ; sig_seal: the signature and check byte for the RAM as it is now.
 sig_seal:
-        MOV A,#'K'
+        MOV A,#SIG_TEXT0
         MOV SIG + 0,A
-        MOV A,#'V'
+        MOV A,#SIG_TEXT1
         MOV SIG + 1,A
-        MOV A,#'9'
+        MOV A,#SIG_TEXT2
         MOV SIG + 2,A
-        MOV A,#'U'
+        MOV A,#SIG_TEXT3
         MOV SIG + 3,A
         CALL sig_sum
         MOV SIGSUM,A
@@ -547,19 +547,19 @@ sig_seal:
 ; sig_check: Z set when the signature and the check byte are intact.
 sig_check:
         MOV A,SIG + 0
-        JEQ A,#'K',sig_check_1
+        JEQ A,#SIG_TEXT0,sig_check_1
         JMP sig_check_bad
 sig_check_1:
         MOV A,SIG + 1
-        JEQ A,#'V',sig_check_2
+        JEQ A,#SIG_TEXT1,sig_check_2
         JMP sig_check_bad
 sig_check_2:
         MOV A,SIG + 2
-        JEQ A,#'9',sig_check_3
+        JEQ A,#SIG_TEXT2,sig_check_3
         JMP sig_check_bad
 sig_check_3:
         MOV A,SIG + 3
-        JEQ A,#'U',sig_check_4
+        JEQ A,#SIG_TEXT3,sig_check_4
         JMP sig_check_bad
 sig_check_4:
         CALL sig_sum

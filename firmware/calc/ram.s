@@ -97,6 +97,10 @@ RAN_SEED:       .ds 2   ; Ran#: 16 bits, low byte first (not under the check)
 DMS_LEVEL:      .ds 1   ; the evaluator: 1 minutes, 2 seconds of a DMS number
 FRAC_LEVEL:     .ds 1   ; the evaluator: 1 a⌟b, 2 a⌟b⌟c being read
         .ends
+SIG_TEXT0       = 'K'   ; the signature's four bytes
+SIG_TEXT1       = 'V'
+SIG_TEXT2       = '9'
+SIG_TEXT3       = 'U'
 KEPT_FIRST      = ANS
 KEPT_LAST       = NFMT
         .assert VARS - MEM == FPN_SIZE, "M is a number"

@@ -17,6 +17,7 @@ FPN_S           = 0     ; sign: 0x00 positive, 0x80 negative (0 for zero)
 FPN_E           = 1     ; exponent + 128 (29..227 for -99..99); 0 for zero
 FPN_M           = 2     ; 8 bytes, 16 packed BCD digits, first digit 1..9
 FPN_SIZE        = 10
+FP_NEGATIVE     = 0x80  ; the sign byte of a negative number
 FP_EBIAS        = 128
 FP_EMIN         = 29    ; biased exponent of 1e-99
 FP_EMAX         = 227   ; biased exponent of 9.999999999999999e99
