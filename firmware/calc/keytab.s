@@ -56,6 +56,7 @@ keytab:
         .db 0, 0, 0, 0                              ; 48 up
         .db TOK_INV, TOK_FACT, TOK_VAR + 2, 0       ; 49 x-1 / x! / C
         .db TOK_EXP, TOK_PI, 0, 0                   ; 50 x10 / pi
+        .assert $ - keytab == (KEY_LAST + 1) * 2, "keytab: 4 bytes for each key code 0..KEY_LAST"
 
 ; key_token_of: ACC := the token of key KEY_CODE in the state of
 ; KEY_SHIFTED (SHIFT wins over ALPHA), 0 for none.
