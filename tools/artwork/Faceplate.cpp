@@ -391,7 +391,7 @@ QRectF CapFace(const QRectF& cap)
 void PaintKeyCap(QPainter& painter, const FaceplateKey& key)
 {
     const QRectF rect = KeyRect(key);
-    const QString legend = QString::fromUtf8(key.legend);
+    const QString legend = QString::fromUtf8(key.Legend());
     switch (key.style) {
     case CapStyle::Function: {
         const QRectF cap = rect.adjusted(4, 3, -4, -6);
@@ -430,8 +430,8 @@ void PaintKeyCap(QPainter& painter, const FaceplateKey& key)
 
 void PaintSecondaryLegends(QPainter& painter, const FaceplateKey& key)
 {
-    const QString shift = QString::fromUtf8(key.shiftLegend);
-    const QString alpha = QString::fromUtf8(key.alphaLegend);
+    const QString shift = QString::fromUtf8(key.ShiftLegend());
+    const QString alpha = QString::fromUtf8(key.AlphaLegend());
     const QFont font = LegendFont(19, true, true);
     const qreal y = key.top - 15;
     if (alpha.isEmpty()) {
@@ -562,9 +562,9 @@ QString MissingLegendGlyphs()
         }
     };
     for (const FaceplateKey& key : kFaceplateKeys) {
-        check(key.legend);
-        check(key.shiftLegend);
-        check(key.alphaLegend);
+        check(key.Legend());
+        check(key.ShiftLegend());
+        check(key.AlphaLegend());
     }
     return missing;
 }
