@@ -1,8 +1,10 @@
-// The firmware's key table (firmware/calc/keytab.s) against the table of the
-// keys' functions (emulator/KeyFunctions.h), from which the faceplate's
-// legends and the tooltips are made: every key types, plain, with SHIFT and
-// with ALPHA, the token the table gives it and nothing where the table has
-// none. A difference prints the keytab.s line the table asks for.
+// The firmware's keys against the front panel's: its key codes (KEY_ in
+// ram.s) are those of emulator/KeyList.inc, and its key table
+// (firmware/calc/keytab.s) types the tokens of the table of the keys'
+// functions (emulator/KeyFunctions.h), from which the faceplate's legends
+// and the tooltips are made: every key, plain, with SHIFT and with ALPHA,
+// the token the table gives it and nothing where the table has none. A
+// difference prints the keytab.s line the table asks for.
 #include "CalcMachine.h"
 
 #include <KeyFunctions.h>
@@ -66,6 +68,23 @@ std::string KeytabLine(int code)
         .arg(code, 2)
         .arg(QString::fromUtf8(keys::Entry(code).name))
         .toStdString();
+}
+
+// The firmware names a key KEY_ and its name in capitals ("M+" KEY_MPLUS);
+// of the digits only 0 and 9 are named, and ON, which restarts the machine,
+// is not a key to the firmware.
+TEST(KeyFunctions, TheFirmwaresKeyCodesAreThePanels)
+{
+    for (int code = keys::kFirstKey; code <= keys::kLastKey; ++code) {
+        if ((code > keys::kDigit0 && code < keys::kDigit9) || code == keys::kOn)
+            continue;
+        const std::string symbol = "KEY_" + QString::fromLatin1(keys::Entry(code).name)
+                                                .toUpper()
+                                                .replace(QLatin1Char('+'), QLatin1String("PLUS"))
+                                                .toStdString();
+        EXPECT_EQ(CalcMachine::Symbol(symbol), code) << symbol;
+    }
+    EXPECT_EQ(CalcMachine::Symbol("KEY_LAST"), keys::kLastKey);
 }
 
 TEST(KeyFunctions, TheFirmwaresKeyTableTypesTheTableTokens)
