@@ -272,10 +272,10 @@ void LightIcon(QPainter& painter, const QImage& picture, int canvasX)
     }
 }
 
-void PaintSampleDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureCount])
+void PaintSampleDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureFileCount])
 {
     // Angle unit degrees, natural input and output.
-    for (const LcdIconCell& cell : kLcdIconCells) {
+    for (const tLcdIconPlace& cell : kLcdIconPlaces) {
         if (cell.picture == 10 || cell.picture == 15)
             LightIcon(painter, pictures[cell.picture], cell.x);
     }
@@ -287,7 +287,7 @@ void PaintSampleDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureC
     WriteDots(painter, result, 47, 191 - width, 2);
 }
 
-void PaintDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureCount])
+void PaintDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureFileCount])
 {
     // The bezel is a dark well in the plate; its lower lip catches the light.
     const QRectF bezel(44, 326, 841, 406);
@@ -530,7 +530,7 @@ void PaintKeyboard(QPainter& painter)
 
 } // namespace
 
-QImage DrawFaceplate(const QImage (&pictures)[kLcdPictureCount])
+QImage DrawFaceplate(const QImage (&pictures)[kLcdPictureFileCount])
 {
     QImage image(kFaceplateWidth, kFaceplateHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(kOutside);
