@@ -2,7 +2,9 @@
 
 ; keytab: for every key code 0..50 four bytes: the token the key types, the
 ; token with SHIFT, the token with ALPHA, and 0. A 0 token means the key
-; does something else there (main.s) or nothing.
+; does something else there (main.s) or nothing. The tokens are those of
+; the keys' functions in emulator/KeyFunctions.h, which the firmware tests
+; check byte for byte (KeyFunctions.*, which print the line a key needs).
         .align 2
 keytab:
         .db 0, 0, 0, 0                                  ;  0
