@@ -167,59 +167,22 @@ res_small_cols:
         RET
 
 ; res_second: SEC_STR := "Y=" (Pol: the theta sign and "=") and the text of
-; Y as fmt_text makes it, with CH_EXP before an exponent. Z clear when Y
-; cannot be shown so.
+; Y as fmt_text makes it, with CH_EXP before an exponent (ask_text). Z
+; clear when Y cannot be shown so.
 res_second:
         CLR BSR1
         MOV A,#VAR_Y
         MOV FSR1,A
         LCALL fp_ld_a
-        CALL fmt_text
-        JEQ A,#0,res_second_text
-        BCLR STATUS,Z
-        RET
-res_second_text:
-        MOV A,#FMTBANK
-        MOV BSR1,A
-        MOV BSR2,A
-        MOV A,#SEC_STR
-        MOV FSR2,A
-        MOV A,#PTR_F12UP
-        MOV PTRCON,A
         MOV A,#'Y'
         JBC FLAGS2,F2_POL,res_second_name
         MOV A,#CH_THETA
 res_second_name:
-        MOV INDF2,A
+        MOV T4,A
         MOV A,#'='
-        MOV INDF2,A
-        MOV A,#RES_STR
-        MOV FSR1,A
-res_second_mant:
-        MOV A,INDF1
-        JEQ A,#0,res_second_exp
-        MOV INDF2,A
-        JMP res_second_mant
-res_second_exp:
-        MOV A,#RES_ESTR
-        MOV FSR1,A
-        MOV A,INDF1
-        JEQ A,#0,res_second_end
-        MOV A,#CH_EXP
-        MOV INDF2,A
-        MOV A,#RES_ESTR
-        MOV FSR1,A
-res_second_expc:
-        MOV A,INDF1
-        JEQ A,#0,res_second_end
-        MOV INDF2,A
-        JMP res_second_expc
-res_second_end:
-        CLR INDF2
-        MOV A,#PTR_PLAIN
-        MOV PTRCON,A
-        BSET STATUS,Z
-        RET
+        MOV T5,A
+        CLR T6
+        JMP ask_text
 
 ; res_show: Ans on the lower half. Z clear when it cannot be shown (rounding
 ; to the shown digits carried it to 1e100); the lower half is then blank.
@@ -266,10 +229,7 @@ res_show_draw:
 ; res_draw: the text of fmt_text on the lower half.
 res_draw:
         CALL res_width
-        MOV A,#4
-        CALL lcd_goto
-        MOV A,#192
-        CALL lcd_zeros
+        CALL menu_mark                  ; page 4: the mode's mark
         CALL res_exp_page
         MOV A,#6
         CALL lcd_goto
