@@ -19,7 +19,8 @@
 ;
 ; Methods. Quadratic: the discriminant b² - 4ac; real roots as
 ; q = -(b + sign(b) √d) / 2, x = q / a and c / q (no cancellation);
-; complex ones -b / 2a ± i √(-d) / |2a|. Cubic: fp_cubic (math/fpcubic.s).
+; complex ones -b / 2a ± i √(-d) / |2a|. Cubic: one real root by Newton's
+; method (eq_cubic), the others from the quadratic left.
 ; Systems: Gaussian elimination with partial pivoting on the augmented
 ; matrix, then back substitution; a pivot no larger than 1e-12 times the
 ; largest coefficient counts as 0, and so does a right-hand side left in a
@@ -438,6 +439,9 @@ eq_quadratic:
         JEQ A,#0,eq_math                ; a = 0
         MOV A,#3
         CALL eq_scale
+; eq_quad_body: the roots of EQS_S x² + EQS_S+1 x + EQS_S+2 (leading
+; coefficient not 0) into the solutions' first two.
+eq_quad_body:
         MOV A,#EQS_S + 1                ; b²
         CALL eq_lda
         LCALL fp_sqr
@@ -654,9 +658,349 @@ eq_sort_next:
         DJNZ SV_K,eq_sort_pass
         JMP eq_solved
 
-; eq_cubic: ax³ + bx² + cx + d = 0 (math/fpcubic.s).
+; eq_cubic: ax³ + bx² + cx + d = 0. With x³ + px² + qx + r (the scaled
+; coefficients over a), one real root by Newton's method from the side of
+; the inflection point -p/3 where it lies, starting beyond the bound
+; 1 + max(|p|, |q|, |r|) of every root: there the cubic is monotone and
+; convex or concave up to the root, so the iterates approach it from one
+; side; they stop when a step does not change x or turns back (the last
+; digit's rounding), at most EQ_NEWTON steps. The other two are the roots
+; of the quadratic x² + (p + x1) x + (q + (p + x1) x1) left by dividing
+; the root out.
+EQ_NEWTON       = 60
+EQC_P           = EQS_W0
+EQC_Q           = EQS_W1
+EQC_R           = EQS_W2
+EQC_X           = EQS_W3
+EQC_F           = EQS_T     ; f(x)
+EQC_D           = EQS_U     ; f'(x)
+EQC_B           = EQS_EPS   ; the bound, then the step
+EQC_ROOT        = EQS_X + 4 ; the real root, until the others are known
 eq_cubic:
-        JMP eq_math
+        MOV A,#0
+        CALL eq_lda
+        MOV A,FA + 1
+        JEQ A,#0,eq_math                ; a = 0
+        MOV A,#4
+        CALL eq_scale
+        CLR SV_I                        ; p, q, r := b/a, c/a, d/a
+eq_cub_monic:
+        MOV A,SV_I
+        ADD A,#EQS_S + 1
+        CALL eq_lda
+        MOV A,#EQS_S
+        CALL eq_ldb
+        LCALL fp_div
+        EQ_CHECK
+        MOV A,SV_I
+        ADD A,#EQC_P
+        CALL eq_sta
+        INC SV_I
+        MOV A,SV_I
+        JEQ A,#3,eq_cub_bound
+        JMP eq_cub_monic
+eq_cub_bound:
+        LCALL fp_clr_a                  ; B := 1 + max(|p|, |q|, |r|)
+        MOV A,#EQC_B
+        CALL eq_sta
+        CLR SV_I
+eq_cub_max:
+        MOV A,SV_I
+        ADD A,#EQC_P
+        CALL eq_lda
+        LCALL fp_abs
+        MOV A,#EQC_B
+        CALL eq_ldb
+        LCALL fp_cmp
+        JEQ A,#1,eq_cub_larger
+        JMP eq_cub_max_next
+eq_cub_larger:
+        MOV A,#EQC_B
+        CALL eq_sta
+eq_cub_max_next:
+        INC SV_I
+        MOV A,SV_I
+        JEQ A,#3,eq_cub_inflection
+        JMP eq_cub_max
+eq_cub_inflection:
+        MOV A,#1
+        LCALL fp_int_a
+        MOV A,#EQC_B
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQC_B
+        CALL eq_sta
+        MOV A,#3                        ; x := -p/3
+        LCALL fp_int_a
+        LCALL fp_mov_ab
+        MOV A,#EQC_P
+        CALL eq_lda
+        LCALL fp_div
+        EQ_CHECK
+        LCALL fp_neg
+        MOV A,#EQC_X
+        CALL eq_sta
+        CALL eq_cub_eval
+        MOV A,#EQC_F
+        CALL eq_lda
+        MOV A,FA + 1
+        JEQ A,#0,eq_cub_found           ; the inflection point is the root
+        MOV A,FA                        ; f > 0 there: the root lies left
+        MOV SV_P,A
+        ; In t = x + p/3 the cubic is t³ + f'(-p/3) t + f(-p/3): its roots
+        ; lie within 1 + max(|f'|, |f|) of the inflection point too; the
+        ; start is the nearer of the two bounds.
+        LCALL fp_abs
+        MOV A,#EQS_F
+        CALL eq_sta
+        MOV A,#EQC_D
+        CALL eq_lda
+        LCALL fp_abs
+        MOV A,#EQS_F
+        CALL eq_ldb
+        LCALL fp_cmp
+        JEQ A,#1,eq_cub_dmax
+        LCALL fp_mov_ba
+eq_cub_dmax:
+        LCALL fp_mov_ab                 ; FB := the larger, FA := 1
+        MOV A,#1
+        LCALL fp_int_a
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,SV_P
+        JEQ A,#0x80,eq_cub_dright
+        LCALL fp_neg
+eq_cub_dright:
+        MOV A,#EQC_X
+        CALL eq_ldb
+        LCALL fp_add                    ; x_i -+ B'
+        EQ_CHECK
+        MOV A,#EQS_F
+        CALL eq_sta
+        MOV A,#EQC_B
+        CALL eq_lda
+        MOV A,SV_P
+        JEQ A,#0x80,eq_cub_start
+        LCALL fp_neg
+eq_cub_start:
+        MOV A,#EQS_F                    ; FA := the bound, FB := x_i -+ B'
+        CALL eq_ldb
+        LCALL fp_cmp
+        MOV T7,A
+        MOV A,SV_P
+        JEQ A,#0x80,eq_cub_right
+        MOV A,T7                        ; left: the larger of the two
+        JEQ A,#1,eq_cub_x0
+        JMP eq_cub_near
+eq_cub_right:
+        MOV A,T7                        ; right: the smaller
+        JEQ A,#0xFF,eq_cub_x0
+eq_cub_near:
+        LCALL fp_mov_ba
+eq_cub_x0:
+        MOV A,#EQC_X
+        CALL eq_sta
+        MOV A,#EQ_NEWTON
+        MOV SV_K,A
+        CLR SV_J                        ; 0: no step yet, else its sign + 1
+eq_cub_step:
+        CALL eq_cub_eval
+        MOV A,#EQC_F
+        CALL eq_lda
+        MOV A,FA + 1
+        JEQ A,#0,eq_cub_found
+        MOV A,#EQC_D
+        CALL eq_ldb
+        MOV A,FB + 1
+        JEQ A,#0,eq_cub_found
+        LCALL fp_div                    ; the step f / f'
+        EQ_CHECK
+        MOV A,FA
+        ADD A,#1
+        MOV SV_R,A                      ; its sign + 1
+        MOV A,SV_J
+        JEQ A,#0,eq_cub_take
+        JEQ A,SV_R,eq_cub_take
+        JMP eq_cub_found                ; it turns back: rounding
+eq_cub_take:
+        MOV A,SV_R
+        MOV SV_J,A
+        LCALL fp_mov_ab
+        MOV A,#EQC_X
+        CALL eq_lda
+        LCALL fp_sub
+        EQ_CHECK
+        MOV A,#EQC_X
+        CALL eq_ldb
+        LCALL fp_cmp
+        JEQ A,#0,eq_cub_found           ; x did not change
+        MOV A,#EQC_X
+        CALL eq_sta
+        DJNZ SV_K,eq_cub_step
+eq_cub_found:
+        MOV A,#EQC_X
+        CALL eq_lda
+        MOV A,#EQC_ROOT
+        CALL eq_sta
+        MOV A,#EQS_F                    ; (kept over the quadratic)
+        CALL eq_sta
+        ; The quadratic left, x² + b'x + c': c' = -r / x1 (the other
+        ; roots' product), b' = p + x1, or (c' - q) / x1 where that sum
+        ; cancels (|p + x1| < |x1|); for x1 = 0, b' = p and c' = q.
+        MOV A,FA + 1
+        JEQ A,#0,eq_cub_zero
+        MOV A,#EQC_R
+        CALL eq_lda
+        MOV A,#EQC_ROOT
+        CALL eq_ldb
+        LCALL fp_div
+        EQ_CHECK
+        LCALL fp_neg
+        MOV A,#EQS_S + 2
+        CALL eq_sta
+        MOV A,#EQC_ROOT
+        CALL eq_lda
+        MOV A,#EQC_P
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQS_S + 1
+        CALL eq_sta
+        LCALL fp_abs
+        MOV A,#EQC_B
+        CALL eq_sta
+        MOV A,#EQC_ROOT
+        CALL eq_lda
+        LCALL fp_abs
+        MOV A,#EQC_B
+        CALL eq_ldb
+        LCALL fp_cmp
+        JEQ A,#1,eq_cub_sum
+        JMP eq_cub_left
+eq_cub_sum:
+        MOV A,#EQC_Q
+        CALL eq_ldb
+        MOV A,#EQS_S + 2
+        CALL eq_lda
+        LCALL fp_sub
+        EQ_CHECK
+        MOV A,#EQC_ROOT
+        CALL eq_ldb
+        LCALL fp_div
+        EQ_CHECK
+        MOV A,#EQS_S + 1
+        CALL eq_sta
+        JMP eq_cub_left
+eq_cub_zero:
+        MOV A,#EQC_P
+        CALL eq_lda
+        MOV A,#EQS_S + 1
+        CALL eq_sta
+        MOV A,#EQC_Q
+        CALL eq_lda
+        MOV A,#EQS_S + 2
+        CALL eq_sta
+eq_cub_left:
+        MOV A,#1
+        LCALL fp_int_a
+        MOV A,#EQS_S
+        CALL eq_sta
+        CALL eq_quad_body
+        MOV A,#3
+        EQPUT EQ_NRES
+        MOV A,#EQS_X + 1
+        CALL eq_lda
+        MOV A,FA + 1
+        JEQ A,#0,eq_cub_real
+        ; Complex: the real root first, then the pair.
+        MOV A,#EQS_X + 2
+        MOV SV_I,A
+eq_cub_shift:
+        MOV A,SV_I
+        CALL eq_lda
+        MOV A,SV_I
+        ADD A,#2
+        CALL eq_sta
+        MOV A,SV_I
+        ADD A,#1
+        CALL eq_lda
+        MOV A,SV_I
+        ADD A,#3
+        CALL eq_sta
+        MOV A,SV_I
+        JEQ A,#EQS_X,eq_cub_first
+        MOV A,#EQS_X
+        MOV SV_I,A
+        JMP eq_cub_shift
+eq_cub_first:
+        MOV A,#EQS_F
+        CALL eq_lda
+        MOV A,#EQS_X
+        CALL eq_sta
+        LCALL fp_clr_a
+        MOV A,#EQS_X + 1
+        CALL eq_sta
+        JMP eq_solved
+eq_cub_real:
+        LCALL fp_clr_a                  ; three real roots, in order
+        MOV A,#EQS_X + 5
+        CALL eq_sta
+        MOV A,#3
+        JMP eq_sort
+
+; eq_cub_eval: EQC_F := f(x) = ((x + p) x + q) x + r and EQC_D := f'(x) =
+; (3x + 2p) x + q at x = EQC_X.
+eq_cub_eval:
+        MOV A,#EQC_X
+        CALL eq_lda
+        MOV A,#EQC_P
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQC_X
+        CALL eq_ldb
+        LCALL fp_mul
+        EQ_CHECK
+        MOV A,#EQC_Q
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQC_X
+        CALL eq_ldb
+        LCALL fp_mul
+        EQ_CHECK
+        MOV A,#EQC_R
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQC_F
+        CALL eq_sta
+        MOV A,#3                        ; 3x + 2p
+        LCALL fp_int_a
+        MOV A,#EQC_X
+        CALL eq_ldb
+        LCALL fp_mul
+        EQ_CHECK
+        MOV A,#EQC_P
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQC_P
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQC_X
+        CALL eq_ldb
+        LCALL fp_mul
+        EQ_CHECK
+        MOV A,#EQC_Q
+        CALL eq_ldb
+        LCALL fp_add
+        EQ_CHECK
+        MOV A,#EQC_D
+        CALL eq_sta
+        RET
 
 ; eq_linear: the system of ACC (2, 3) linear equations.
 eq_linear:

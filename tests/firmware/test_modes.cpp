@@ -6,12 +6,16 @@
 #include "NormText.h"
 
 #include <gtest/gtest.h>
+#include <mpc.h>
 #include <mpfr.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +191,86 @@ std::vector<Shown> Quadratic(const std::array<std::string, 3>& k, bool* nearTie)
     return {{"x1=", r, "Im=" + i}, {"x2=", r, "Im=-" + i}};
 }
 
+// The roots of a x³ + b x² + c x + d by the Durand-Kerner iteration in
+// MPC at 256 bits: real ones in descending order, then the complex pair.
+std::vector<Shown> Cubic(const std::array<std::string, 4>& k, bool* nearTie)
+{
+    const mpfr_prec_t prec = 256;
+    Mp c[4];
+    for (int i = 0; i < 4; ++i)
+        mpfr_set_str(c[i].v, k[size_t(i)].c_str(), 10, MPFR_RNDN);
+    for (int i = 1; i < 4; ++i)
+        mpfr_div(c[i].v, c[i].v, c[0].v, MPFR_RNDN);
+    mpc_t z[3], t, u, num, den;
+    for (auto* v : {&t, &u, &num, &den})
+        mpc_init2(*v, prec);
+    for (int i = 0; i < 3; ++i) {
+        mpc_init2(z[i], prec);
+        mpc_set_d_d(z[i], 0.4, 0.9, MPC_RNDNN);
+        mpc_pow_ui(z[i], z[i], static_cast<unsigned long>(i), MPC_RNDNN);
+    }
+    for (int iter = 0; iter < 500; ++iter)
+        for (int i = 0; i < 3; ++i) {
+            // num = p(z_i), den = prod (z_i - z_j)
+            mpc_set_ui(num, 1, MPC_RNDNN);
+            for (int j = 1; j < 4; ++j) {
+                mpc_mul(num, num, z[i], MPC_RNDNN);
+                mpc_add_fr(num, num, c[j].v, MPC_RNDNN);
+            }
+            mpc_set_ui(den, 1, MPC_RNDNN);
+            for (int j = 0; j < 3; ++j)
+                if (j != i) {
+                    mpc_sub(t, z[i], z[j], MPC_RNDNN);
+                    mpc_mul(den, den, t, MPC_RNDNN);
+                }
+            mpc_div(t, num, den, MPC_RNDNN);
+            mpc_sub(z[i], z[i], t, MPC_RNDNN);
+        }
+    struct Root
+    {
+        std::string re, im;
+        bool real;
+        double order;
+    };
+    std::vector<Root> roots;
+    Mp scale, a;
+    for (int i = 0; i < 3; ++i) {
+        mpc_abs(a.v, z[i], MPFR_RNDN);
+        mpfr_max(scale.v, scale.v, a.v, MPFR_RNDN);
+    }
+    // A part below 1e-30 of the largest root (or of 1) is the iteration's
+    // residue of a 0 (at a double root it converges only to half the bits).
+    Mp lim;
+    mpfr_set_ui(lim.v, 1, MPFR_RNDN);
+    mpfr_max(lim.v, lim.v, scale.v, MPFR_RNDN);
+    mpfr_mul_d(lim.v, lim.v, 1e-30, MPFR_RNDN);
+    for (int i = 0; i < 3; ++i) {
+        for (mpfr_ptr part : {mpc_realref(z[i]), mpc_imagref(z[i])})
+            if (mpfr_cmpabs(part, lim.v) <= 0)
+                mpfr_set_ui(part, 0, MPFR_RNDN);
+        const bool real = mpfr_zero_p(mpc_imagref(z[i]));
+        roots.push_back({Text(mpc_realref(z[i]), nearTie),
+                         real ? "" : Text(mpc_imagref(z[i]), nearTie), real,
+                         mpfr_get_d(mpc_realref(z[i]), MPFR_RNDN)});
+    }
+    for (int i = 0; i < 3; ++i)
+        mpc_clear(z[i]);
+    for (auto* v : {&t, &u, &num, &den})
+        mpc_clear(*v);
+    std::stable_sort(roots.begin(), roots.end(), [](const Root& x, const Root& y) {
+        if (x.real != y.real)
+            return x.real;
+        if (x.real)
+            return x.order > y.order;
+        return x.im[0] != '-' && y.im[0] == '-';
+    });
+    std::vector<Shown> out;
+    for (size_t i = 0; i < 3; ++i)
+        out.push_back({"x" + std::to_string(i + 1) + "=", roots[i].re,
+                       roots[i].real ? "" : "Im=" + roots[i].im});
+    return out;
+}
+
 // The solution of the n x n system whose rows are (coefficients, right
 // side), by Cramer's rule in 256 bits; empty when the determinant is 0.
 std::vector<Shown> Linear(int n, const std::vector<std::string>& k, bool* nearTie)
@@ -237,8 +321,16 @@ protected:
         std::string keys = "Menu 5 " + std::to_string(kind);
         for (const std::string& c : k)
             keys += " " + NumberKeys(c) + " Equ";
+        m.ResetEventCount();
         Keys(keys);
+        EXPECT_LE(m.LongestEvent(), 200000) << keys;
+        longest_ = std::max(longest_, m.LongestEvent());
     }
+    void TearDown() override
+    {
+        std::printf("the longest key event: %lld instructions\n", static_cast<long long>(longest_));
+    }
+    int64_t longest_ = 0;
     // The solutions shown one after the other with =, then the first
     // prompt again.
     void Expect(const std::vector<Shown>& want, const std::string& what)
@@ -324,6 +416,26 @@ TEST_F(Equation, PolynomialRootsAgainstMpfr)
     }
 }
 
+TEST_F(Equation, CubicRootsAgainstMpc)
+{
+    const std::vector<std::array<std::string, 4>> cubics = {
+        {"1", "-6", "11", "-6"},    {"1", "0", "0", "-1"},   {"1", "0", "0", "-8"},
+        {"2", "-4", "-22", "24"},   {"1", "0", "-2", "0"},   {"1", "10", "-3", "7"},
+        {"1", "-1", "1", "-1"},     {"3", "0", "5", "1"},    {"-1", "2", "7", "-3.5"},
+        {"1", "0", "0", "0"},       {"1", "1e3", "1", "-1"}, {"0.5", "-0.25", "2", "9"},
+        {"1", "-3", "3", "-1.001"}, {"4", "0", "-3", "-1"},  {"1e-10", "1", "1", "1e-3"},
+    };
+    for (const auto& q : cubics) {
+        bool nearTie = false;
+        const std::vector<Shown> want = Cubic(q, &nearTie);
+        if (nearTie)
+            continue;
+        Enter(2, {q[0], q[1], q[2], q[3]});
+        Expect(want, q[0] + "x³+" + q[1] + "x²+" + q[2] + "x+" + q[3]);
+        Keys("Menu 1");
+    }
+}
+
 TEST_F(Equation, LinearSystemsAgainstMpfr)
 {
     const std::vector<std::vector<std::string>> systems = {
@@ -350,7 +462,7 @@ TEST_F(Equation, LinearSystemsAgainstMpfr)
     }
 }
 
-// Random well-conditioned quadratics and 3 x 3 systems with integer and
+// Random well-conditioned quadratics, cubics and 3 x 3 systems with
 // decimal coefficients (a fixed seed).
 TEST_F(Equation, RandomTableAgainstMpfr)
 {
@@ -371,6 +483,16 @@ TEST_F(Equation, RandomTableAgainstMpfr)
             continue;
         Enter(1, {q[0], q[1], q[2]});
         Expect(want, "random quadratic " + q[0] + " " + q[1] + " " + q[2]);
+        Keys("Menu 1");
+    }
+    for (int t = 0; t < 12; ++t) {
+        const std::array<std::string, 4> q = {number(), number(), number(), number()};
+        bool nearTie = false;
+        const std::vector<Shown> want = Cubic(q, &nearTie);
+        if (nearTie)
+            continue;
+        Enter(2, {q[0], q[1], q[2], q[3]});
+        Expect(want, "random cubic " + q[0] + " " + q[1] + " " + q[2] + " " + q[3]);
         Keys("Menu 1");
     }
     for (int t = 0; t < 8; ++t) {
@@ -421,6 +543,42 @@ TEST_F(Equation, MessagesAndErrors)
         EXPECT_EQ(s.second.substr(0, 1), "a") << c.keys << ": AC goes back to a prompt";
         EXPECT_EQ(s.entry, "") << c.keys;
         Keys("Menu 1");
+    }
+}
+
+// The slowest key events of the modes (the figures of firmware/README.md):
+// each script's last key, within 200,000 instructions.
+TEST_F(Modes, KeyEventsWithinTheirBudget)
+{
+    struct Case
+    {
+        const char* before;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"", "Menu"},
+        {"Menu", "5"},
+        {"Menu 5", "1"},
+        {"Menu 5 1 1", "Equ"},
+        {"Menu 5 1 1 Equ 2 Equ", "Equ"},
+        {"Menu 5 1 1 Equ 2 Equ 5 Equ", "Equ"},
+        {"Menu 5 2 1 Equ Neg 6 Equ 1 1 Equ Neg 6 Dot 0 0 1", "Equ"},
+        {"Menu 5 2 1 x10 Neg 1 0 Equ 1 Equ 1 Equ 1 x10 Neg 3", "Equ"},
+        {"Menu 5 2 1 Equ 1 x10 3 Equ 1 Equ Neg 1", "Equ"},
+        {"Menu 5 4 2 Equ 1 Equ Neg 1 Equ 8 Equ Neg 3 Equ Neg 1 Equ 2 Equ Neg 1 1 Equ Neg 2 Equ 1 "
+         "Equ "
+         "2 Equ Neg 3",
+         "Equ"},
+        {"Menu 5 3 2 Equ 3 Equ 8 Equ 4 Equ Neg 1 Equ 2", "Equ"},
+    };
+    for (const Case& c : cases) {
+        Keys("AC Menu 1");
+        Keys(c.before);
+        m.ResetEventCount();
+        Keys(c.key);
+        std::printf("%s [%s]: %lld instructions\n", c.before, c.key,
+                    static_cast<long long>(m.LastEvent()));
+        EXPECT_LE(m.LastEvent(), 200000) << c.before << " " << c.key;
     }
 }
 
