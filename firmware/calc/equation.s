@@ -958,22 +958,10 @@ eq_cub_eval:
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
-        MOV A,#EQC_X
-        CALL eq_ldb
-        LCALL fp_mul
-        EQ_CHECK
         MOV A,#EQC_Q
-        CALL eq_ldb
-        LCALL fp_add
-        EQ_CHECK
-        MOV A,#EQC_X
-        CALL eq_ldb
-        LCALL fp_mul
-        EQ_CHECK
+        CALL eq_cub_horner
         MOV A,#EQC_R
-        CALL eq_ldb
-        LCALL fp_add
-        EQ_CHECK
+        CALL eq_cub_horner
         MOV A,#EQC_F
         CALL eq_sta
         MOV A,#3                        ; 3x + 2p
@@ -990,16 +978,23 @@ eq_cub_eval:
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
+        MOV A,#EQC_Q
+        CALL eq_cub_horner
+        MOV A,#EQC_D
+        CALL eq_sta
+        RET
+
+; eq_cub_horner: FA := FA x EQC_X + slot ACC (a step of Horner's scheme).
+eq_cub_horner:
+        MOV T7,A
         MOV A,#EQC_X
         CALL eq_ldb
         LCALL fp_mul
         EQ_CHECK
-        MOV A,#EQC_Q
+        MOV A,T7
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
-        MOV A,#EQC_D
-        CALL eq_sta
         RET
 
 ; eq_linear: the system of ACC (2, 3) linear equations.
