@@ -490,6 +490,31 @@ private:
     inline void Dispatch(krt2480::Op op, uint16_t w, uint16_t w2, int32_t pc);
     static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
 
+    // The arithmetic and logic instructions differ only in their operation,
+    // where its operand comes from and where the result goes; each of those
+    // is written once (cpu/CCpuExecutors.h).
+    enum class AluOp : int32_t {
+        Add,
+        AddWithCarry,
+        Increment,
+        Subtract,
+        SubtractWithBorrow,
+        Decrement,
+        DecimalAddWithCarry,
+        DecimalSubtractWithBorrow
+    };
+    enum class LogicOp : int32_t { Or, And, Xor, Complement };
+    // The operand of a result to ACC: r read as data, or the literal k.
+    enum class Source : int32_t { R, K };
+    template <Source source> inline int32_t SourceOperand(uint16_t w);
+    template <AluOp op, bool intoAcc> inline int32_t Calculate(int32_t v);
+    static constexpr int32_t FlagsOf(AluOp op);
+    template <AluOp op, Source source> inline void CalculateIntoAcc(uint16_t w);
+    template <AluOp op> inline void CalculateIntoR(uint16_t w);
+    template <LogicOp op> inline int32_t Combine(int32_t v);
+    template <LogicOp op, Source source> inline void CombineIntoAcc(uint16_t w);
+    template <LogicOp op> inline void CombineIntoR(uint16_t w);
+
     void CheckInterrupts();
     // The interrupt check before the fetch, made only while the gate is
     // open: it is closed exactly when the check would enter nothing, and
