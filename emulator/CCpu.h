@@ -29,9 +29,7 @@
 #include "CLCDRam.h"
 #include "CSFRRam.h"
 #include "CSystemClock.h"
-#include "CTimer0.h"
-#include "CTimer1.h"
-#include "CTimer2.h"
+#include "CTimer.h"
 #include "HostClock.h"
 
 #include <Krt2480Isa.h>
@@ -268,9 +266,23 @@ public:
         return alu;
     }
     CSystemClock& SystemClock() { return systemClock; }
-    CTimer0& Timer0() { return timer0; }
-    CTimer1& Timer1() { return timer1; }
-    CTimer2& Timer2() { return timer2; }
+    // A timer whose enable a write has just set is started first, so the
+    // caller sees it as the write left it.
+    CTimer0& Timer0()
+    {
+        StartTimersIfDue();
+        return timer0;
+    }
+    CTimer1& Timer1()
+    {
+        StartTimersIfDue();
+        return timer1;
+    }
+    CTimer2& Timer2()
+    {
+        StartTimersIfDue();
+        return timer2;
+    }
 
     int32_t GetBankCount() const { return bankCount; }
     int32_t GetBodyParam() const { return bodyParam; }
@@ -396,15 +408,24 @@ private:
     static std::array<InstructionRunner, kRunnerCount> JoinRunnerUnits();
     // cycles: the instruction's cycleCount, just set.
     inline int32_t CompleteFirstCycle(int32_t cycles);
-    // The strobe output after an instruction that wrote one of its inputs,
-    // then CompleteFirstCycle.
-    int32_t RefreshStrobeThenComplete(int32_t cycles);
+    // The work after an instruction that wrote an input of the strobe
+    // output or a timer's enable (the groups kFollowedWrites), then
+    // CompleteFirstCycle.
+    static constexpr uint32_t kFollowedWrites = WatchedInput::Strobe | WatchedInput::TimerStart;
+    int32_t FollowWritesThenComplete(int32_t cycles);
+    inline void FollowWrites();
+    // Starts the timers whose start the register file latched
+    // (CSFRRam::TimerStart), before any of them counts or is read.
+    void StartTimers();
+    void StartTimersIfDue()
+    {
+        if (registers.ChangedInputs() & WatchedInput::TimerStart)
+            StartTimers();
+    }
     inline int32_t Execute();
     inline int32_t ExecuteOnKrt2480();
     inline void StrobeOutput();
     inline void WriteStrobeLines();
-    // The strobe output, done again only when one of its inputs was written.
-    inline void RefreshStrobeIfChanged();
     bool ReadTickClock();
     // The clock reading a rest leaves behind, as ReadTickClock records one.
     void NoteRestReading(int64_t reading);
@@ -579,6 +600,7 @@ private:
     CTimer0 timer0;
     CTimer1 timer1;
     CTimer2 timer2;
+    CTimer* const timers[kTimerCount] = {&timer0, &timer1, &timer2};
     CSFRRam registers;
     CLCDRam lcdRam;
     int32_t totalCycles = 0;

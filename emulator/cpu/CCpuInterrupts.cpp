@@ -42,17 +42,11 @@ void CCpu::CheckInterrupts()
             }
         }
     }
-    if (registers.GetTMR0IE() && timer0.TakeOverflow()) {
-        registers.SetTMRXI(0, 1);
-        EnterInterrupt(kTimerVector);
-    }
-    if (registers.GetTMR1IE() && timer1.TakeOverflow()) {
-        registers.SetTMRXI(1, 1);
-        EnterInterrupt(kTimerVector);
-    }
-    if (registers.GetTMR2IE() && timer2.TakeOverflow()) {
-        registers.SetTMRXI(2, 1);
-        EnterInterrupt(kTimerVector);
+    for (int32_t t = 0; t < kTimerCount; ++t) {
+        if (timers[t]->InterruptEnabled() && timers[t]->TakeOverflow()) {
+            registers.SetTMRXI(t, 1);
+            EnterInterrupt(kTimerVector);
+        }
     }
 }
 
@@ -66,9 +60,10 @@ bool CCpu::InterruptWouldBeEntered() const
     if (portEnable &&
         (registers.GetRawRegister(Reg::PAXIE) & ~registers.GetRawRegister(Reg::PORTA) & 0xFF) != 0)
         return true;
-    return (registers.GetTMR0IE() && timer0.GetOverflow() == 1) ||
-           (registers.GetTMR1IE() && timer1.GetOverflow() == 1) ||
-           (registers.GetTMR2IE() && timer2.GetOverflow() == 1);
+    for (const CTimer* timer : timers)
+        if (timer->InterruptEnabled() && timer->GetOverflow() == 1)
+            return true;
+    return false;
 }
 
 void CCpu::ReassessInterruptGate()
