@@ -417,6 +417,13 @@ private:
     // Starts the timers whose start the register file latched
     // (CSFRRam::TimerStart), before any of them counts or is read.
     void StartTimers();
+    // f(timer) for timer 0, 1 and 2 in turn (CTimer<n>::kNumber says which).
+    template <typename F> void ForEachTimer(F&& f)
+    {
+        f(timer0);
+        f(timer1);
+        f(timer2);
+    }
     void StartTimersIfDue()
     {
         if (registers.ChangedInputs() & WatchedInput::TimerStart)
@@ -600,7 +607,6 @@ private:
     CTimer0 timer0;
     CTimer1 timer1;
     CTimer2 timer2;
-    CTimer* const timers[kTimerCount] = {&timer0, &timer1, &timer2};
     CSFRRam registers;
     CLCDRam lcdRam;
     int32_t totalCycles = 0;

@@ -1,6 +1,7 @@
 // The chip's three timers: down counters paced by the CPU's peripheral tick.
-// One class; what sets each timer apart is a row of kTimerDescriptions: its
-// registers (CSFRRam's kTimerRegisters) and its prescaler values. A timer
+// One class template; what sets each timer apart is a row of
+// kTimerDescriptions: its registers (CSFRRam's kTimerRegisters) and its
+// prescaler values. A timer
 // counts while its enable (bit 3 of its control register) is 1, timer 0 only
 // while T0CS (bit 2) is 0 as well, and the clock's sub tick is set; passing
 // zero reloads it with (reload + 1) x prescaler (by the field in bits 0-1)
@@ -13,11 +14,10 @@
 #pragma once
 
 #include "CSFRRam.h"
+#include "CSystemClock.h"
 
 #include <array>
 #include <cstdint>
-
-class CSystemClock;
 
 struct TimerDescription
 {
@@ -32,25 +32,44 @@ inline constexpr TimerDescription kTimerDescriptions[kTimerCount] = {
     {kTimerRegisters[2], {1, 2, 4, 8}, -1},
 };
 
-class CTimer
+// One timer of the table: its row is a constant, so that a timer reads its
+// own registers as directly as a hand-written one would.
+template <int32_t kIndex> class CTimer
 {
 public:
-    explicit CTimer(const TimerDescription& timerDescription) : description(timerDescription) {}
+    static constexpr int32_t kNumber = kIndex;
+
+    CTimer() = default;
     virtual ~CTimer() = default;
 
     CTimer(const CTimer&) = delete;
     CTimer& operator=(const CTimer&) = delete;
 
     // Attach to the clock and the register file; clears count and overflow.
-    void Bind(CSystemClock& clock, CSFRRam& registerFile);
+    void Bind(CSystemClock& systemClock, CSFRRam& registerFile)
+    {
+        clock = &systemClock;
+        registers = &registerFile;
+        SetOverflow(0);
+        count = 0;
+    }
     // Load the count from the reload and prescaler fields as they are now.
     void Start() { count = LoadValue(); }
     // Load it as the write of the enable found them (CSFRRam::TimerStart).
     void Start(const TimerStartInputs& inputs) { count = LoadValueOf(inputs); }
     // The enable condition holds and the clock's sub tick is set.
-    bool IsCounting() const;
+    bool IsCounting() const
+    {
+        if (!registers || !clock || registers->GetRawBit(kControl, 3) != 1)
+            return false;
+        if constexpr (kRow.clockSelectBit >= 0) {
+            if (registers->GetRawBit(kControl, kRow.clockSelectBit) != 0)
+                return false;
+        }
+        return clock->GetSubTick() == 1;
+    }
     // The timer's interrupt enable (bit 4 of its control register).
-    bool InterruptEnabled() const { return registers && registers->GetRawBit(Control(), 4); }
+    bool InterruptEnabled() const { return registers && registers->GetRawBit(kControl, 4); }
     // One counting step (only while IsCounting()).
     void Count()
     {
@@ -85,14 +104,23 @@ public:
         return 1;
     }
     // Reload value times prescaler, from the primary register storage.
-    int32_t LoadValue() const;
+    int32_t LoadValue() const
+    {
+        return registers ? LoadValueOf(registers->TimerStartInputsNow(kRow.registers)) : 0;
+    }
 
     int32_t GetOverflow() const { return overflow; }
     int32_t GetCount() const { return count; }
 
 private:
-    int32_t Control() const { return description.registers.control; }
-    int32_t LoadValueOf(const TimerStartInputs& inputs) const;
+    static constexpr const TimerDescription& kRow = kTimerDescriptions[kIndex];
+    static constexpr int32_t kControl = kRow.registers.control;
+
+    static int32_t LoadValueOf(const TimerStartInputs& inputs)
+    {
+        const int32_t reload = ((inputs.reloadHigh * 256 + inputs.reloadLow) & 0xFFFF) + 1;
+        return reload * kRow.prescale[inputs.control & 3];
+    }
     // The flag feeds the CPU's interrupt check, which the register file
     // tells about every change.
     void SetOverflow(int32_t flag)
@@ -102,7 +130,6 @@ private:
             registers->NoteChangedInputs(WatchedInput::Interrupt);
     }
 
-    const TimerDescription& description;
     CSFRRam* registers = nullptr;
     CSystemClock* clock = nullptr;
     int32_t overflow = 0;
@@ -110,18 +137,6 @@ private:
 };
 
 // The timers by their names.
-class CTimer0 final : public CTimer
-{
-public:
-    CTimer0() : CTimer(kTimerDescriptions[0]) {}
-};
-class CTimer1 final : public CTimer
-{
-public:
-    CTimer1() : CTimer(kTimerDescriptions[1]) {}
-};
-class CTimer2 final : public CTimer
-{
-public:
-    CTimer2() : CTimer(kTimerDescriptions[2]) {}
-};
+using CTimer0 = CTimer<0>;
+using CTimer1 = CTimer<1>;
+using CTimer2 = CTimer<2>;

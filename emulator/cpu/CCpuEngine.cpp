@@ -188,9 +188,10 @@ void CCpu::AdaptClockCheckInterval(int64_t sinceLastReading)
 void CCpu::StartTimers()
 {
     const uint32_t pending = registers.PendingTimerStarts();
-    for (int32_t t = 0; t < kTimerCount; ++t)
-        if ((pending >> t) & 1)
-            timers[t]->Start(registers.TimerStart(t));
+    ForEachTimer([&](auto& timer) {
+        if ((pending >> timer.kNumber) & 1)
+            timer.Start(registers.TimerStart(timer.kNumber));
+    });
     registers.TakeTimerStarts();
 }
 
@@ -202,17 +203,16 @@ int32_t CCpu::TickPeripherals()
     case RunSub:
         // A timer's overflow raises its INTFLAG bit; without its interrupt
         // enable the overflow is taken at once.
-        for (int32_t t = 0; t < kTimerCount; ++t) {
-            CTimer& timer = *timers[t];
+        ForEachTimer([&](auto& timer) {
             if (!timer.IsCounting())
-                continue;
+                return;
             timer.Count();
             if (timer.GetOverflow()) {
-                registers.SetRawBit(Reg::INTFLAG, t, 1);
+                registers.SetRawBit(Reg::INTFLAG, timer.kNumber, 1);
                 if (!timer.InterruptEnabled())
                     timer.TakeOverflow();
             }
-        }
+        });
         return 0;
     case Sleeping: return 2;
     case Idle:

@@ -42,12 +42,12 @@ void CCpu::CheckInterrupts()
             }
         }
     }
-    for (int32_t t = 0; t < kTimerCount; ++t) {
-        if (timers[t]->InterruptEnabled() && timers[t]->TakeOverflow()) {
-            registers.SetTMRXI(t, 1);
+    ForEachTimer([&](auto& timer) {
+        if (timer.InterruptEnabled() && timer.TakeOverflow()) {
+            registers.SetTMRXI(timer.kNumber, 1);
             EnterInterrupt(kTimerVector);
         }
-    }
+    });
 }
 
 // Whether the check would enter anything now: the conditions of
@@ -60,10 +60,9 @@ bool CCpu::InterruptWouldBeEntered() const
     if (portEnable &&
         (registers.GetRawRegister(Reg::PAXIE) & ~registers.GetRawRegister(Reg::PORTA) & 0xFF) != 0)
         return true;
-    for (const CTimer* timer : timers)
-        if (timer->InterruptEnabled() && timer->GetOverflow() == 1)
-            return true;
-    return false;
+    return (timer0.InterruptEnabled() && timer0.GetOverflow() == 1) ||
+           (timer1.InterruptEnabled() && timer1.GetOverflow() == 1) ||
+           (timer2.InterruptEnabled() && timer2.GetOverflow() == 1);
 }
 
 void CCpu::ReassessInterruptGate()
