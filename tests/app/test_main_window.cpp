@@ -1,5 +1,6 @@
 #include "FakeEmuCpu.h"
 #include "ImageButton.h"
+#include "OutputTargets.h"
 #include "PanelTestSupport.h"
 #include "aboutdialog.h"
 #include "mainwindow.h"
@@ -1153,6 +1154,34 @@ TEST_F(PanelMenu, ScreenshotsAreSavedAsPng)
     // Copy screen: the LCD as shown, to the clipboard.
     window->CopyScreen();
     EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(253, 103));
+}
+
+// A screenshot on every kind of target: written where the path leads, the
+// target's kind unchanged; refused with a message that names the path.
+TEST_F(PanelMenu, AScreenshotIsWrittenWhereItsPathLeads)
+{
+    QTemporaryDir folder;
+    const QString reference = folder.filePath("reference.png");
+    QString error;
+    ASSERT_TRUE(window->SaveScreenshot(MainWindow::Shot::LcdFullSize, reference, &error));
+    QFile file(reference);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
+        outputtargets::Scene scene(row.target, "an old picture");
+        if (scene.Path().isEmpty()) {
+            std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
+            continue;
+        }
+        error.clear();
+        const bool saved =
+            window->SaveScreenshot(MainWindow::Shot::LcdFullSize, scene.Path(), &error);
+        EXPECT_TRUE(scene.Check(saved, png)) << row.name << ": " << error.toStdString();
+        if (!row.written) {
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(scene.Path())))
+                << row.name << ": " << error.toStdString();
+        }
+    }
 }
 
 TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)
