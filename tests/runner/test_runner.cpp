@@ -321,6 +321,16 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
     // FIFO without a writer would otherwise block the runner, a device never end.
     const QString fifo = Path("image.fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Files that cannot be program images: no words, half a word, more than program memory.
+    const QString empty = WriteImage({}, "empty.kxm");
+    const QString odd = Path("odd.kxm");
+    const QString large = WriteImage(std::vector<uint16_t>(0x40001, 0), "large.kxm");
+    ASSERT_TRUE(QFile::copy(HaltingImage(), odd));
+    {
+        QFile file(odd);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\x01", 1);
+    }
     const struct
     {
         QStringList arguments;
@@ -350,6 +360,9 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         {{fifo}, "not a regular file"},
         {{QStringLiteral("/dev/zero")}, "/dev/zero"},
         {{QString()}, "the image argument is empty"},
+        {{empty}, "the image is empty"},
+        {{odd}, "an odd number of bytes (9)"},
+        {{large}, "524290 bytes, more than program memory holds (524288)"},
         {{Path("a.kxm"), Path("b.kxm")}, "more than one image"},
         {{QStringLiteral("--trace"), Path("no-folder/trace.txt")}, "no-folder/trace.txt"},
     };
