@@ -4,11 +4,11 @@
 //
 //   kv9emu [--image FILE] [--fresh]
 //   kv9emu --help | --version
+#include "CEmuCpu.h"
 #include "CommandLine.h"
 #include "mainwindow.h"
 #include "platform/DpiAwareness.h"
 #include "platform/TerminationSignals.h"
-
 #include "state/KeptMemory.h"
 
 #include <QApplication>
@@ -20,7 +20,6 @@
 #include <QMessageBox>
 
 #include <algorithm>
-
 #include <cstdio>
 
 namespace {
@@ -77,7 +76,7 @@ QString MemoryPathFor(const QByteArray* image)
     const QString calculators = MainWindow::DefaultMemoryPath();
     if (!image)
         return calculators;
-    QFile resource(QString::fromLatin1(CEmuCpu::kImagePath));
+    QFile resource(QString::fromLatin1(CEmuCpu::kBuiltInImagePath));
     const QByteArray firmware =
         resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
     return QFileInfo(calculators)
