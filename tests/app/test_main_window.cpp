@@ -1167,21 +1167,14 @@ TEST_F(PanelMenu, AScreenshotIsWrittenWhereItsPathLeads)
     QFile file(reference);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray png = file.readAll();
-    for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
-        outputtargets::Scene scene(row.target, "an old picture");
-        if (scene.Path().isEmpty()) {
-            std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
-            continue;
-        }
-        error.clear();
-        const bool saved =
-            window->SaveScreenshot(MainWindow::Shot::LcdFullSize, scene.Path(), &error);
-        EXPECT_TRUE(scene.Check(saved, png)) << row.name << ": " << error.toStdString();
-        if (!row.written) {
-            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(scene.Path())))
-                << row.name << ": " << error.toStdString();
-        }
-    }
+    outputtargets::ExpectEveryTarget(
+        "a screenshot", png,
+        [&](const QString& path) {
+            QString error;
+            const bool saved = window->SaveScreenshot(MainWindow::Shot::LcdFullSize, path, &error);
+            return outputtargets::WriteOutcome{saved, error};
+        },
+        [](const QString& path) { return QDir::toNativeSeparators(path); });
 }
 
 TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)

@@ -398,28 +398,20 @@ TEST_F(Runner, EveryOutputIsWrittenWhereItsPathLeads)
     for (const QByteArray& bytes : expected)
         ASSERT_FALSE(bytes.isEmpty());
     for (int k = 0; k < outputs.size(); ++k) {
-        for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
-            for (const char* name : plain)
-                QFile::remove(Path(name));
-            outputtargets::Scene scene(row.target, "old output\n");
-            if (scene.Path().isEmpty()) {
-                std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
-                continue;
-            }
-            const Outcome o = Run(arguments(k, scene.Path()));
-            const std::string what = outputs[k].toStdString() + " to a " + row.name;
-            EXPECT_TRUE(scene.Check(o.status == 0, expected[k])) << what << "\n"
-                                                                 << o.err.constData();
-            if (row.written)
-                continue;
-            EXPECT_EQ(o.status, 2) << what;
-            EXPECT_TRUE(
-                o.err.contains(QStringLiteral("cannot write '%1': ").arg(scene.Path()).toUtf8()))
-                << what << "\n"
-                << o.err.constData();
-            for (const char* name : plain)
-                EXPECT_FALSE(QFile::exists(Path(name))) << what << ": " << name << " written";
-        }
+        outputtargets::ExpectEveryTarget(
+            outputs[k].toStdString(), expected[k],
+            [&](const QString& path) {
+                for (const char* name : plain)
+                    QFile::remove(Path(name));
+                const Outcome o = Run(arguments(k, path));
+                if (o.status != 0) {
+                    EXPECT_EQ(o.status, 2) << o.err.constData();
+                    for (const char* name : plain)
+                        EXPECT_FALSE(QFile::exists(Path(name))) << name << " written";
+                }
+                return outputtargets::WriteOutcome{o.status == 0, QString::fromUtf8(o.err)};
+            },
+            [](const QString& path) { return QStringLiteral("cannot write '%1': ").arg(path); });
     }
 }
 
