@@ -555,8 +555,8 @@ TEST_F(WindowE2E, AnImageThatCannotBeOneIsRefusedInABox)
         QString box;
         ASSERT_TRUE(WaitFor(
             [&] {
-                box = RunTool(Xdotool(), {"search", "--pid", QString::number(p.processId()),
-                                          "--name", "^KV-9 Ultra$"})
+                box = RunTool(Xdotool(), {"search", "--all", "--pid",
+                                          QString::number(p.processId()), "--name", "^KV-9 Ultra$"})
                           .split('\n')
                           .value(0);
                 return !box.isEmpty();
