@@ -177,9 +177,11 @@ int CEmuCpu::DownLoadImage(const QByteArray& bytes, qint64 imageWords)
     for (size_t k = 0; k < image.size(); ++k)
         image[k] = qFromLittleEndian<quint16>(data + 2 * k);
 
-    const KeptMemory::ImageIdentity identity = KeptMemory::ImageIdentity::Of(bytes);
-    imageSha256 = identity.sha256;
-    imageSize = identity.size;
+    // The identity is hashed only when the kept memory is read or written.
+    downloadedImage = bytes;
+    imageDownloaded = true;
+    imageSha256.clear();
+    imageSize = 0;
 
     const int32_t result = machine->DownLoadCode(image.data(), int32_t(image.size()));
     LOG() << imageWords;
@@ -351,6 +353,19 @@ void CEmuCpu::WriteDataMemory(const QByteArray& bytes)
 // Kept memory
 // ---------------------------------------------------------------------------
 
+KeptMemory::ImageIdentity CEmuCpu::ImageIdentity()
+{
+    if (imageDownloaded && imageSha256.isEmpty()) {
+        const KeptMemory::ImageIdentity identity = KeptMemory::ImageIdentity::Of(downloadedImage);
+        imageSha256 = identity.sha256;
+        imageSize = identity.size;
+    }
+    KeptMemory::ImageIdentity identity;
+    identity.size = imageSize;
+    identity.sha256 = imageSha256;
+    return identity;
+}
+
 void CEmuCpu::RestoreKeptMemory()
 {
     if (fresh) {
@@ -358,11 +373,8 @@ void CEmuCpu::RestoreKeptMemory()
                      .arg(memoryPath);
         return;
     }
-    KeptMemory::ImageIdentity image;
-    image.size = imageSize;
-    image.sha256 = imageSha256;
     QByteArray data;
-    const KeptMemory::Result result = KeptMemory::Load(memoryPath, image, &data);
+    const KeptMemory::Result result = KeptMemory::Load(memoryPath, ImageIdentity(), &data);
     if (!result.ok()) {
         LOG() << QStringLiteral("kept memory \"%1\" not restored: %2; cold start")
                      .arg(memoryPath, result.reason);
@@ -374,9 +386,7 @@ void CEmuCpu::RestoreKeptMemory()
 
 void CEmuCpu::SaveKeptMemory()
 {
-    KeptMemory::ImageIdentity image;
-    image.size = imageSize;
-    image.sha256 = imageSha256;
+    const KeptMemory::ImageIdentity image = ImageIdentity();
     // Before the first download there is no image, and nothing of its own
     // in memory: the file stays as it is.
     if (!image.IsValid()) {
@@ -437,7 +447,9 @@ void CEmuCpu::LoadImage()
 {
     BuildDotTable();
     BuildIconRow();
-    CLcdPicture::LoadPictures();
+    // Loaded by the first picture composed: a run that draws none never
+    // reads them.
+    CLcdPicture::LoadPicturesWhenDrawn();
     LOG() << "LoadImage";
 }
 

@@ -19,6 +19,9 @@
 class CClickQueue;
 class CIce;
 class QLabel;
+namespace KeptMemory {
+struct ImageIdentity;
+}
 
 // How the controller starts.
 struct EmuStartOptions
@@ -166,8 +169,12 @@ private:
     QString imagePath;
     QString memoryPath;
     bool fresh = false;
-    // The identity of the last image downloaded (empty before the first).
-    QByteArray imageSha256;
+    // The identity of the last image downloaded (invalid before the first),
+    // hashed from its bytes when first asked for.
+    KeptMemory::ImageIdentity ImageIdentity();
+    QByteArray downloadedImage; // the bytes the hash is made of
+    bool imageDownloaded = false;
+    QByteArray imageSha256; // empty until hashed
     uint32_t imageSize = 0;
     CClickQueue* clicks = nullptr; // owned
     QByteArray imageBytes;         // the image when the caller gave its bytes
