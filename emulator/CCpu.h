@@ -216,7 +216,10 @@ public:
     // holds before it and each completed by as many drive steps as it takes:
     // the run loop's steady passes without a return to the loop between
     // them. Returns the instructions completed; `stop` says why it ended.
-    int64_t RunSteadyInstructions(int64_t count, int32_t& stop);
+    // With `keysHeld` an instruction that changes the held keys' lines
+    // (the key-lines group) ends them too, so that the next pass drives the
+    // lines anew before the next instruction.
+    int64_t RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld = false);
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
