@@ -226,6 +226,9 @@ public:
     int32_t GetRunState() const { return runState.load(std::memory_order_relaxed); }
     void SetRunState(int32_t state)
     {
+        // Sleep blanks the picture (with MS1 0), waking shows it again.
+        if ((runState.load(std::memory_order_relaxed) == Sleeping) != (state == Sleeping))
+            lcdRam.NoteChange();
         runState.store(state, std::memory_order_relaxed);
         registers.SetAttention(CpuReason::kNotExecuting, state != RunMain && state != RunSub);
         registers.NoteChangedInputs(WatchedInput::ClockSelect);

@@ -5,12 +5,14 @@
 #include "DebugLog.h"
 #include "HostClock.h"
 #include "KeyTable.h"
+#include "SanitizerAnnotations.h"
 #include "state/CalcResult.h"
 #include "state/KeptMemory.h"
 
 #include <CLcdPicture.h>
 
 #include <QFile>
+#include <QObject>
 #include <QtEndian>
 
 #include <vector>
@@ -73,7 +75,7 @@ void CEmuCpu::Start(bool callerDriven)
         // The restart also sets the run state from MS0.
         RestartKeepingRam();
     };
-    clicks = new CClickQueue(std::move(player), kKeyPressMs);
+    clicks = new CClickQueue(std::move(player), kKeyPressMs, kKeyUpMs);
 
     machine = new CIce;
     machine->SetCallerDriven(callerDriven);
@@ -95,6 +97,9 @@ CEmuCpu::~CEmuCpu()
     CLcdPicture::ReleasePictures();
     delete[] savedDataMemory;
     savedDataMemory = nullptr;
+    // Calls still queued for it are dropped with it.
+    delete displayContext;
+    displayContext = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -228,11 +233,8 @@ void CEmuCpu::TypeKeys(const QVector<int>& keyCodes)
 {
     if (!machine)
         return;
-    for (int k = 0; k < keyCodes.size(); ++k) {
-        if (k > 0)
-            clicks->Rest(kKeyGapMs);
-        ProcessBtnKey(keyCodes[k]);
-    }
+    for (int code : keyCodes)
+        ProcessBtnKey(code);
 }
 
 bool CEmuCpu::KeysPending() const
@@ -467,6 +469,7 @@ void CEmuCpu::DecodeLCDRam()
 {
     if (!machine)
         return;
+    machine->Cpu().LCDRam().TakeChange();
     int32_t page[CLcdPicture::kColumns];
     for (int p = 0; p < CLcdPicture::kPages; ++p) {
         machine->GetLCDPage(p, page);
@@ -478,4 +481,36 @@ QImage CEmuCpu::ComposeLCD(double ratio)
 {
     DecodeLCDRam();
     return CLcdPicture::Compose(ratio);
+}
+
+void CEmuCpu::SetDisplayChangedCallback(std::function<void()> callback)
+{
+    displayChanged = std::move(callback);
+    if (!displayContext)
+        displayContext = new QObject;
+    displayListener = {&CEmuCpu::NoticeDisplayChange, this};
+    if (!machine)
+        return;
+    CLCDRam& lcd = machine->Cpu().LCDRam();
+    lcd.SetListener(displayChanged ? &displayListener : nullptr);
+    // A change made before anyone listened is heard now.
+    if (displayChanged && lcd.IsChangePending())
+        QMetaObject::invokeMethod(
+            displayContext, [this] { DisplayChanged(); }, Qt::QueuedConnection);
+}
+
+void CEmuCpu::NoticeDisplayChange(void* controller)
+{
+    CEmuCpu* emu = static_cast<CEmuCpu*>(controller);
+    // The call is queued under Qt's event-queue lock, which orders it before
+    // its delivery; the sanitizer cannot see that lock.
+    sanitizer::UncheckedScope unchecked;
+    QMetaObject::invokeMethod(
+        emu->displayContext, [emu] { emu->DisplayChanged(); }, Qt::QueuedConnection);
+}
+
+void CEmuCpu::DisplayChanged()
+{
+    if (displayChanged)
+        displayChanged();
 }

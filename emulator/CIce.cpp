@@ -330,8 +330,12 @@ void CIce::GetLCDPage(int32_t page, int32_t* out) const
 void CIce::LCDCommand(int32_t c)
 {
     if ((c & 0xFE) == 0xAE) {
+        if (lcd.displayOn != (c & 1))
+            cpu.LCDRam().NoteChange();
         lcd.displayOn = c & 1;
     } else if ((c & 0xC0) == 0x40) {
+        if (lcd.startLine != (c & 0x3F))
+            cpu.LCDRam().NoteChange();
         lcd.startLine = c & 0x3F;
     } else if ((c & 0xF0) == 0xB0) {
         lcd.page = c & 0x0F;

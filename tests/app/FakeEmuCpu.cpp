@@ -58,6 +58,17 @@ void CEmuCpu::ProcessBtnKey(int keyCode)
     fake::Log().keys.push_back(keyCode);
 }
 
+void CEmuCpu::TypeKeys(const QVector<int>& keyCodes)
+{
+    for (int code : keyCodes)
+        ProcessBtnKey(code);
+}
+
+void CEmuCpu::SetDisplayChangedCallback(std::function<void()> callback)
+{
+    fake::Log().displayChanged = std::move(callback);
+}
+
 bool CEmuCpu::KeysPending() const
 {
     return fake::Log().keysPending;

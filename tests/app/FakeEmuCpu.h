@@ -3,6 +3,7 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace fake {
@@ -20,6 +21,9 @@ struct tControllerLog
     QString result;
     int destroyed = 0;
     int paints = 0;
+    // What the window gave SetDisplayChangedCallback: a test calls it as
+    // the controller does when the display changes.
+    std::function<void()> displayChanged;
     QSize lastPicture;
     std::vector<int> keys; // every ProcessBtnKey code, in order
     // What was left of the window when the controller was destroyed.

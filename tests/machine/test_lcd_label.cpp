@@ -1,6 +1,7 @@
 // The controller's LCD label: every refresh composes the picture, and the
 // label gets a new one only when display RAM, the sleep blanking or the
-// ratio changed it.
+// ratio changed it; a change of what the display shows is heard through the
+// event loop, once until the display is drawn again.
 #include <CEmuCpu.h>
 #include <CIce.h>
 #include <HostClock.h>
@@ -8,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -108,6 +112,94 @@ TEST_F(LcdLabel, ALabelThatLostThePictureGetsItAgain)
     QLabel other;
     emu->PaintLCD(&other, 1.0);
     EXPECT_FALSE(other.pixmap(Qt::ReturnByValue).isNull());
+}
+
+// What the picture shows changed: the controller's callback is heard once,
+// through the event loop, and no more until the display has been drawn
+// again, however many changes come meanwhile; a write that changes no cell
+// is no change.
+TEST_F(LcdLabel, AChangeOfTheDisplayIsHeardOnceUntilItIsDrawn)
+{
+    int heard = 0;
+    emu->SetDisplayChangedCallback([&] { ++heard; });
+    QCoreApplication::processEvents();
+    CIce& ice = *emu->Machine();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int calls; // 0: not a change
+    };
+    const Case cases[] = {
+        {"a display RAM cell written", [&] { Cpu().LCDRam().Write(3, 100, 0x5A); }, 1},
+        {"the same value again", [&] { Cpu().LCDRam().Write(3, 100, 0x5A); }, 0},
+        {"display RAM cleared", [&] { Cpu().LCDRam().Clear(); }, 1},
+        {"the display switched on", [&] { ice.LCDCommand(0xAF); }, 1},
+        {"and off", [&] { ice.LCDCommand(0xAE); }, 1},
+        {"off again", [&] { ice.LCDCommand(0xAE); }, 0},
+        {"the start line moved", [&] { ice.LCDCommand(0x40 | 5); }, 1},
+        {"the same start line", [&] { ice.LCDCommand(0x40 | 5); }, 0},
+        {"a page selected", [&] { ice.LCDCommand(0xB2); }, 0},
+        {"the CPU asleep", [&] { Cpu().SetRunState(CCpu::Sleeping); }, 1},
+        {"and awake", [&] { Cpu().SetRunState(CCpu::RunMain); }, 1},
+        {"from one run state to another", [&] { Cpu().SetRunState(CCpu::RunSub); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu->PaintLCD(label.get(), 1.0);
+        QCoreApplication::processEvents();
+        heard = 0;
+        c.change();
+        EXPECT_EQ(heard, 0) << "heard through the event loop, not at once";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, c.calls);
+        // More changes before the drawing: nothing more.
+        Cpu().LCDRam().Write(7, 7, Cpu().LCDRam().Read(7, 7) ^ 0x10);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, 1);
+    }
+    emu->SetDisplayChangedCallback({});
+    emu->PaintLCD(label.get(), 1.0);
+    Cpu().LCDRam().Write(0, 0, 0x77);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 1) << "no callback: nothing heard";
+}
+
+// The firmware drawing on the worker thread: each change drawn, never two
+// calls between two drawings, and once the display stays as it is, no call.
+TEST(LcdLabelThreaded, TheWorkerThreadsChangesAreHeardOnTheGuiThread)
+{
+    HostClock::UseHostClock();
+    if (!qApp) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "test_lcd_label";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    QLabel label;
+    int heard = 0, drawn = 0, most = 0;
+    {
+        CEmuCpu emu{EmuStartOptions{}};
+        emu.SetDisplayChangedCallback([&] {
+            ++heard;
+            most = std::max(most, heard - drawn);
+            emu.PaintLCD(&label, 1.0);
+            ++drawn;
+        });
+        // The firmware draws its entry screen; then only the cursor blinks.
+        QElapsedTimer waited;
+        waited.start();
+        while (heard == 0 && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        emu.Close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(heard, 1);
+    EXPECT_EQ(most, 1);
+    EXPECT_FALSE(label.pixmap(Qt::ReturnByValue).isNull());
+    HostClock::UseVirtualClock(kClockStart);
 }
 
 } // namespace
