@@ -264,7 +264,7 @@ awk -F'\t' -v start="$start_median" '
       name = order[c]
       t = median(col[name, 5])
       printf "%-14s %7.2f%% %7.2f%% %7.2f%% %7.2f%% %8.3f %7.2f%%\n", name, median(col[name, 2]),
-             median(col[name, 3]), median(col[name, 4]), t, fl > 0 ? t / fl : 0, median(col[name, 6])
+             median(col[name, 3]), median(col[name, 4]), t, (fl > 0 ? t / fl : 0), median(col[name, 6])
     }
     printf "start to a live LCD: %s ms (median)\n", start
   }' "$results"
