@@ -1,9 +1,15 @@
-// What the stand-in emulator controller saw, for the window tests.
+// A stand-in for the emulator controller, for the window tests: no machine,
+// a display of whatever the tests switch on in the LCD cell table, and a
+// record of the calls the window makes.
 #pragma once
+
+#include "EmuController.h"
 
 #include <QSize>
 #include <QString>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace fake {
@@ -32,5 +38,24 @@ struct tControllerLog
 };
 
 tControllerLog& Log();
+
+class Controller final : public EmuController
+{
+public:
+    explicit Controller(const EmuStartOptions& options);
+    ~Controller() override;
+
+    void ProcessBtnKey(int keyCode) override;
+    void TypeKeys(const QVector<int>& keyCodes) override;
+    bool KeysPending() const override;
+    void PaintLCD(QLabel* label, double ratio) override;
+    QImage ComposeLCD(double ratio) override;
+    void SetDisplayChangedCallback(std::function<void()> callback) override;
+    QString ResultText() const override;
+    void ResetMemory() override;
+};
+
+// For MainWindow::SetControllerFactory.
+std::unique_ptr<EmuController> MakeController(const EmuStartOptions& options);
 
 } // namespace fake
