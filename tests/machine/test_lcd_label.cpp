@@ -4,6 +4,7 @@
 // event loop, once until the display is drawn again.
 #include <CEmuCpu.h>
 #include <CIce.h>
+#include <CLcdPicture.h>
 #include <HostClock.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,19 @@ protected:
     std::unique_ptr<CEmuCpu> emu;
     std::unique_ptr<QLabel> label;
 };
+
+// The dot and icon pictures are read by the first picture drawn, not at
+// the start: a run that draws none never loads them.
+TEST_F(LcdLabel, ThePicturesLoadWithTheFirstPictureDrawn)
+{
+    const tLcdCell& shift = CLcdPicture::Cell(0, 7);
+    ASSERT_EQ(shift.enabled, 1);
+    EXPECT_EQ(shift.loaded, nullptr) << "loaded at the start";
+    emu->ComposeLCD(1.0);
+    ASSERT_NE(shift.loaded, nullptr);
+    EXPECT_FALSE(shift.loaded->isNull());
+    EXPECT_NE(CLcdPicture::Cell(1, 0).loaded, nullptr);
+}
 
 TEST_F(LcdLabel, AnUnchangedFrameLeavesTheLabelsPicture)
 {
