@@ -226,10 +226,13 @@ public:
     int32_t GetRunState() const { return runState.load(std::memory_order_relaxed); }
     void SetRunState(int32_t state)
     {
-        // Sleep blanks the picture (with MS1 0), waking shows it again.
-        if ((runState.load(std::memory_order_relaxed) == Sleeping) != (state == Sleeping))
-            lcdRam.NoteChange();
+        // Sleep blanks the picture (with MS1 0), waking shows it again: the
+        // notice follows the new state, so a picture drawn for it sees it.
+        const bool sleepChanges =
+            (runState.load(std::memory_order_relaxed) == Sleeping) != (state == Sleeping);
         runState.store(state, std::memory_order_relaxed);
+        if (sleepChanges)
+            lcdRam.NoteChange();
         registers.SetAttention(CpuReason::kNotExecuting, state != RunMain && state != RunSub);
         registers.NoteChangedInputs(WatchedInput::ClockSelect);
     }

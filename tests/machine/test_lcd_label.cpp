@@ -179,6 +179,58 @@ TEST_F(LcdLabel, AChangeOfTheDisplayIsHeardOnceUntilItIsDrawn)
     EXPECT_EQ(heard, 1) << "no callback: nothing heard";
 }
 
+// The notice comes after the change it tells of: a reader woken by it at
+// that very moment (as the GUI thread may be) sees the new state.
+TEST_F(LcdLabel, TheNoticeFollowsTheChange)
+{
+    CIce& ice = *emu->Machine();
+    CLCDRam& lcd = Cpu().LCDRam();
+    Cpu().Registers().SetRawBit(Reg::SYSCON, 1, 0); // MS1 0: asleep is blank
+    lcd.Write(2, 9, 0x81);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> seen; // what the reader must see
+    };
+    auto cell = [&] {
+        int32_t page[CLCDRam::kColumns];
+        ice.GetLCDPage(2, page);
+        return page[9];
+    };
+    const Case cases[] = {
+        {"a cell written", [&] { lcd.Write(2, 9, 0x42); }, [&] { return cell() == 0x42; }},
+        {"asleep", [&] { Cpu().SetRunState(CCpu::Sleeping); }, [&] { return cell() == 0; }},
+        {"awake", [&] { Cpu().SetRunState(CCpu::RunMain); }, [&] { return cell() == 0x42; }},
+        {"the display on", [&] { ice.LCDCommand(0xAF); },
+         [&] { return ice.LcdController().displayOn == 1; }},
+        {"the start line", [&] { ice.LCDCommand(0x40 | 9); },
+         [&] { return ice.LcdController().startLine == 9; }},
+        {"cleared", [&] { lcd.Clear(); }, [&] { return cell() == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Reader
+        {
+            const Case* now;
+            int calls = 0;
+            bool sawIt = false;
+        } reader{&c};
+        const CLCDRam::Listener listener{[](void* context) {
+                                             auto* r = static_cast<Reader*>(context);
+                                             ++r->calls;
+                                             r->sawIt = r->now->seen();
+                                         },
+                                         &reader};
+        lcd.SetListener(&listener);
+        lcd.TakeChange();
+        c.change();
+        lcd.SetListener(nullptr);
+        EXPECT_EQ(reader.calls, 1);
+        EXPECT_TRUE(reader.sawIt);
+    }
+}
+
 // The firmware drawing on the worker thread: each change drawn, never two
 // calls between two drawings, and once the display stays as it is, no call.
 TEST(LcdLabelThreaded, TheWorkerThreadsChangesAreHeardOnTheGuiThread)
