@@ -214,14 +214,23 @@ public:
     // holds before it and each completed by as many drive steps as it takes:
     // the run loop's steady passes without a return to the loop between
     // them. Returns the instructions completed; `stop` says why it ended.
-    int64_t RunSteadyInstructions(int64_t count, int32_t& stop);
+    // With `keysHeld` an instruction that changes the held keys' lines
+    // (the key-lines group) ends them too, so that the next pass drives the
+    // lines anew before the next instruction.
+    int64_t RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld = false);
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
     int32_t GetRunState() const { return runState.load(std::memory_order_relaxed); }
     void SetRunState(int32_t state)
     {
+        // Sleep blanks the picture (with MS1 0), waking shows it again: the
+        // notice follows the new state, so a picture drawn for it sees it.
+        const bool sleepChanges =
+            (runState.load(std::memory_order_relaxed) == Sleeping) != (state == Sleeping);
         runState.store(state, std::memory_order_relaxed);
+        if (sleepChanges)
+            lcdRam.NoteChange();
         registers.SetAttention(CpuReason::kNotExecuting, state != RunMain && state != RunSub);
         registers.NoteChangedInputs(WatchedInput::ClockSelect);
     }

@@ -98,9 +98,10 @@ KRT_NOINLINE int32_t CCpu::RunMachineCycleApart()
     return RunMachineCycle();
 }
 
-int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop)
+int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld)
 {
     constexpr uint32_t kRunLoopWork = WatchedInput::ClockSelect | WatchedInput::DisplayBus;
+    const uint32_t keyLines = keysHeld ? WatchedInput::KeyLines : 0;
     if (!IsSteady()) {
         stop = kLeftSteadyState;
         return 0;
@@ -121,9 +122,10 @@ int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop)
         ++done;
         // One look at the attention word after the instruction: work for
         // the run loop's clock select or bus cycle comes first; any other
-        // reason (the held keys' group aside) ends the steady state.
+        // reason (the held keys' group only while keys are held) ends the
+        // steady state.
         const uint32_t attention = registers.Attention();
-        if (!NothingPendingIn(attention)) {
+        if (!NothingPendingIn(attention) || (attention & keyLines) != 0) {
             stop = (attention & kRunLoopWork) ? kRunLoopWorkDue : kLeftSteadyState;
             return done;
         }

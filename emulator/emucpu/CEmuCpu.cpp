@@ -5,12 +5,14 @@
 #include "DebugLog.h"
 #include "HostClock.h"
 #include "KeyTable.h"
+#include "SanitizerAnnotations.h"
 #include "state/CalcResult.h"
 #include "state/KeptMemory.h"
 
 #include <CLcdPicture.h>
 
 #include <QFile>
+#include <QObject>
 #include <QtEndian>
 
 #include <vector>
@@ -76,7 +78,7 @@ void CEmuCpu::Start(bool callerDriven)
         // The restart also sets the run state from MS0.
         RestartKeepingRam();
     };
-    clicks = new CClickQueue(std::move(player), kKeyPressMs);
+    clicks = new CClickQueue(std::move(player), kKeyPressMs, kKeyUpMs);
 
     machine = new CIce;
     machine->SetCallerDriven(callerDriven);
@@ -98,6 +100,9 @@ CEmuCpu::~CEmuCpu()
     CLcdPicture::ReleasePictures();
     delete[] savedDataMemory;
     savedDataMemory = nullptr;
+    // Calls still queued for it are dropped with it.
+    delete displayContext;
+    displayContext = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -180,9 +185,11 @@ int CEmuCpu::DownLoadProgram(const QByteArray& bytes, qint64 imageWords)
     for (size_t k = 0; k < image.size(); ++k)
         image[k] = qFromLittleEndian<quint16>(data + 2 * k);
 
-    const KeptMemory::ImageIdentity identity = KeptMemory::ImageIdentity::Of(bytes);
-    imageSha256 = identity.sha256;
-    imageSize = identity.size;
+    // The identity is hashed only when the kept memory is read or written.
+    downloadedImage = bytes;
+    imageDownloaded = true;
+    imageSha256.clear();
+    imageSize = 0;
 
     const int32_t result = machine->DownLoadCode(image.data(), int32_t(image.size()));
     LOG() << imageWords;
@@ -229,11 +236,8 @@ void CEmuCpu::TypeKeys(const QVector<int>& keyCodes)
 {
     if (!machine)
         return;
-    for (int k = 0; k < keyCodes.size(); ++k) {
-        if (k > 0)
-            clicks->Rest(kKeyGapMs);
-        ProcessBtnKey(keyCodes[k]);
-    }
+    for (int code : keyCodes)
+        ProcessBtnKey(code);
 }
 
 bool CEmuCpu::KeysPending() const
@@ -354,6 +358,19 @@ void CEmuCpu::WriteDataMemory(const QByteArray& bytes)
 // Kept memory
 // ---------------------------------------------------------------------------
 
+KeptMemory::ImageIdentity CEmuCpu::ImageIdentity()
+{
+    if (imageDownloaded && imageSha256.isEmpty()) {
+        const KeptMemory::ImageIdentity identity = KeptMemory::ImageIdentity::Of(downloadedImage);
+        imageSha256 = identity.sha256;
+        imageSize = identity.size;
+    }
+    KeptMemory::ImageIdentity identity;
+    identity.size = imageSize;
+    identity.sha256 = imageSha256;
+    return identity;
+}
+
 void CEmuCpu::RestoreKeptMemory()
 {
     if (fresh) {
@@ -361,11 +378,8 @@ void CEmuCpu::RestoreKeptMemory()
                      .arg(memoryPath);
         return;
     }
-    KeptMemory::ImageIdentity image;
-    image.size = imageSize;
-    image.sha256 = imageSha256;
     QByteArray data;
-    const KeptMemory::Result result = KeptMemory::Load(memoryPath, image, &data);
+    const KeptMemory::Result result = KeptMemory::Load(memoryPath, ImageIdentity(), &data);
     if (!result.ok()) {
         LOG() << QStringLiteral("kept memory \"%1\" not restored: %2; cold start")
                      .arg(memoryPath, result.reason);
@@ -377,9 +391,7 @@ void CEmuCpu::RestoreKeptMemory()
 
 void CEmuCpu::SaveKeptMemory()
 {
-    KeptMemory::ImageIdentity image;
-    image.size = imageSize;
-    image.sha256 = imageSha256;
+    const KeptMemory::ImageIdentity image = ImageIdentity();
     // Before the first download there is no image, and nothing of its own
     // in memory: the file stays as it is.
     if (!image.IsValid()) {
@@ -440,7 +452,9 @@ void CEmuCpu::LoadImage()
 {
     BuildDotTable();
     BuildIconRow();
-    CLcdPicture::LoadPictures();
+    // Loaded by the first picture composed: a run that draws none never
+    // reads them.
+    CLcdPicture::LoadPicturesWhenDrawn();
     LOG() << "LoadImage";
 }
 
@@ -458,6 +472,7 @@ void CEmuCpu::DecodeLCDRam()
 {
     if (!machine)
         return;
+    machine->Cpu().LCDRam().TakeChange();
     int32_t page[CLcdPicture::kColumns];
     for (int p = 0; p < CLcdPicture::kPages; ++p) {
         machine->GetLCDPage(p, page);
@@ -469,4 +484,36 @@ QImage CEmuCpu::ComposeLCD(double ratio)
 {
     DecodeLCDRam();
     return CLcdPicture::Compose(ratio);
+}
+
+void CEmuCpu::SetDisplayChangedCallback(std::function<void()> callback)
+{
+    displayChanged = std::move(callback);
+    if (!displayContext)
+        displayContext = new QObject;
+    displayListener = {&CEmuCpu::NoticeDisplayChange, this};
+    if (!machine)
+        return;
+    CLCDRam& lcd = machine->Cpu().LCDRam();
+    lcd.SetListener(displayChanged ? &displayListener : nullptr);
+    // A change made before anyone listened is heard now.
+    if (displayChanged && lcd.IsChangePending())
+        QMetaObject::invokeMethod(
+            displayContext, [this] { DisplayChanged(); }, Qt::QueuedConnection);
+}
+
+void CEmuCpu::NoticeDisplayChange(void* controller)
+{
+    CEmuCpu* emu = static_cast<CEmuCpu*>(controller);
+    // The call is queued under Qt's event-queue lock, which orders it before
+    // its delivery; the sanitizer cannot see that lock.
+    sanitizer::UncheckedScope unchecked;
+    QMetaObject::invokeMethod(
+        emu->displayContext, [emu] { emu->DisplayChanged(); }, Qt::QueuedConnection);
+}
+
+void CEmuCpu::DisplayChanged()
+{
+    if (displayChanged)
+        displayChanged();
 }
