@@ -23,6 +23,8 @@
 // read at construction and at every Initialize (or RefreshHostClock()).
 #pragma once
 
+#include "StateAccess.h"
+
 #include "BodyName.h"
 #include "CAlu.h"
 #include "CKeyStatus.h"
@@ -43,6 +45,8 @@
 
 class CCpu
 {
+    friend struct machinestate::Access;
+
 public:
     static constexpr int32_t kProgramWords = 0x40000;
     static constexpr int32_t kProgramAddressMask = 0x3FFFF;

@@ -30,6 +30,8 @@
 // loop-active flag are process-wide.
 #pragma once
 
+#include "StateAccess.h"
+
 #include "BodyName.h"
 #include "CCpu.h"
 #include "CIceEvent.h"
@@ -42,6 +44,8 @@ class QWorkerThread;
 
 class CIce
 {
+    friend struct machinestate::Access;
+
 public:
     // The display controller's bus states.
     enum LcdBusState : int32_t {

@@ -13,6 +13,8 @@
 // thread runs the machine, so every cell is a relaxed atomic.
 #pragma once
 
+#include "StateAccess.h"
+
 #include "AttentionWord.h"
 #include "BodyName.h"
 #include "CompilerHints.h"
@@ -128,6 +130,8 @@ constexpr int32_t TO = 7;
 
 class CSFRRam
 {
+    friend struct machinestate::Access;
+
 public:
     static constexpr int32_t kRegisterCount = 0x44;
     static constexpr int32_t kAlternateFirst = 0x25;

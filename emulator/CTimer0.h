@@ -4,6 +4,8 @@
 // prescaler field) and raises its overflow flag.
 #pragma once
 
+#include "StateAccess.h"
+
 #include "CSFRRam.h"
 
 #include <cstdint>
@@ -12,6 +14,8 @@ class CSystemClock;
 
 class CTimer0
 {
+    friend struct machinestate::Access;
+
 public:
     CTimer0() = default;
     virtual ~CTimer0() = default;

@@ -4,6 +4,8 @@
 // prescaler field) and raises its overflow flag.
 #pragma once
 
+#include "StateAccess.h"
+
 #include "CSFRRam.h"
 
 #include <cstdint>
@@ -12,6 +14,8 @@ class CSystemClock;
 
 class CTimer2
 {
+    friend struct machinestate::Access;
+
 public:
     CTimer2() = default;
     virtual ~CTimer2() = default;
