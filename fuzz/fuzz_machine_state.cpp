@@ -32,9 +32,9 @@ CEmuCpu& Emu()
     static std::unique_ptr<CEmuCpu> emu;
     if (!emu) {
         // MOV A,#8 / MOV T0CON,A / loop: INC FSR0 / JMP loop
-        emu = std::make_unique<CEmuCpu>(QStringLiteral("fuzz.kxm"),
-                                        QByteArrayLiteral("\x08\x4E\x25\x21\x01\x1D\x02\xC0"),
-                                        true);
+        emu =
+            std::make_unique<CEmuCpu>(QStringLiteral("fuzz.kxm"),
+                                      QByteArrayLiteral("\x08\x4E\x25\x21\x01\x1D\x02\xC0"), true);
     }
     return *emu;
 }
