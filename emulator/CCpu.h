@@ -215,12 +215,19 @@ public:
         kLeftSteadyState, // IsSteady() no longer held before the next one
         kUnknownMet,      // an unknown word (not counted)
         kRunLoopWorkDue,  // the last one gave the clock select or display bus work
+        kBreakpointMet,   // the next one's address is a breakpoint (not run)
     };
     // Up to `count` instructions back to back, each only while IsSteady()
     // holds before it and each completed by as many drive steps as it takes:
     // the run loop's steady passes without a return to the loop between
     // them. Returns the instructions completed; `stop` says why it ended.
     int64_t RunSteadyInstructions(int64_t count, int32_t& stop);
+    // The same for a debugger with breakpoints: before each instruction its
+    // address is looked up in `breakpoints` (one bit per program address,
+    // 0x20000 bits), and a set bit stops the run before it (kBreakpointMet).
+    // RunSteadyInstructions itself never looks.
+    int64_t RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop,
+                                              const uint64_t* breakpoints);
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
@@ -328,6 +335,8 @@ private:
         registers.SetAttention(CpuReason::kRepeating, (repeatCount | repeatTarget) != 0);
     }
 
+    template <bool kBreakpoints>
+    int64_t RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoints);
     // The executor's own path: the same operations as Drive()'s.
     int32_t DriveWithClockCheck();
     int32_t DriveByRunState();

@@ -100,6 +100,18 @@ KRT_NOINLINE int32_t CCpu::RunMachineCycleApart()
 
 int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop)
 {
+    return RunSteady<false>(count, stop, nullptr);
+}
+
+int64_t CCpu::RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop,
+                                                const uint64_t* breakpoints)
+{
+    return RunSteady<true>(count, stop, breakpoints);
+}
+
+template <bool kBreakpoints>
+int64_t CCpu::RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoints)
+{
     constexpr uint32_t kRunLoopWork = WatchedInput::ClockSelect | WatchedInput::DisplayBus;
     if (!IsSteady()) {
         stop = kLeftSteadyState;
@@ -110,6 +122,13 @@ int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop)
         if (PacedClockCheckDue()) {
             stop = kLeftSteadyState;
             return done;
+        }
+        if constexpr (kBreakpoints) {
+            const uint32_t pc = uint32_t(registers.GetPC());
+            if ((breakpoints[pc / 64] >> (pc % 64)) & 1) {
+                stop = kBreakpointMet;
+                return done;
+            }
         }
         int32_t result = RunSteadyInstruction();
         while (result == NothingCompleted)

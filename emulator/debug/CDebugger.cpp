@@ -37,6 +37,13 @@ bool IsExecutingState(int32_t state)
     return state == CCpu::RunMain || state == CCpu::RunSub;
 }
 
+// How far the stack pointer has risen since `from` (pops; it moves down by
+// 2 per push and wraps at 256): negative when it stands deeper.
+int32_t StackRise(int32_t now, int32_t from)
+{
+    return int32_t(int8_t(uint8_t(now - from)));
+}
+
 } // namespace
 
 QString CDebugger::Cell::Text() const
@@ -256,7 +263,7 @@ bool CDebugger::StopBeforePass(const CIce& ice)
         if (stepping == Stepping::To && passPc == stepTarget)
             return Stopping(StopReason::RunTo, passPc);
         if (stepping == Stepping::Over && passPc == stepTarget &&
-            cpu.Registers().GetSTKPTR() >= stepStack)
+            StackRise(cpu.Registers().GetSTKPTR(), stepStack) >= 0)
             return Stopping(StopReason::StepOver, passPc);
         if (HasBreakpoint(passPc))
             return Stopping(StopReason::Breakpoint, passPc);
@@ -305,7 +312,8 @@ bool CDebugger::AfterPass(const CIce& ice, bool ran)
     if (passExecutes) {
         if (stepping == Stepping::Instruction)
             return Stopping(StopReason::Step, pc);
-        if (stepping == Stepping::Out && ice.Cpu().Registers().GetSTKPTR() > stepStack)
+        if (stepping == Stepping::Out &&
+            StackRise(ice.Cpu().Registers().GetSTKPTR(), stepStack) > 0)
             return Stopping(StopReason::StepOut, pc);
     }
     return false;

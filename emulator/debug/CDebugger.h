@@ -109,6 +109,17 @@ public:
         return !breakpointList.empty() || !watchpoints.empty() || stopOnUnknown ||
                stepping != Stepping::None;
     }
+    // Nothing but breakpoints set (no watch, no stepping, no stop on an
+    // unknown word): the steady passes can look them up themselves in
+    // BreakpointBits (one bit per program address).
+    bool HasOnlyBreakpoints() const
+    {
+        return watchpoints.empty() && !stopOnUnknown && stepping == Stepping::None;
+    }
+    const uint64_t* BreakpointBits() const { return breakpointBits.data(); }
+    // The machine stopped and goes on from where it stands: the next pass
+    // must not stop at the breakpoint there.
+    bool IsResuming() const { return resumePending; }
     // Before a pass: true when the machine is to stop here (the stop is in
     // LastStop). Records what the pass's instruction reads.
     bool StopBeforePass(const CIce& ice);
