@@ -204,6 +204,13 @@ public:
         const uint32_t r = uint32_t(reg) & 0xFF;
         return IsProgramCounterRegister(r) ? ProgramCounterRegister(r) : Load(cells[r]);
     }
+    // The alternate cell of 0x25..0x3F, whatever SFRBANK selects (0 for
+    // any other register).
+    int32_t GetAlternateCell(int32_t reg) const
+    {
+        const uint32_t k = uint32_t(reg) - kAlternateFirst;
+        return k < uint32_t(kAlternateCount) ? Load(alternateRegs[k]) & 0xFF : 0;
+    }
     KRT_ALWAYS_INLINE int32_t GetRawBit(int32_t reg, int32_t bit) const
     {
         return (GetRawRegister(reg) >> (bit & 7)) & 1;
