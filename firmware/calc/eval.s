@@ -143,6 +143,7 @@ ev_variable:
         CLR BSR1
         LCALL fp_ld_a
 ev_operand_push:
+        CALL rq_operand                 ; its exact value, if any
         CALL ev_push
         CLR E_EXPECT
         JMP ev_next
@@ -328,6 +329,7 @@ ev_postfix_pct:                         ; x% = x / 100
         LCALL fp_div
 ev_postfix_done:
         EV_CHECK
+        CALL rq_postfix
         CALL ev_push
         JMP ev_next
 
@@ -374,6 +376,7 @@ ev_finish_ops:
         JMP ev_finish_ops
 ev_finish_value:
         CALL ev_pop_a
+        CALL rq_finish                  ; the exact value (rational.s)
         MOV A,#0
         TST ACC
         RET
@@ -438,6 +441,7 @@ ev_number_end:
         JEQ A,#FPS_SYNTAX,ev_syntax
         JMP ev_math
 ev_number_ok:
+        CALL rq_number
         CALL ev_push
         CLR E_EXPECT
         ; Fractions: "2⌟3" is 2/3, "1⌟2⌟3" is 1 + 2/3: the number after a
@@ -455,17 +459,22 @@ ev_frac_simple:                         ; a / b
         CALL ev_pop_b
         CALL ev_pop_a
         LCALL fp_div
+        EV_CHECK
+        CALL rq_frac_div
         JMP ev_frac_done
 ev_frac_mixed:                          ; a + b / c
         CALL ev_pop_b
         CALL ev_pop_a
         LCALL fp_div
         EV_CHECK
+        CALL rq_frac_div
+        CALL rq_frac_keep
         LCALL fp_mov_ab
         CALL ev_pop_a
         LCALL fp_add
-ev_frac_done:
         EV_CHECK
+        CALL rq_frac_add
+ev_frac_done:
         CALL ev_push
         CLR FRAC_LEVEL
         JMP ev_loop
@@ -486,6 +495,7 @@ ev_dms_divide:
         CALL ev_pop_b
         LCALL fp_add
         EV_CHECK
+        CALL rq_none                    ; degrees are not kept exact
         CALL ev_push
         JMP ev_dms_next
 ev_number_first:                        ; a plain number: a fraction's first part?
@@ -617,6 +627,7 @@ ev_apply_neg:
         LCALL fp_neg
 ev_apply_done:
         EV_CHECK
+        CALL rq_apply
         JMP ev_push
 
 ; ev_apply_func: the function E_OP on its arguments.
@@ -714,6 +725,7 @@ ev_func_two:                            ; the two values into X and Y
         LCALL fp_st_b
         CALL sig_seal
         BSET FLAGS2,F2_TWO
+        CALL rq_none
         JMP ev_push
 ev_func_missing:                        ; Pol( and Rec( need two arguments
         MOV A,E_OPPOS
@@ -786,17 +798,20 @@ ev_push:
         MOV A,E_VCNT
         CALL ev_slot
         LCALL fp_st_a
+        CALL rq_push                    ; and its exact value
         INC E_VCNT
         RET
 
 ; ev_pop_a, ev_pop_b: FA, FB := the value on top, taken off.
 ev_pop_a:
         DEC E_VCNT
+        CALL rq_pop_a
         MOV A,E_VCNT
         CALL ev_slot
         LJMP fp_ld_a
 ev_pop_b:
         DEC E_VCNT
+        CALL rq_pop_b
         MOV A,E_VCNT
         CALL ev_slot
         LJMP fp_ld_b

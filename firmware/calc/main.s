@@ -580,6 +580,7 @@ sig_check_good:
         .include "history.s"
         .include "format.s"
         .include "keytab.s"
+        .include "rational.s"
 
 msg_math:
         .asciz "Math ERROR"
