@@ -101,6 +101,29 @@ const tRect BtnRectTable[kKeyCount] = {
     {402, 1880, 125, 97},  // 50 "x10"
 };
 
+namespace {
+
+MainWindow::ControllerFactory& ControllerFactorySlot()
+{
+    static MainWindow::ControllerFactory factory;
+    return factory;
+}
+
+std::unique_ptr<EmuController> MakeController(const EmuStartOptions& options)
+{
+    const MainWindow::ControllerFactory& factory = ControllerFactorySlot();
+    if (factory)
+        return factory(options);
+    return std::make_unique<CEmuCpu>(options);
+}
+
+} // namespace
+
+void MainWindow::SetControllerFactory(ControllerFactory factory)
+{
+    ControllerFactorySlot() = std::move(factory);
+}
+
 MainWindow::MainWindow(QWidget* parent)
     : MainWindow(EmuStartOptions{QString(), DefaultMemoryPath(), false}, parent)
 {
@@ -153,7 +176,7 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     // calculator is already running when the window first shows.
     if (!options.memoryPath.isEmpty())
         QDir().mkpath(QFileInfo(options.memoryPath).absolutePath());
-    m_emu = new CEmuCpu(options);
+    m_emu = MakeController(options).release();
 
     installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);

@@ -17,13 +17,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QRect>
 
-#include "CEmuCpu.h"
+#include "EmuController.h"
 #include "KeyMap.h"
 
 class ImageButton;
@@ -70,10 +72,18 @@ public:
     static constexpr int kZoomPercents[] = {50, 75, 100, 150, 200};
     // Pasted text is typed one key every this many ms: the click's hold,
     // then as long with every key up.
-    static constexpr int kTypedKeyMs = CEmuCpu::kKeyPressMs + CEmuCpu::kKeyGapMs;
+    static constexpr int kTypedKeyMs = EmuController::kKeyPressMs + EmuController::kKeyGapMs;
 
     // What a screenshot shows.
     enum class Shot { LcdFullSize, LcdAsShown, Window };
+
+    // Makes the window's controller from the start options; the window
+    // calls it once, in its constructor, after the key buttons.
+    using ControllerFactory = std::function<std::unique_ptr<EmuController>(const EmuStartOptions&)>;
+    // The factory that windows constructed from now on use; an empty one
+    // brings back the default, which makes a CEmuCpu. The window tests put
+    // their stand-in controller here.
+    static void SetControllerFactory(ControllerFactory factory);
 
     // The built-in firmware, its memory kept in the user's data folder.
     explicit MainWindow(QWidget* parent = nullptr);
@@ -177,7 +187,7 @@ private:
     QButtonGroup* m_btnGroup = nullptr;
     QPixmap m_faceplate;
     QLabel* m_lcdLabel = nullptr;
-    CEmuCpu* m_emu = nullptr;
+    EmuController* m_emu = nullptr; // owned
     double m_scaledRatio;
     int32_t m_scaledWidth;
     int32_t m_scaledHeight;

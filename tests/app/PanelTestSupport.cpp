@@ -1,5 +1,8 @@
 #include "PanelTestSupport.h"
 
+#include "FakeController.h"
+#include "mainwindow.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -35,6 +38,8 @@ void EnsureApplication()
     static char* argv[] = {name, nullptr};
     auto* application = new QApplication(argc, argv);
     application->setQuitOnLastWindowClosed(false);
+    // Every window of the test program drives the stand-in, never a machine.
+    MainWindow::SetControllerFactory(fake::MakeController);
 }
 
 void ClearSettings()

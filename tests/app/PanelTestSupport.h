@@ -6,7 +6,8 @@
 
 namespace paneltest {
 
-// Creates the one QApplication of the test program (offscreen) on first use.
+// Creates the one QApplication of the test program (offscreen) on first use,
+// and gives every window constructed afterwards the stand-in controller.
 void EnsureApplication();
 
 // Forgets what earlier windows of the test program kept in the settings.

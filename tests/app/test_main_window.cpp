@@ -1,4 +1,4 @@
-#include "FakeEmuCpu.h"
+#include "FakeController.h"
 #include "ImageButton.h"
 #include "PanelTestSupport.h"
 #include "aboutdialog.h"

@@ -39,7 +39,7 @@ protected:
         HostClock::UseVirtualClock(kClockStart);
         // The built-in firmware, its passes run by nobody: display RAM holds
         // only what the test writes.
-        emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kImagePath), true);
+        emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kBuiltInImagePath), true);
         ASSERT_NE(emu->Machine(), nullptr);
         label = std::make_unique<QLabel>();
     }

@@ -114,7 +114,7 @@ public:
         if (image)
             emu = std::make_unique<CEmuCpu>(options.imagePath, *image, !options.hostClock);
         else
-            emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kImagePath),
+            emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kBuiltInImagePath),
                                             !options.hostClock);
         if (emu->Machine())
             emu->Machine()->AllowRest(options.idleSkip);
@@ -477,8 +477,9 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
     ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : &traceFile);
     if (!run.Start(options.imagePath.isEmpty() ? nullptr : &image)) {
         err.write(QStringLiteral("kv9run: cannot read image '%1'\n")
-                      .arg(options.imagePath.isEmpty() ? QString::fromLatin1(CEmuCpu::kImagePath)
-                                                       : options.imagePath)
+                      .arg(options.imagePath.isEmpty()
+                               ? QString::fromLatin1(CEmuCpu::kBuiltInImagePath)
+                               : options.imagePath)
                       .toUtf8());
         dropOutputs();
         return kExitBadArguments;

@@ -1,6 +1,5 @@
-; The KV-9 Ultra demonstration firmware.
-;
-; A small program in place of the calculator's own firmware: it shows a
+; The key-scan program: a small program in place of the calculator's
+; firmware, for the machine's tests and the fuzzers: it shows a
 ; banner on the LCD, scans the key matrix and, at every key press, shows the
 ; key's strobe and scan line, counts the presses and moves a status icon on.
 ; It also counts its starts in common RAM, which the ON key keeps, so ON

@@ -16,30 +16,18 @@
 #include <QString>
 #include <QVector>
 
+#include "EmuController.h"
+
 class CClickQueue;
 class CIce;
 class QLabel;
 
-// How the controller starts.
-struct EmuStartOptions
-{
-    QString imagePath;  // empty: the built-in image
-    QString memoryPath; // file of the kept memory; empty: none
-    bool fresh = false; // start cold, ignoring the file
-    // The caller runs the machine's passes (CIce::SetCallerDriven): for the
-    // headless runner and the tests.
-    bool callerDriven = false;
-};
-
-class CEmuCpu
+class CEmuCpu final : public EmuController
 {
 public:
-    // The built-in program image.
-    static constexpr const char* kImagePath = ":/Images/Images/Demo.kxm";
-    // How long a key press holds its key (ms).
-    static constexpr int kKeyPressMs = 50;
-    // How long every key is up between two typed keys (ms).
-    static constexpr int kKeyGapMs = 50;
+    // The built-in program image: the calculator's firmware (assembled
+    // from firmware/calc into calculator.kxm and compiled in under this name).
+    static constexpr const char* kBuiltInImagePath = ":/Images/Images/Demo.kxm";
     // Size of the data memory kept across the ON key: common RAM, then
     // banks 0..63 of banked RAM, one byte per cell.
     static constexpr int kSavedDataBytes = 0x8800;
@@ -66,7 +54,7 @@ public:
     // and each ON) takes them, and nothing is read from a file. `imageName` is what
     // ImagePath() reports.
     CEmuCpu(const QString& imageName, const QByteArray& imageBytes, bool callerDriven);
-    virtual ~CEmuCpu();
+    ~CEmuCpu() override;
 
     CEmuCpu(const CEmuCpu&) = delete;
     CEmuCpu& operator=(const CEmuCpu&) = delete;
@@ -78,7 +66,8 @@ public:
     int DownLoadInfoToICE();
     // Loads a program image, little-endian words, into program memory (what the download does
     // once it has the bytes; `imageWords` is the word count of the whole image, for the log).
-    int DownLoadImage(const QByteArray& bytes, qint64 imageWords);
+    // Not to be confused with LoadImage, which loads the LCD's pictures.
+    int DownLoadProgram(const QByteArray& bytes, qint64 imageWords);
     void Close();
 
     // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A click
@@ -93,14 +82,14 @@ public:
     // is timed: the caller moves the clock and calls PlayClicks. A caller
     // that steps the machine itself holds keys with PressKey and ReleaseKey
     // and runs the passes between them (CIce::RunPasses).
-    void ProcessBtnKey(int keyCode);
+    void ProcessBtnKey(int keyCode) override;
     // Types keys (keytext::Parse of pasted text): each a click as above,
     // with every key up for kKeyGapMs between two of them, so that the
     // firmware sees "1 0 0" as three keys, not as 1 and a long 0.
     void TypeKeys(const QVector<int>& keyCodes);
     // True while a clicked key is held, a typing gap lasts or clicks are
     // waiting.
-    bool KeysPending() const;
+    bool KeysPending() const override;
     // Plays the clicks that are due at the host clock's reading.
     void PlayClicks();
     // The host-clock reading at which the held key is released or the
@@ -121,25 +110,26 @@ public:
     // Starts cold at run time: the waiting clicks are dropped, the machine
     // is initialized, the image downloaded anew and data memory cleared, as
     // at the first power-up.
-    void ResetMemory();
+    void ResetMemory() override;
 
     // For the built-in firmware, recognised by its signature in bank 0, the
     // last result Ans with all its 16 digits (calcresult::NumberText:
     // "46", "-0.3333333333333333", "1.219326311126353E17"); an empty
     // string for another program or while the signature is not intact.
-    QString ResultText() const;
+    QString ResultText() const override;
 
-    // The LCD picture: the cell table is built once, then every refresh
-    // decodes display RAM and paints the enabled cells that are on.
+    // The LCD picture: the cell table is built once (LoadImage: the dot and
+    // icon pictures, not the program), then every refresh decodes display
+    // RAM and paints the enabled cells that are on.
     // PaintLCD hands the label the picture only when it has changed
     // (display RAM, the sleep blanking or the ratio).
     void LoadImage();
     void BuildDotTable();
     void BuildIconRow();
     void DecodeLCDRam();
-    void PaintLCD(QLabel* label, double ratio);
+    void PaintLCD(QLabel* label, double ratio) override;
     // The picture PaintLCD hands to its label, for callers without a label.
-    QImage ComposeLCD(double ratio);
+    QImage ComposeLCD(double ratio) override;
 
     // The machine, for the headless runner and the tests (null after Close).
     CIce* Machine() const { return machine; }

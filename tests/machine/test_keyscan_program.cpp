@@ -1,4 +1,4 @@
-// The demonstration firmware (firmware/demo.s) through the whole path: it
+// The key-scan program (firmware/keyscan.s) through the whole path: it
 // draws on the LCD over the PORTD/PORTE bus, scans the key matrix, and counts
 // its starts in memory that the ON key keeps.
 #include "MachineTestSupport.h"
@@ -16,16 +16,17 @@ constexpr int kFontByte = 0x400 * 2;
 constexpr int kGlyphK = 16, kGlyphDash = 18;
 constexpr int kGlyphWidth = 6; // five columns and a gap
 
-class DemoFirmware : public MachineTest
+class KeyScanProgram : public MachineTest
 {
 protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        const kv9asm::AssemblyResult demo = kv9asm::AssembleFile(QStringLiteral(KV9_DEMO_SOURCE));
-        ASSERT_TRUE(demo.ok) << demo.errors.join('\n').toStdString();
-        const QString image = folder.filePath("demo.kxm");
-        ASSERT_TRUE(WriteFile(image, ImageBytes(demo.words)));
+        const kv9asm::AssemblyResult program =
+            kv9asm::AssembleFile(QStringLiteral(KV9_KEYSCAN_SOURCE));
+        ASSERT_TRUE(program.ok) << program.errors.join('\n').toStdString();
+        const QString image = folder.filePath("keyscan.kxm");
+        ASSERT_TRUE(WriteFile(image, ImageBytes(program.words)));
         emu = std::make_unique<CEmuCpu>(image);
         // Pass by pass on this thread from here on.
         Ice().Stop();
@@ -75,7 +76,7 @@ protected:
     std::unique_ptr<CEmuCpu> emu;
 };
 
-TEST_F(DemoFirmware, DrawsTheBannerAndItsCounts)
+TEST_F(KeyScanProgram, DrawsTheBannerAndItsCounts)
 {
     EXPECT_TRUE(Shows(1, 0, kGlyphK));
     EXPECT_TRUE(Shows(1, kGlyphWidth, kGlyphK + 1)); // V
@@ -87,11 +88,11 @@ TEST_F(DemoFirmware, DrawsTheBannerAndItsCounts)
     // Line 0 carries only the one icon.
     for (int column = 0; column < 192; ++column)
         EXPECT_EQ(Cell(0, column), column == kIconColumns[0] ? 1 : 0) << column;
-    // The demo drives the bus with PDECON 0: ports D and E are outputs.
+    // The program drives the bus with PDECON 0: ports D and E are outputs.
     EXPECT_EQ(Ice().Cpu().Registers().GetRegister(Reg::PDECON), 0);
 }
 
-TEST_F(DemoFirmware, KeyPressShowsTheKeysLinesOnce)
+TEST_F(KeyScanProgram, KeyPressShowsTheKeysLinesOnce)
 {
     ASSERT_TRUE(emu->PressKey(keys::kAdd)); // strobe 1, scan 3
     ASSERT_TRUE(PassUntil([&] { return Shows(5, kPressDigits + kGlyphWidth, 1); }));
@@ -115,7 +116,7 @@ TEST_F(DemoFirmware, KeyPressShowsTheKeysLinesOnce)
     emu->ReleaseKey(keys::kEqu);
 }
 
-TEST_F(DemoFirmware, OnKeepsTheCountsAndCountsTheStart)
+TEST_F(KeyScanProgram, OnKeepsTheCountsAndCountsTheStart)
 {
     emu->PressKey(keys::kAdd);
     ASSERT_TRUE(PassUntil([&] { return Shows(5, kPressDigits + kGlyphWidth, 1); }));

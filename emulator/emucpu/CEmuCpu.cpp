@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kLogSource[] = "emulator/CEmuCpu.cpp";
+constexpr char kLogSource[] = "emulator/emucpu/CEmuCpu.cpp";
 #define LOG() KV9_DEBUG_FROM(kLogSource)
 
 // The body the calculator is built on and its sizes.
@@ -40,7 +40,7 @@ static_assert(CCpu::kCommonRamCells + CEmuCpu::kSavedBanks * CCpu::kBankSize <=
 
 } // namespace
 
-CEmuCpu::CEmuCpu() : CEmuCpu(QString::fromLatin1(kImagePath)) {}
+CEmuCpu::CEmuCpu() : CEmuCpu(QString::fromLatin1(kBuiltInImagePath)) {}
 
 CEmuCpu::CEmuCpu(const QString& path) : CEmuCpu(path, false) {}
 
@@ -50,7 +50,8 @@ CEmuCpu::CEmuCpu(const QString& path, bool callerDriven) : imagePath(path)
 }
 
 CEmuCpu::CEmuCpu(const EmuStartOptions& options)
-    : imagePath(options.imagePath.isEmpty() ? QString::fromLatin1(kImagePath) : options.imagePath),
+    : imagePath(options.imagePath.isEmpty() ? QString::fromLatin1(kBuiltInImagePath)
+                                            : options.imagePath),
       memoryPath(options.memoryPath), fresh(options.fresh)
 {
     Start(options.callerDriven);
@@ -146,7 +147,7 @@ int CEmuCpu::DownLoadInfoToICE()
     if (!machine)
         return 0;
     if (haveImageBytes)
-        return DownLoadImage(imageBytes.left(int(kMaxImageBytes)), imageBytes.size() / 2);
+        return DownLoadProgram(imageBytes.left(int(kMaxImageBytes)), imageBytes.size() / 2);
     QFile file(imagePath);
     if (!file.open(QIODevice::ReadOnly)) {
         LOG() << "Could not open file for reading";
@@ -163,10 +164,10 @@ int CEmuCpu::DownLoadInfoToICE()
         LOG() << "Could not open file for reading";
         return 0;
     }
-    return DownLoadImage(bytes, words);
+    return DownLoadProgram(bytes, words);
 }
 
-int CEmuCpu::DownLoadImage(const QByteArray& bytes, qint64 imageWords)
+int CEmuCpu::DownLoadProgram(const QByteArray& bytes, qint64 imageWords)
 {
     if (!machine)
         return 0;
