@@ -62,9 +62,11 @@ ev_loop:
         CALL ev_starts_operand
         JBC STATUS,Z,ev_expect_other
         MOV A,T6
+        JGE A,#TOK_NAMES_END,ev_new_operand ; constants, new functions (units.s)
         JGE A,#TOK_FUNC,ev_prefix       ; functions
         JEQ A,#TOK_LPAR,ev_prefix
         JGE A,#0x80,ev_operand          ; Ans, pi, e, Ran#, the variables
+        JGE A,#TOK_CONST_LO,ev_new_operand
         JMP ev_number
 ev_expect_other:
         MOV A,T6
@@ -87,6 +89,9 @@ ev_after_other:
         JLE A,#TOK_CUBE-1,ev_after_start
         JLE A,#TOK_MGRA,ev_postfix
 ev_after_start:
+        MOV A,T6
+        CALL xt_conv                    ; a conversion (units.s)
+        JBS STATUS,Z,ev_conv
         CALL ev_starts_operand
         JBS STATUS,Z,ev_implied
         JMP ev_syntax
@@ -98,10 +103,11 @@ ev_starts_operand:
         JEQ A,#TOK_DOT,ev_starts_yes
         JEQ A,#TOK_EXP,ev_starts_yes
         JEQ A,#TOK_LPAR,ev_starts_yes
-        JGE A,#TOK_NAMES_END,ev_starts_no
+        JGE A,#TOK_NAMES_END,xt_starts
         JGE A,#TOK_FUNC,ev_starts_yes
         JGE A,#TOK_OPERAND_END+1,ev_starts_no
         JGE A,#0x80,ev_starts_yes
+        JGE A,#TOK_CONST_LO,ev_starts_yes
         JLE A,#'0'-1,ev_starts_no
         JLE A,#'9',ev_starts_yes
 ev_starts_no:
@@ -646,6 +652,7 @@ ev_apply_func:
         JEQ A,#TOK_EXP10,ev_func_exp10
         JEQ A,#TOK_SQRT,ev_func_sqrt
         JEQ A,#TOK_CBRT,ev_func_cbrt
+        JGE A,#TOK_NAMES_END,xt_func    ; OPTN's functions (units.s)
         CALL fmt_round                  ; Rnd(: to the digits shown
         JMP ev_apply_done
 ev_func_trig:

@@ -153,6 +153,8 @@ key_entry:
         JEQ A,#KEY_MPLUS,do_mplus
         JEQ A,#KEY_ENG,do_eng
         JEQ A,#KEY_SD,do_mixed
+        JEQ A,#KEY_0+7,do_const         ; CONST, CONV (lists.s)
+        JEQ A,#KEY_0+8,do_conv
         JMP key_token
 key_plain:
         JBS KEY_SHIFTED,1,key_token     ; ALPHA: the variables
@@ -167,6 +169,7 @@ key_plain:
         JEQ A,#KEY_ENG,do_eng
         JEQ A,#KEY_DMS,do_dms
         JEQ A,#KEY_SD,do_sd
+        JEQ A,#KEY_OPTN,do_optn         ; lists.s
 key_token:
         ; The key's token for its state (keytab.s), if it has one.
         CALL key_token_of
@@ -581,6 +584,10 @@ sig_check_good:
         .include "format.s"
         .include "keytab.s"
         .include "rational.s"
+        .include "units.s"
+        .include "hyper.s"
+        .include "lists.s"
+        .include "calctab.s"
 
 msg_math:
         .asciz "Math ERROR"

@@ -25,6 +25,7 @@ mode_list:
         JEQ A,#MODE_FIX,key_fix
         JEQ A,#MODE_SCI,key_sci
         JEQ A,#MODE_CLR,key_clr
+        JGE A,#MODE_OPTN,xt_mode        ; OPTN, CONST, CONV (lists.s)
         JMP key_drg
 
 ; mode_leave: back to the entry (and the result, drawn in the number format

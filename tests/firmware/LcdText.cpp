@@ -104,9 +104,10 @@ bool MatchBig(const CellReader& cell, int x, int wantWidth, int* code, int* widt
 std::string CharText(int code)
 {
     static const std::map<int, std::string> special = {
-        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"},
-        {0x06, "ᴇ"}, {0x07, "⁻"}, {0x08, "³"}, {0x0A, "ˣ"}, {0x0B, "π"},
-        {0x0C, "θ"}, {0x0D, "°"}, {0x0E, "ʳ"}, {0x0F, "ᵍ"}, {0x10, "⌟"},
+        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"}, {0x06, "ᴇ"}, {0x07, "⁻"},
+        {0x08, "³"}, {0x0A, "ˣ"}, {0x0B, "π"}, {0x0C, "θ"}, {0x0D, "°"},  {0x0E, "ʳ"}, {0x0F, "ᵍ"},
+        {0x10, "⌟"}, {0x11, "▸"}, {0x12, "μ"}, {0x13, "ħ"}, {0x14, "ε"},  {0x15, "Φ"}, {0x16, "α"},
+        {0x17, "λ"}, {0x18, "γ"}, {0x19, "σ"}, {0x1A, "∞"}, {0x1B, "∫"},  {0x1C, "Σ"}, {0x1D, "·"},
     };
     const auto it = special.find(code);
     if (it != special.end())
