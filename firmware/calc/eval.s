@@ -41,11 +41,13 @@ E_SP            = 0x86  ; bank 0: the stack pointer at ev_eval's entry
 ; ev_eval: FA := the value of the entry. ACC := 0 (Z set), or ERR_MATH or
 ; ERR_SYNTAX with ERRPOS and ERRKIND set.
 ev_eval:
+        MOV A,#0
+ev_eval_at:                             ; the entry from token ACC on
+        MOV E_POS,A
         MOV A,STKPTR
         MOV E_SP,A
         CLR DMS_LEVEL
         CLR FRAC_LEVEL
-        CLR E_POS
         CLR E_VCNT
         CLR E_OCNT
         MOV A,#1

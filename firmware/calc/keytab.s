@@ -30,10 +30,10 @@ keytab:
         .db 0, 0, 0, 0                              ; 22 ENG / ENG back
         .db 0, 0, 0, 0                              ; 23 = / approx
         .db TOK_FRAC, TOK_FRAC, 0, 0                ; 24 fraction / mixed
-        .db 0, 0, 0, 0                              ; 25 CALC (not yet)
+        .db 0, 0, '=', 0                            ; 25 CALC / SOLVE / =
         .db 0, 0, 0, 0                              ; 26 left
         .db TOK_LN, TOK_EXPE, 0, 0                  ; 27 ln( / e^(
-        .db 0, 0, 0, 0                              ; 28 x (not yet)
+        .db TOK_VAR + 6, 0, TOK_VAR + 6, 0          ; 28 X (STO, RCL: X too)
         .db TOK_LOG, TOK_EXP10, 0, 0                ; 29 log( / 10^(
         .db TOK_LPAR, TOK_PCT, 0, 0                 ; 30 ( / %
         .db 0, 0, 0, 0                              ; 31 MENU / SETUP

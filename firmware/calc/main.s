@@ -139,6 +139,8 @@ key_modes_done:
         JEQ A,#MODE_ENTRY,key_entry
         JMP mode_key                    ; a list or STO/RCL waits for this key
 key_entry:
+        JBS FLAGS,F_PROMPT,pr_key       ; a prompt of CALC or SOLVE (prompt.s)
+key_entry_keys:
         MOV A,KEY_CODE
         JEQ A,#KEY_AC,do_ac
         JBS FLAGS,F_ERROR,key_in_error
@@ -170,6 +172,7 @@ key_plain:
         JEQ A,#KEY_DMS,do_dms
         JEQ A,#KEY_SD,do_sd
         JEQ A,#KEY_OPTN,do_optn         ; lists.s
+        JEQ A,#KEY_CALC,do_calc         ; prompt.s
 key_token:
         ; The key's token for its state (keytab.s), if it has one.
         CALL key_token_of
@@ -423,13 +426,15 @@ do_mplus_done:
 ; compute: the entry's value, shown as the result and kept as Ans. Z set
 ; on success (FA holds the value); else the error is shown.
 compute:
+        CALL pr_plain                   ; the whole entry, into Ans (prompt.s)
+compute_at:                             ; (prompt.s: PB_START, PB_TARGET set)
         BCLR FLAGS2,F2_TWO
         BCLR FLAGS2,F2_ENG
         BCLR FLAGS2,F2_DMS
         BCLR FLAGS2,F2_FRAC
         CLR RES_ENG
         CALL hist_save
-        CALL ev_eval
+        CALL pr_eval
         JBC STATUS,Z,compute_failed
         JBC FLAGS2,F2_APPROX,compute_store
         BCLR FLAGS2,F2_APPROX           ; SHIFT =: as a decimal
@@ -587,6 +592,8 @@ sig_check_good:
         .include "units.s"
         .include "hyper.s"
         .include "lists.s"
+        .include "prompt.s"
+        .include "solve.s"
         .include "calctab.s"
 
 msg_math:
