@@ -382,11 +382,18 @@ private:
     template <krt2480::Op op, int32_t operandClass>
     static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc);
     static constexpr size_t kRunnerCount = (size_t(krt2480::Op::Count) + 1) * kOperandClasses;
-    template <size_t... Indices>
-    static constexpr std::array<InstructionRunner, sizeof...(Indices)>
-        MakeRunners(std::index_sequence<Indices...>);
     template <size_t index> static constexpr InstructionRunner RunnerAt();
     static const std::array<InstructionRunner, kRunnerCount> kRunners;
+    // The runners are made in four units of their own (CCpuRunners0.cpp ..
+    // CCpuRunners3.cpp), which compile in parallel: unit u holds the table's
+    // indices from u x kRunnersPerUnit on.
+    static constexpr size_t kRunnerUnits = 4;
+    static constexpr size_t kRunnersPerUnit = (kRunnerCount + kRunnerUnits - 1) / kRunnerUnits;
+    using RunnerUnit = std::array<InstructionRunner, kRunnersPerUnit>;
+    template <size_t first, size_t... Offsets>
+    static constexpr RunnerUnit MakeRunnerUnit(std::index_sequence<Offsets...>);
+    static const RunnerUnit kRunnerUnit0, kRunnerUnit1, kRunnerUnit2, kRunnerUnit3;
+    static std::array<InstructionRunner, kRunnerCount> JoinRunnerUnits();
     // cycles: the instruction's cycleCount, just set.
     inline int32_t CompleteFirstCycle(int32_t cycles);
     // The strobe output after an instruction that wrote one of its inputs,
@@ -476,7 +483,9 @@ private:
     static constexpr size_t kOpCount = size_t(krt2480::Op::Count);
     // Every executor in Op order, made from the same list (Unknown has
     // none: the decoder stops before it). Constant, so that a runner calls
-    // its executor directly.
+    // its executor directly; kExecutors is the table the executor's path
+    // calls through.
+    static constexpr std::array<Executor, kOpCount> Executors();
     static const std::array<Executor, kOpCount> kExecutors;
     inline void Dispatch(krt2480::Op op, uint16_t w, uint16_t w2, int32_t pc);
     static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
@@ -576,9 +585,9 @@ private:
     int32_t bankedRam[kBankedCells] = {};
     uint16_t programMemory[kProgramWords] = {};
 
-    // The executors, declared from the instruction list (defined in CCpu.cpp
-    // by kind of instruction).
-#define KRT2480_INSTRUCTION(name, ...) void Op##name(uint16_t w, uint16_t w2, int32_t pc);
+    // The executors, declared from the instruction list (defined in
+    // cpu/CCpuExecutors.h by kind of instruction).
+#define KRT2480_INSTRUCTION(name, ...) inline void Op##name(uint16_t w, uint16_t w2, int32_t pc);
 #include <Krt2480Instructions.inc>
 #undef KRT2480_INSTRUCTION
 };

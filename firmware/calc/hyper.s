@@ -21,13 +21,6 @@
 ; and atanh (the next term is below the 16th digit). Each routine takes at
 ; most about 60,000 instructions (tests/firmware).
 
-HY_S0           = 0x80  ; x
-HY_S1           = 0x8A
-HY_S2           = 0x94
-HY_S3           = 0x9E
-HY_S4           = 0xA8  ; ln1p: u
-HY_S5           = 0xB2  ;       w
-HY_S6           = 0xBC  ;       ln w
 
         .macro HY_ST s          ; slot s := FA
         MOV A,#XBANK

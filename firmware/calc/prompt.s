@@ -26,18 +26,23 @@
 F_PROMPT        = 7     ; FLAGS: a prompt of CALC or SOLVE waits
 PR_TBANK        = 60
 PR_BANK         = 61
-PB_LEN          = 0x80  ; tokens kept aside
-PB_START        = 0x81  ; compute: the first token to compute (pr_eval)
-PB_TARGET       = 0x82  ; compute: the variable that gets the value too (0: none)
-PB_IDX          = 0x83  ; the prompt shown: index into PB_VARS
-PB_N            = 0x84  ; variables to prompt
-PB_TOUCH        = 0x85  ; 1 once a key edited the prompt's value
-PB_KIND         = 0x86  ; what the prompts are for
-PB_CSTART       = 0x87  ; the entry's own start and target ("V=...")
-PB_CTARGET      = 0x88
-PB_SNFMT        = 0x89  ; the number format and FLAGS2 while a value is written
-PB_SFLAGS2      = 0x8A
-PB_VARS         = 0x90  ; the variable tokens, in order (9 at most)
+        .data pr_tokens, 0x80, 0xFF, PR_TBANK
+PR_TOKENS:      .ds MAX_TOKENS  ; the entry kept aside
+        .ends
+        .data pr_state, 0x80, 0xFF, PR_BANK
+PB_LEN:         .ds 1   ; tokens kept aside
+PB_START:       .ds 1   ; compute: the first token to compute (pr_eval)
+PB_TARGET:      .ds 1   ; compute: the variable that gets the value too (0: none)
+PB_IDX:         .ds 1   ; the prompt shown: index into PB_VARS
+PB_N:           .ds 1   ; variables to prompt
+PB_TOUCH:       .ds 1   ; 1 once a key edited the prompt's value
+PB_KIND:        .ds 1   ; what the prompts are for
+PB_CSTART:      .ds 1   ; the entry's own start and target ("V=...")
+PB_CTARGET:     .ds 1
+PB_SNFMT:       .ds 1   ; the number format and FLAGS2 while a value is written
+PB_SFLAGS2:     .ds 1
+PB_VARS:        .ds 9   ; the variable tokens, in order
+        .ends
 
 PR_KIND_CALC    = 0
 PR_KIND_SOLVE   = 1
@@ -98,11 +103,11 @@ pr_start:
         PPUT PB_KIND
         MOV A,#PR_TBANK                 ; the entry aside
         MOV BSR1,A
-        MOV A,#0x80
+        MOV A,#PR_TOKENS
         MOV FSR1,A
         MOV A,#TOKBANK
         MOV BSR2,A
-        MOV A,#0x80
+        MOV A,#ENTRY_TOKENS
         MOV FSR2,A
         MOV A,LEN
         PPUT PB_LEN
@@ -204,11 +209,11 @@ pr_restore:
         BCLR FLAGS,F_PROMPT
         MOV A,#TOKBANK
         MOV BSR1,A
-        MOV A,#0x80
+        MOV A,#ENTRY_TOKENS
         MOV FSR1,A
         MOV A,#PR_TBANK
         MOV BSR2,A
-        MOV A,#0x80
+        MOV A,#PR_TOKENS
         MOV FSR2,A
         PGET PB_LEN
         MOV LEN,A
@@ -217,7 +222,7 @@ pr_restore:
 
 ; pr_token: ACC := the kept entry's token ACC.
 pr_token:
-        ADD A,#0x80
+        ADD A,#PR_TOKENS
         MOV FSR2,A
         MOV A,#PR_TBANK
         MOV BSR2,A

@@ -41,29 +41,35 @@ RQ_SLOTS        = 64
 RQF_EXACT       = 0     ; flag bits
 RQF_NEG         = 7
 
-; Bank RQ_BANK.
-RA              = 0x80  ; fraction registers: flags, p, q
-RB              = 0x91
-RC              = 0xA2
 RQ_P            = 1     ; offsets of p and q in a fraction register
 RQ_Q            = 9
-QU              = 0xB3  ; 8-byte binary integers, low byte first
-QV              = 0xBB
-QW              = 0xC3
-QH              = 0xCB
-QX              = 0xD3
-QY              = 0xDB
-RQ_N            = 0xE3  ; bit counters
-RQ_K            = 0xE4
-RQ_PN           = 0xE5  ; the power's counter and exponent
-RQ_PK           = 0xE6
-RQ_S            = 0xE7  ; sign scratch
+RQ_SIZE         = 17
 
-; Bank RQ_ABANK.
-AR              = 0x80  ; the last result's exact value (17 bytes)
-AR_FA           = 0x91  ; the decimal value it belongs to (10 bytes)
+        .data rq_work, 0x80, 0xFF, RQ_BANK
+RA:             .ds RQ_SIZE     ; fraction registers: flags, p, q
+RB:             .ds RQ_SIZE
+RC:             .ds RQ_SIZE
+QU:             .ds 8           ; 8-byte binary integers, low byte first
+QV:             .ds 8
+QW:             .ds 8
+QH:             .ds 8
+QX:             .ds 8
+QY:             .ds 8
+RQ_N:           .ds 1           ; bit counters
+RQ_K:           .ds 1
+RQ_PN:          .ds 1           ; the power's counter and exponent
+RQ_PK:          .ds 1
+RQ_S:           .ds 1           ; sign scratch
+        .ends
+        .data rq_ans, 0x80, 0xFF, RQ_ABANK
+AR:             .ds RQ_SIZE     ; the last result's exact value
+AR_FA:          .ds 10          ; the decimal value it belongs to
+        .ends
+        .data rq_stack, 0x80, 0xFF, RQ_SBANK, RQ_SLOTS / 8
+RQ_STACK:       .ds 8 * 16      ; 8 slots of 16 bytes per bank
+        .ends
 
-RQ_LIMIT        = 10000000000000000     ; 10^16: parts stay below it
+
 
 ; --- 8-byte integer macros (direct addresses in RQ_BANK) ---------------------
 
@@ -688,7 +694,7 @@ rq_add_sum:
         CALL rq_mul_fits
         JBC STATUS,Z,rq_none_a
         Q_MOV RA+RQ_Q, QW
-        Q_GEK RA+RQ_P, RQ_LIMIT
+        Q_GEK RA+RQ_P, 10000000000000000   ; 10^16: parts stay below it
         JBS STATUS,C,rq_none_a
         RET
 rq_add_b:
@@ -970,7 +976,7 @@ rq_mul_next:
 rq_mul_done:
         Q_ZERO QH
         JBC STATUS,Z,rq_ret
-        Q_GEK QW, RQ_LIMIT
+        Q_GEK QW, 10000000000000000      ; 10^16
         JBS STATUS,C,rq_mul_big
         BSET STATUS,Z
         RET

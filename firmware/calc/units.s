@@ -16,9 +16,18 @@
 ; below (addressed directly with BSR0 = XBANK for a moment: XGET, XPUT).
 
 XBANK           = 59
-XL_PAGE         = 0xF0  ; the page shown of the CONST or CONV list (0..4)
-XL_FIRST        = 0xF1  ; its first digit typed (0xFF: none yet)
-XT_T6           = 0xF2  ; T6 kept over a hyperbolic function
+        .data xt_cells, 0x80, 0xFF, XBANK
+HY_S0:          .ds 10  ; hyper.s: its numbers (x)
+HY_S1:          .ds 10
+HY_S2:          .ds 10
+HY_S3:          .ds 10
+HY_S4:          .ds 10  ; ln1p: u
+HY_S5:          .ds 10  ;       w
+HY_S6:          .ds 10  ;       ln w
+XL_PAGE:        .ds 1   ; the page shown of the CONST or CONV list (0..4)
+XL_FIRST:       .ds 1   ; its first digit typed (0xFF: none yet)
+XT_T6:          .ds 1   ; T6 kept over a hyperbolic function
+        .ends
 
 TOK_SINH        = 0xAF
 TOK_COSH        = 0xB0

@@ -1,5 +1,6 @@
 // The headless runner, run in-process through kv9run::Main with standard
 // output and standard error captured.
+#include "OutputTargets.h"
 #include "RunnerTestSupport.h"
 #include "ScanProgram.h"
 
@@ -359,6 +360,53 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         EXPECT_TRUE(o.out.isEmpty()) << c.named;
         EXPECT_FALSE(QFile::exists(state)) << c.named;
         EXPECT_FALSE(QFile::exists(png)) << c.named;
+    }
+}
+
+// Each output (state, picture, trace) on every kind of target: written where the path leads,
+// the target's kind unchanged; refused with status 2 and the path named, and then nothing
+// written anywhere.
+TEST_F(Runner, EveryOutputIsWrittenWhereItsPathLeads)
+{
+    const QString image = HaltingImage();
+    const QStringList outputs = {QStringLiteral("--state"), QStringLiteral("--lcd-png"),
+                                 QStringLiteral("--trace")};
+    const char* plain[] = {"state.json", "lcd.png", "trace.txt"};
+    auto arguments = [&](int k, const QString& path) {
+        QStringList args{image, QStringLiteral("--until-halt")};
+        for (int j = 0; j < outputs.size(); ++j)
+            args << outputs[j] << (j == k ? path : Path(plain[j]));
+        return args;
+    };
+    const Outcome reference = Run(arguments(-1, QString()));
+    ASSERT_EQ(reference.status, 0) << reference.err.constData();
+    const QByteArray expected[] = {Read(Path(plain[0])), Read(Path(plain[1])),
+                                   Read(Path(plain[2]))};
+    for (const QByteArray& bytes : expected)
+        ASSERT_FALSE(bytes.isEmpty());
+    for (int k = 0; k < outputs.size(); ++k) {
+        for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
+            for (const char* name : plain)
+                QFile::remove(Path(name));
+            outputtargets::Scene scene(row.target, "old output\n");
+            if (scene.Path().isEmpty()) {
+                std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
+                continue;
+            }
+            const Outcome o = Run(arguments(k, scene.Path()));
+            const std::string what = outputs[k].toStdString() + " to a " + row.name;
+            EXPECT_TRUE(scene.Check(o.status == 0, expected[k])) << what << "\n"
+                                                                 << o.err.constData();
+            if (row.written)
+                continue;
+            EXPECT_EQ(o.status, 2) << what;
+            EXPECT_TRUE(
+                o.err.contains(QStringLiteral("cannot write '%1': ").arg(scene.Path()).toUtf8()))
+                << what << "\n"
+                << o.err.constData();
+            for (const char* name : plain)
+                EXPECT_FALSE(QFile::exists(Path(name))) << what << ": " << name << " written";
+        }
     }
 }
 

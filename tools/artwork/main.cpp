@@ -85,11 +85,10 @@ bool WriteArtwork(const QString& outputDir, const QString& previewDir)
     if (!MakeFolder(iconDir))
         return false;
 
-    QImage pictures[kv9art::kLcdPictureCount];
-    for (int i = 0; i < kv9art::kLcdPictureCount; ++i) {
+    QImage pictures[kLcdPictureFileCount];
+    for (int i = 0; i < kLcdPictureFileCount; ++i) {
         pictures[i] = kv9art::DrawLcdPicture(i);
-        const QString path =
-            QDir(iconDir).filePath(QString::fromLatin1(kv9art::kLcdPictures[i].file));
+        const QString path = QDir(iconDir).filePath(QString::fromLatin1(kLcdPictureFiles[i].file));
         // The bitmap writer stores 24 bits per pixel for a picture without alpha.
         if (!SaveImage(pictures[i].convertToFormat(QImage::Format_RGB32), path, "bmp"))
             return false;
