@@ -452,6 +452,7 @@ compute_store:
         MOV ERRKIND,A
         JMP show_error
 compute_failed:
+        JEQ A,#ERR_BREAK,compute_broken ; AC stopped it (calculus.s)
         BCLR FLAGS2,F2_APPROX
         JMP show_error
 compute_ok:
@@ -588,13 +589,16 @@ sig_check_good:
         .include "history.s"
         .include "format.s"
         .include "keytab.s"
-        .include "rational.s"
+        .include "rqstubs.s"
         .include "units.s"
         .include "hyper.s"
         .include "lists.s"
         .include "prompt.s"
         .include "solve.s"
+        .include "calculus.s"
         .include "calctab.s"
+        .align 8192                     ; the second page: the exact fractions
+        .include "rational.s"
 
 msg_math:
         .asciz "Math ERROR"

@@ -29,7 +29,7 @@ PR_BANK         = 61
         .data pr_tokens, 0x80, 0xFF, PR_TBANK
 PR_TOKENS:      .ds MAX_TOKENS  ; the entry kept aside
         .ends
-        .data pr_state, 0x80, 0xFF, PR_BANK
+        .data pr_state, 0x80, 0x9F, PR_BANK
 PB_LEN:         .ds 1   ; tokens kept aside
 PB_START:       .ds 1   ; compute: the first token to compute (pr_eval)
 PB_TARGET:      .ds 1   ; compute: the variable that gets the value too (0: none)
@@ -70,6 +70,8 @@ pr_plain:
 ; pr_eval: ev_eval from token PB_START on; variable PB_TARGET gets the
 ; value too. Both are 0 again after it. ACC, Z as ev_eval.
 pr_eval:
+        CALL cz_prepass                 ; Σ( d/dx( ∫( first (calculus.s)
+        JBC STATUS,Z,pr_eval_err
         PGET PB_START
         CALL ev_eval_at
         JBC STATUS,Z,pr_eval_err

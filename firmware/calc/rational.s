@@ -9,8 +9,8 @@
 ; seconds, Pol, Rec, Rnd, x!, %, nPr, nCr) drops it, as does a part that
 ; would reach 10^16. The decimal path is computed as before and decides
 ; the errors; at the end of an entry that used the fraction bar an exact
-; value replaces the decimal by p/q rounded once (rq_finish), and the
-; fraction shown for a result (rq_tofrac, for S<->D) is the exact one when
+; value replaces the decimal by p/q rounded once (rqf_finish), and the
+; fraction shown for a result (rqf_tofrac, for S<->D) is the exact one when
 ; there is one: a denominator below 10000 gives the fraction, a larger one
 ; the decimal. Without an exact value the fraction is looked for in the
 ; decimal (fp_tofrac), as for a value that left the rationals.
@@ -256,9 +256,11 @@ RQ_STACK:       .ds 8 * 16      ; 8 slots of 16 bytes per bank
         .endm
 
 ; --- Entries from the evaluator (BSR0 0 at the call and the return) ---------
+; This file lies in the second 8K-word page (main.s): the calculator's code
+; reaches its entries through the LJMPs of rqstubs.s (rq_push: rqf_push).
 
-; rq_push: the exact value RA with the value pushed at slot E_VCNT.
-rq_push:
+; rqf_push: the exact value RA with the value pushed at slot E_VCNT.
+rqf_push:
         MOV A,E_VCNT
         JGE A,#RQ_SLOTS,rq_ret0
         CALL rq_slot1
@@ -267,13 +269,13 @@ rq_push:
         MOV A,#RA
         MOV FSR2,A
         MOV A,#16
-        JMP rq_copy
+        JMP rqf_copy
 
-; rq_pop_a, rq_pop_b: RA, RB := the exact value of slot E_VCNT (being taken).
-rq_pop_a:
+; rqf_pop_a, rqf_pop_b: RA, RB := the exact value of slot E_VCNT (being taken).
+rqf_pop_a:
         MOV A,#RA
         JMP rq_pop
-rq_pop_b:
+rqf_pop_b:
         MOV A,#RB
 rq_pop:
         MOV FSR2,A                      ; the destination, for now
@@ -291,7 +293,7 @@ rq_pop:
         MOV A,#RQ_BANK
         MOV BSR1,A
         MOV A,#16
-        CALL rq_copy
+        CALL rqf_copy
         CLR INDF1                       ; q's top byte (FSR1 is after the 16)
         RET
 rq_pop_deep:
@@ -320,9 +322,9 @@ rq_slot1:
         MOV BSR1,A
         RET
 
-; rq_copy: ACC bytes from BSR2:FSR2 to BSR1:FSR1 (both left after them).
+; rqf_copy: ACC bytes from BSR2:FSR2 to BSR1:FSR1 (both left after them).
 ; PTRCON is left at PTR_PLAIN.
-rq_copy:
+rqf_copy:
         MOV RQ_TMP,A
         MOV A,#PTR_F12UP
         MOV PTRCON,A
@@ -335,32 +337,32 @@ rq_ret0:
 
 RQ_TMP          = E_TMP         ; a common scratch cell the callers leave free
 
-; rq_none: RA has no exact value.
-rq_none:
+; rqf_none: RA has no exact value.
+rqf_none:
         MOV BSR0,#RQ_BANK
         CLR RA
         MOV BSR0,#0
         RET
 
-; rq_number: RA := FA as a fraction (a typed number, a variable, Ran#).
-rq_number:
+; rqf_number: RA := FA as a fraction (a typed number, a variable, Ran#).
+rqf_number:
         MOV BSR0,#RQ_BANK
         CALL rq_from_fa
         MOV BSR0,#0
         RET
 
-; rq_operand: RA := the exact value of the named operand T6 just loaded
+; rqf_operand: RA := the exact value of the named operand T6 just loaded
 ; into FA: none for pi and e, the last result's for Ans when it has one,
 ; else FA's own.
-rq_operand:
+rqf_operand:
         MOV A,T6
-        JEQ A,#TOK_PI,rq_none
-        JEQ A,#TOK_E,rq_none
+        JEQ A,#TOK_PI,rqf_none
+        JEQ A,#TOK_E,rqf_none
         JEQ A,#TOK_ANS,rq_operand_ans
-        JMP rq_number
+        JMP rqf_number
 rq_operand_ans:
         CALL rq_ans_valid
-        JBC STATUS,Z,rq_number
+        JBC STATUS,Z,rqf_number
         MOV A,#RQ_BANK
         MOV BSR1,A
         MOV A,#RA
@@ -370,7 +372,7 @@ rq_operand_ans:
         MOV A,#AR
         MOV FSR2,A
         MOV A,#17
-        JMP rq_copy
+        JMP rqf_copy
 
 ; rq_ans_valid: Z set when the last result's exact value belongs to FA.
 rq_ans_valid:
@@ -403,8 +405,8 @@ rq_ans_differ:
         BCLR STATUS,Z
         RET
 
-; rq_postfix: RA := the postfix operator T6 applied to RA.
-rq_postfix:
+; rqf_postfix: RA := the postfix operator T6 applied to RA.
+rqf_postfix:
         MOV BSR0,#RQ_BANK
         MOV A,T6
         JEQ A,#TOK_SQR,rq_postfix_sqr
@@ -429,8 +431,8 @@ rq_leave:
         MOV BSR0,#0
         RET
 
-; rq_apply: RA := RA (operator E_OP) RB, or the sign on RA.
-rq_apply:
+; rqf_apply: RA := RA (operator E_OP) RB, or the sign on RA.
+rqf_apply:
         MOV BSR0,#RQ_BANK
         MOV A,E_OP
         JEQ A,#TOK_ADD,rq_apply_add
@@ -458,23 +460,23 @@ rq_apply_neg:
         CALL rq_neg
         JMP rq_leave
 
-; rq_frac_div, rq_frac_add: the parts of a typed fraction: RA := RA / RB,
-; RA := RA + RB. rq_frac_keep: RB := RA.
-rq_frac_div:
+; rqf_frac_div, rqf_frac_add: the parts of a typed fraction: RA := RA / RB,
+; RA := RA + RB. rqf_frac_keep: RB := RA.
+rqf_frac_div:
         MOV BSR0,#RQ_BANK
         JMP rq_apply_div
-rq_frac_add:
+rqf_frac_add:
         MOV BSR0,#RQ_BANK
         JMP rq_apply_add
-rq_frac_keep:
+rqf_frac_keep:
         MOV BSR0,#RQ_BANK
         R_MOV RB, RA
         JMP rq_leave
 
-; rq_finish: the end of an entry with the value FA and its exact value RA.
+; rqf_finish: the end of an entry with the value FA and its exact value RA.
 ; After the fraction bar an exact value makes FA p/q, rounded once. The
 ; exact value is kept as the last result's, with the FA it belongs to.
-rq_finish:
+rqf_finish:
         MOV A,FLAGS2
         MOV BSR0,#RQ_BANK
         MOV RQ_S,A
@@ -492,18 +494,18 @@ rq_finish_keep:
         MOV A,#RA
         MOV FSR2,A
         MOV A,#17
-        CALL rq_copy                    ; AR := RA; FSR1 is at AR_FA
+        CALL rqf_copy                    ; AR := RA; FSR1 is at AR_FA
         MOV A,#FA
         MOV FSR2,A
         MOV A,#10
-        CALL rq_copy                    ; AR_FA := FA
+        CALL rqf_copy                    ; AR_FA := FA
         JMP rq_leave
 
-; rq_tofrac: as fp_tofrac (FA := p, FB := q, Z set; else Z clear and
+; rqf_tofrac: as fp_tofrac (FA := p, FB := q, Z set; else Z clear and
 ; FPS_DOMAIN) for the fraction of FA: the exact one when FA is the last
 ; result and it has one (a denominator of 10000 or more: none), else the
 ; one fp_tofrac finds in the decimal.
-rq_tofrac:
+rqf_tofrac:
         CALL rq_ans_valid
         JBS STATUS,Z,rq_tofrac_exact
         LJMP fp_tofrac
@@ -517,7 +519,7 @@ rq_tofrac_exact:
         MOV A,#AR
         MOV FSR2,A
         MOV A,#17
-        CALL rq_copy
+        CALL rqf_copy
         MOV BSR0,#RQ_BANK
         Q_GEK RA+RQ_Q, 10000
         JBS STATUS,C,rq_tofrac_none

@@ -39,7 +39,7 @@ TOK_ABS         = 0xB5
 TOK_CONV        = 0xB6  ; ..0xDD: conversions 1..40
 TOK_CONST_HI    = 0xDE  ; ..0xE5: constants 33..40
 TOK_CONST_LO    = 0x60  ; ..0x7F: constants 1..32
-TOK_XT_END      = 0xE6  ; the first token not used
+TOK_XT_END      = 0xE9  ; the first token not used (calculus.s: 0xE6..0xE8)
 
         .macro XGET cell        ; ACC := cell of XBANK
         MOV BSR0,#XBANK
@@ -56,7 +56,7 @@ TOK_XT_END      = 0xE6  ; the first token not used
 ; xt_const: for a constant token ACC: ACC := its index 0..39, Z set; else
 ; Z clear.
 xt_const:
-        JGE A,#TOK_XT_END,xt_none
+        JGE A,#TOK_CONST_HI+8,xt_none
         JGE A,#TOK_CONST_HI,xt_const_hi
         JGE A,#0x80,xt_none
         JGE A,#TOK_CONST_LO,xt_const_lo
@@ -87,6 +87,8 @@ xt_conv_yes:
 ; operand (a function or a constant).
 xt_starts:
         JLE A,#TOK_ABS,xt_yes
+        CALL cz_is                      ; Σ( d/dx( ∫( (calculus.s)
+        JBS STATUS,Z,xt_yes
         JMP xt_const
 xt_yes:
         BSET STATUS,Z
@@ -132,6 +134,8 @@ xt_name_at:
 ; is expected.
 ev_new_operand:
         MOV A,T6
+        CALL cz_is
+        JBS STATUS,Z,cz_operand         ; computed before (calculus.s)
         CALL xt_const
         JBC STATUS,Z,ev_prefix          ; a function: it waits for its )
         MOV T5,A

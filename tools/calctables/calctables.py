@@ -199,6 +199,7 @@ print("; NUL-terminated.")
 print("xt_names:")
 names = [sym for sym, _, _ in CONSTANTS[:32]]
 names += FUNCTIONS + [n for n, _, _ in CONVERSIONS] + [sym for sym, _, _ in CONSTANTS[32:]]
+names += ["Σ(", "d/dx(", "∫("]
 for i, n in enumerate(names):
     print(row16(codes(n) + [0]) + "  ; %s" % n)
 print("; The pages of the lists ('|' starts a row).")
