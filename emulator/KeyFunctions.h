@@ -119,7 +119,7 @@ inline constexpr tKeyFunctions kKeyFunctions[keys::kLastKey] = {
      {}},
     {keys::kCalc,
      {"CALC", "", "CALC: prompts for each variable of the entry, then computes it"},
-     {"SOLVE", "", ""},
+     {"SOLVE", "", "SOLVE: solves the entry (L=R, or L=0) for X from a start value"},
      {"=", "'='", "= of an equation"}},
     {keys::kLeft, {"", "", "\u25c0: moves the cursor left; after a result, back to the entry's end"}, {}, {}},
     {keys::kLn,

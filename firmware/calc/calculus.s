@@ -42,6 +42,10 @@ CZ_END:         .ds 1   ; its ) or LEN
 CZ_K:           .ds 1   ; a counter
 CZ_XSAVE:       .ds 10  ; X, kept
 CZ_VAL:         .ds 10 * CZ_MAX ; the values
+PB_SOLVED:      .ds 1   ; solve.s: the result is SOLVE's (its L-R beside it)
+SV_EQ:          .ds 1   ; solve.s: the = (0xFF: none)
+SV_NF:          .ds 1   ;          values of f still allowed
+SV_IT:          .ds 1   ;          steps since the last bisection
         .ends
 CZ_NBANK        = 62
         .data cz_numbers, 0x80, 0xFF, CZ_NBANK
@@ -60,6 +64,18 @@ CZ_ERR:         .ds 10
 CZ_T:           .ds 10
 CZ_D:           .ds 10  ; a change of the row
 CZ_ROW:         .ds 50  ; the extrapolation's row, 5 numbers
+        .alt
+SV_X0:          .ds 10  ; SOLVE: the last two points and f there
+SV_F0:          .ds 10
+SV_X1:          .ds 10
+SV_F1:          .ds 10
+SV_X2:          .ds 10
+SV_F2:          .ds 10
+SV_A:           .ds 10  ; the bracket
+SV_FA:          .ds 10
+SV_B:           .ds 10
+SV_FB:          .ds 10
+SV_RES:         .ds 10  ; f at the root (shown as L-R)
         .endu
         .ends
 

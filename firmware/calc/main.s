@@ -155,6 +155,7 @@ key_entry_keys:
         JEQ A,#KEY_MPLUS,do_mplus
         JEQ A,#KEY_ENG,do_eng
         JEQ A,#KEY_SD,do_mixed
+        JEQ A,#KEY_CALC,do_solve        ; solve.s
         JEQ A,#KEY_0+7,do_const         ; CONST, CONV (lists.s)
         JEQ A,#KEY_0+8,do_conv
         JMP key_token
@@ -475,6 +476,9 @@ show_error:
         MOV A,T3
         JEQ A,#ERR_MATH,show_error_draw
         TABPTR_AT msg_syntax
+        MOV A,T3
+        JEQ A,#ERR_SYNTAX,show_error_draw
+        TABPTR_AT msg_cant              ; solve.s
 show_error_draw:
         CALL ed_message
         CALL lcd_clear_lower
@@ -594,8 +598,8 @@ sig_check_good:
         .include "hyper.s"
         .include "lists.s"
         .include "prompt.s"
-        .include "solve.s"
         .include "calculus.s"
+        .include "solve.s"
         .include "calctab.s"
         .align 8192                     ; the second page: the exact fractions
         .include "rational.s"

@@ -70,6 +70,8 @@ pr_plain:
 ; pr_eval: ev_eval from token PB_START on; variable PB_TARGET gets the
 ; value too. Both are 0 again after it. ACC, Z as ev_eval.
 pr_eval:
+        MOV A,#0
+        PPUT PB_SOLVED                  ; a result of its own now
         CALL cz_prepass                 ; Σ( d/dx( ∫( first (calculus.s)
         JBC STATUS,Z,pr_eval_err
         PGET PB_START
