@@ -26,6 +26,10 @@
 ; largest coefficient counts as 0, and so does a right-hand side left in a
 ; row of zeros (then "Infinite Solutions", else "No Solution").
 ;
+; The file lies in the second 8K-word page (after rational.s): it reaches
+; the calculator's routines with LCALL and LJMP, and they reach it with
+; the two-word conditional jumps.
+;
 ; RAM: banks EQ_BANK.. EQ_BANK + 2 hold 36 number slots of 10 bytes, 12 to
 ; a bank: slots 0..11 the coefficients, 12..23 the elimination's matrix
 ; and then the solutions (slot 12 + 2k the real part of solution k,
@@ -171,7 +175,7 @@ eq_start:
         EQPUT EQ_ASK
         TABPTR_AT msg_eq_list
         MOV A,#MODE_EQLIST
-        JMP mode_enter
+        LJMP mode_enter
 
 ; key_eq_list: the list's digit (T2) chooses the equation; its coefficients
 ; start at 0.
@@ -208,8 +212,8 @@ eq_ask_first:
         BCLR FLAGS,F_ERROR
         BCLR FLAGS,F_RESULT
         BSET FLAGS,F_CURSOR
-        CALL ed_clear
-        CALL ed_show
+        LCALL ed_clear
+        LCALL ed_show
 ; eq_prompt: the prompt of coefficient EQ_IDX with its value.
 eq_prompt:
         EQGET EQ_KIND
@@ -252,7 +256,7 @@ eq_prompt_col:
 eq_prompt_show:
         EQGET EQ_IDX
         CALL eq_lda
-        JMP ask_show
+        LJMP ask_show
 
 ; eq_entry_key: a key of the Equation mode's entry. While the coefficients
 ; are asked for, = (plain) takes the entry; every other key edits it as in
@@ -268,7 +272,7 @@ eq_entry_plain:
         MOV A,KEY_CODE
         JEQ A,#KEY_EQU,eq_confirm
 eq_entry_edit:
-        CALL key_entry
+        LCALL key_entry
         JBS FLAGS,F_ERROR,eq_entry_done
         JBS FLAGS,F_RESULT,eq_entry_done
         JMP eq_prompt
@@ -281,7 +285,7 @@ eq_confirm:
         JBS FLAGS,F_ERROR,eq_entry_done
         MOV A,LEN
         JEQ A,#0,eq_confirm_next
-        CALL ev_eval
+        LCALL ev_eval
         JBC STATUS,Z,show_error
         EQGET EQ_IDX
         CALL eq_sta
@@ -292,8 +296,8 @@ eq_confirm_next:
         MOV T7,A
         CALL eq_count
         JEQ A,T7,eq_solve_show
-        CALL ed_clear
-        CALL ed_show
+        LCALL ed_clear
+        LCALL ed_show
         JMP eq_prompt
 
 ; --- The solutions ------------------------------------------------------------
@@ -306,7 +310,7 @@ eq_solve_show:
         EQPUT EQ_ASK
         EQPUT EQ_NRES
         EQPUT EQ_WHY
-        CALL ed_clear
+        LCALL ed_clear
         BCLR FLAGS,F_CURSOR
         BCLR FLAGS2,F2_ENG
         BCLR FLAGS2,F2_DMS
@@ -322,7 +326,7 @@ eq_solve_show:
         EQPUT EQ_IDX
         MOV A,#ERR_MATH
         MOV ERRKIND,A
-        JMP show_error
+        LJMP show_error
 eq_show_first:
         MOV A,#MODE_EQRES
         MOV MODE,A
@@ -330,7 +334,7 @@ eq_show_first:
 eq_show:
         EQGET EQ_NRES
         JEQ A,#0,eq_show_none
-        CALL ed_blank
+        LCALL ed_blank
         MOV A,#CHRBANK                  ; (ed_blank's steps carried into BSR2)
         MOV BSR2,A
         MOV A,#0x80
@@ -351,7 +355,7 @@ eq_show_name:
         MOV INDF2,A
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
-        CALL lcd_draw_rows
+        LCALL lcd_draw_rows
         ; The imaginary part, if not 0, on the line above.
         BCLR FLAGS2,F2_TWO
         EQGET EQ_IDX
@@ -366,7 +370,7 @@ eq_show_name:
         MOV T5,A
         MOV A,#'='
         MOV T6,A
-        CALL ask_text
+        LCALL ask_text
         BSET FLAGS2,F2_TWO
         BCLR FLAGS2,F2_POL
 eq_show_real:
@@ -374,16 +378,16 @@ eq_show_real:
         ADD A,ACC
         ADD A,#EQS_X
         CALL eq_lda
-        CALL fmt_text
-        JMP res_draw
+        LCALL fmt_text
+        LJMP res_draw
 eq_show_none:
         TABPTR_AT msg_eq_none
         EQGET EQ_WHY
         JEQ A,#1,eq_show_msg
         TABPTR_AT msg_eq_many
 eq_show_msg:
-        CALL ed_message
-        JMP lcd_clear_lower
+        LCALL ed_message
+        LJMP lcd_clear_lower
 
 ; key_eq_res: a key while a solution is shown: = the next one (after the
 ; last, and AC at any, the prompts again); MENU the list of modes.
@@ -404,7 +408,7 @@ eq_res_next:
         JMP eq_show
 eq_res_back:
         BCLR FLAGS2,F2_TWO
-        CALL lcd_clear_lower
+        LCALL lcd_clear_lower
         JMP eq_ask_first
 
 ; eq_solve: solves the equation EQ_KIND: EQ_NRES solutions in the slots

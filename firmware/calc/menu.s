@@ -22,9 +22,10 @@ CM_EQN          = 4     ;        Equation
 CM_LAST         = CM_EQN
 
 ; menu_key: key KEY_CODE while the entry is edited. Plain MENU opens the
-; list in every mode; the Equation mode's prompts take = and redraw their
+; list in every mode (not while a prompt of CALC or SOLVE waits); the Equation mode's prompts take = and redraw their
 ; line after every other key; everything else is the entry's.
 menu_key:
+        JBS FLAGS,F_PROMPT,key_entry    ; CALC's and SOLVE's prompts first
         MOV A,KEY_CODE
         JEQ A,#KEY_MENU,menu_key_menu
         MOV A,CMODE

@@ -28,6 +28,7 @@ mode_list:
         JEQ A,#MODE_MENU,key_mode_list
         JEQ A,#MODE_EQLIST,key_eq_list
         JEQ A,#MODE_EQRES,key_eq_res
+        JGE A,#MODE_OPTN,xt_mode        ; OPTN, CONST, CONV (lists.s)
         JMP key_drg
 
 ; mode_leave: back to the entry (and the result, drawn in the number format
@@ -65,6 +66,8 @@ do_rcl:
 mode_var:
         BCLR KEY_SHIFTED,0
         BSET KEY_SHIFTED,1
+        MOV A,KEY_CODE
+        JEQ A,#KEY_VARX,mode_var_x      ; the x key: X
         CALL key_token_of
         JLE A,#TOK_VAR-1,mode_var_none
         JGE A,#TOK_VAR_M+1,mode_var_none
@@ -72,6 +75,10 @@ mode_var:
         RET
 mode_var_none:
         BCLR STATUS,Z
+        RET
+mode_var_x:
+        MOV A,#TOK_VAR + 6
+        BSET STATUS,Z
         RET
 
 ; key_sto: the result (after =) or the entry's value, computed and shown

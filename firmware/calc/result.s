@@ -167,22 +167,59 @@ res_small_cols:
         RET
 
 ; res_second: SEC_STR := "Y=" (Pol: the theta sign and "=") and the text of
-; Y as fmt_text makes it, with CH_EXP before an exponent (ask_text). Z
-; clear when Y cannot be shown so.
+; Y as fmt_text makes it, with CH_EXP before an exponent. Z clear when Y
+; cannot be shown so.
 res_second:
-        CLR BSR1
-        MOV A,#VAR_Y
-        MOV FSR1,A
-        LCALL fp_ld_a
+        CALL sv_second_ld               ; Y, or SOLVE's L-R (solve.s)
+        CALL fmt_text
+        JEQ A,#0,res_second_text
+        BCLR STATUS,Z
+        RET
+res_second_text:
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        MOV BSR2,A
+        MOV A,#SEC_STR
+        MOV FSR2,A
+        MOV A,#PTR_F12UP
+        MOV PTRCON,A
+        CALL sv_second_name
+        JBS STATUS,Z,res_second_eq
         MOV A,#'Y'
         JBC FLAGS2,F2_POL,res_second_name
         MOV A,#CH_THETA
 res_second_name:
-        MOV T4,A
+        MOV INDF2,A
+res_second_eq:
         MOV A,#'='
-        MOV T5,A
-        CLR T6
-        JMP ask_text
+        MOV INDF2,A
+        MOV A,#RES_STR
+        MOV FSR1,A
+res_second_mant:
+        MOV A,INDF1
+        JEQ A,#0,res_second_exp
+        MOV INDF2,A
+        JMP res_second_mant
+res_second_exp:
+        MOV A,#RES_ESTR
+        MOV FSR1,A
+        MOV A,INDF1
+        JEQ A,#0,res_second_end
+        MOV A,#CH_EXP
+        MOV INDF2,A
+        MOV A,#RES_ESTR
+        MOV FSR1,A
+res_second_expc:
+        MOV A,INDF1
+        JEQ A,#0,res_second_end
+        MOV INDF2,A
+        JMP res_second_expc
+res_second_end:
+        CLR INDF2
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        BSET STATUS,Z
+        RET
 
 ; res_show: Ans on the lower half. Z clear when it cannot be shown (rounding
 ; to the shown digits carried it to 1e100); the lower half is then blank.
