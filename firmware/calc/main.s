@@ -607,6 +607,7 @@ sig_check_good:
         .align 8192                     ; the second page: the exact fractions
         .include "rational.s"
         .include "equation.s"               ; the Equation mode, on this page too
+        .include "table.s"                  ; the Table mode
 
 msg_math:
         .asciz "Math ERROR"

@@ -30,6 +30,7 @@ menu_key:
         JEQ A,#KEY_MENU,menu_key_menu
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_entry_key
+        JEQ A,#CM_TABLE,tb_entry_key
         JMP key_entry
 menu_key_menu:
         MOV A,KEY_SHIFTED
@@ -57,6 +58,7 @@ key_mode_list:
         ADD A,#255
         MOV CMODE,A
         CALL sig_seal
+        LCALL tb_init                   ; (Table: Start, End, Step 1)
         ; A new mode starts with an empty entry and no result.
         CLR MODE
         CLR HPOS
@@ -73,6 +75,7 @@ menu_start:
         CALL lcd_clear_lower
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_start
+        JEQ A,#CM_TABLE,tb_reset
         JMP ed_show
 menu_done:
         RET

@@ -135,6 +135,7 @@ MODE_DRG        = 8     ; DRG: the angle marks
 MODE_MENU       = 12    ; MENU: the list of the modes (menu.s)
 MODE_EQLIST     = 13    ; the Equation mode's list of equations (equation.s)
 MODE_EQRES      = 14    ; the Equation mode shows a solution
+MODE_TABLE      = 15    ; the Table mode shows its rows (table.s)
 
 ; --- The hardware stack -------------------------------------------------------
         .data hw_stack, 0x80, 0xFF, 63, 2
