@@ -93,6 +93,17 @@ TEST_F(Modes, TheModeSurvivesOnAndClrAllEndsIt)
     m.On();
     ASSERT_TRUE(m.RunUntilWaiting());
     EXPECT_FALSE(Show().cmplx);
+    // CLR from an Equation prompt and from Table's f(x); cancelled, the
+    // prompt stays.
+    s = Keys("Menu 5 1 Shift 9 3 AC");
+    EXPECT_EQ(s.second, "a=0");
+    EXPECT_EQ(s.mark, "EQN");
+    for (const char* keys : {"Shift 9 3 Equ", "Menu 4 VarX Shift 9 3 Equ"}) {
+        s = Keys(keys);
+        EXPECT_EQ(s.mark, "") << keys;
+        EXPECT_EQ(Keys("1 Add 1 Equ").result, "2") << keys << ": Calculate";
+        Keys("AC");
+    }
 }
 
 TEST(ModesKept, TheModeSurvivesClosing)
