@@ -339,7 +339,9 @@ protected:
     }
     void TearDown() override
     {
-        std::printf("the longest key event: %lld instructions\n", static_cast<long long>(longest_));
+        if (longest_ > 0)
+            std::printf("the longest key event: %lld instructions\n",
+                        static_cast<long long>(longest_));
     }
     int64_t longest_ = 0;
     // The solutions shown one after the other with =, then the first
