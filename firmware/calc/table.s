@@ -439,35 +439,13 @@ tb_cell_err_loop:
         MOV INDF2,A
         JMP tb_cell_err_loop
 tb_cell_text:
-        MOV A,#FMTBANK
-        MOV BSR1,A
-        MOV A,#RES_STR
-        MOV FSR1,A
         MOV A,#CHRBANK
         MOV BSR2,A
         MOV A,E_VCNT
         MOV FSR2,A
         MOV A,#PTR_F12UP
         MOV PTRCON,A
-tb_cell_mant:
-        MOV A,INDF1
-        JEQ A,#0,tb_cell_exp
-        MOV INDF2,A
-        JMP tb_cell_mant
-tb_cell_exp:
-        MOV A,#RES_ESTR
-        MOV FSR1,A
-        MOV A,INDF1
-        JEQ A,#0,tb_cell_done
-        MOV A,#CH_EXP
-        MOV INDF2,A
-        MOV A,#RES_ESTR
-        MOV FSR1,A
-tb_cell_expc:
-        MOV A,INDF1
-        JEQ A,#0,tb_cell_done
-        MOV INDF2,A
-        JMP tb_cell_expc
+        LCALL ask_append
 tb_cell_done:
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
