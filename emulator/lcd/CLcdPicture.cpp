@@ -45,6 +45,15 @@ double g_lastRatio = 0.0;
 uint64_t g_lastGeneration = 0;
 QImage g_lastFrame;
 
+// LoadPicturesWhenDrawn was called, and no picture has been loaded since.
+bool g_loadWhenDrawn = false;
+
+void LoadPicturesIfAsked()
+{
+    if (g_loadWhenDrawn)
+        CLcdPicture::LoadPictures();
+}
+
 bool IsOpaque(const QImage& picture)
 {
     if (!picture.hasAlphaChannel())
@@ -251,6 +260,12 @@ void CLcdPicture::BuildIconRow()
     DropLastFrame();
 }
 
+void CLcdPicture::LoadPicturesWhenDrawn()
+{
+    ReleasePictures();
+    g_loadWhenDrawn = true;
+}
+
 void CLcdPicture::LoadPictures()
 {
     ReleasePictures();
@@ -272,6 +287,7 @@ void CLcdPicture::InstallPicture(int index, const QImage& picture)
 {
     if (index < 0 || index >= kPictureCount)
         return;
+    LoadPicturesIfAsked();
     if (!g_pictures[index])
         g_pictures[index] = new QImage;
     *g_pictures[index] = picture;
@@ -285,6 +301,7 @@ void CLcdPicture::InstallPicture(int index, const QImage& picture)
 
 void CLcdPicture::ReleasePictures()
 {
+    g_loadWhenDrawn = false;
     for (auto& line : g_cells)
         for (tLcdCell& cell : line)
             cell.loaded = nullptr;
@@ -329,11 +346,13 @@ QSize CLcdPicture::ScaledSize(double ratio)
 
 QImage CLcdPicture::ComposeCanvas()
 {
+    LoadPicturesIfAsked();
     return CollectLitCells() ? CopyCanvas() : PaintCanvas();
 }
 
 QImage CLcdPicture::Compose(double ratio)
 {
+    LoadPicturesIfAsked();
     const bool allOpaque = CollectLitCells();
     if (!g_lastFrame.isNull() && ratio == g_lastRatio && g_generation == g_lastGeneration &&
         std::memcmp(g_lit, g_lastLit, sizeof g_lit) == 0)
@@ -348,5 +367,6 @@ QImage CLcdPicture::Compose(double ratio)
 
 QImage CLcdPicture::ComposeReference(double ratio)
 {
+    LoadPicturesIfAsked();
     return ScaleCanvas(PaintCanvas(), ratio);
 }

@@ -36,7 +36,6 @@ TOK_DIFF        = 0xE7  ; d/dx(
 TOK_INTEG       = 0xE8  ; ∫(
 CZ_MAX          = 3     ; Σ( d/dx( ∫( in one entry
 ERR_BREAK       = 3     ; AC stopped a long computation
-CH_BUSY         = 0x1E
 
         .data cz_cells, 0xA0, 0xFF, PR_BANK
 CZ_N:           .ds 1   ; instances found

@@ -165,7 +165,7 @@ hy_big_no:
         BCLR STATUS,C
         RET
 
-fp_sinh:
+hy_sinh:
         HY_ST HY_S0
         CALL hy_big
         JBS STATUS,C,hy_big_done
@@ -193,7 +193,7 @@ hy_big_done:                            ; e^(|x| - ln 2), its sign for sinh
         HY_CHK
         JMP hy_signed
 
-fp_cosh:
+hy_cosh:
         HY_ST HY_S0
         CALL hy_big
         JBS STATUS,C,hy_cosh_big
@@ -211,7 +211,7 @@ hy_cosh_big:
         HY_CHK
         JMP hy_ok
 
-fp_tanh:
+hy_tanh:
         HY_ST HY_S0
         MOV A,#FP_EBIAS
         CALL hy_small
@@ -286,7 +286,7 @@ hy_log2x:
         LCALL fp_add
         JMP hy_ok
 
-fp_asinh:
+hy_asinh:
         HY_ST HY_S0
         MOV A,#FP_EBIAS-8
         CALL hy_small
@@ -315,7 +315,7 @@ hy_asinh_big:
         HY_CHK
         JMP hy_signed
 
-fp_acosh:
+hy_acosh:
         HY_ST HY_S0
         MOV A,FA_S
         JEQ A,#0,hy_acosh_pos
@@ -342,7 +342,7 @@ hy_acosh_pos:
         LCALL fp_add
         JMP hy_ln1p
 
-fp_atanh:
+hy_atanh:
         HY_ST HY_S0
         MOV A,#FP_EBIAS-8
         CALL hy_small

@@ -204,25 +204,25 @@ xt_func:
         JEQ A,#TOK_TANH,xt_func_tanh
         JEQ A,#TOK_ASINH,xt_func_asinh
         JEQ A,#TOK_ACOSH,xt_func_acosh
-        CALL fp_atanh
+        CALL hy_atanh
         JMP xt_func_done
 xt_func_abs:
         LCALL fp_abs
         JMP xt_func_done
 xt_func_sinh:
-        CALL fp_sinh
+        CALL hy_sinh
         JMP xt_func_done
 xt_func_cosh:
-        CALL fp_cosh
+        CALL hy_cosh
         JMP xt_func_done
 xt_func_tanh:
-        CALL fp_tanh
+        CALL hy_tanh
         JMP xt_func_done
 xt_func_asinh:
-        CALL fp_asinh
+        CALL hy_asinh
         JMP xt_func_done
 xt_func_acosh:
-        CALL fp_acosh
+        CALL hy_acosh
 xt_func_done:
         MOV T5,A
         XGET XT_T6

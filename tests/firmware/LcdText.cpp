@@ -1,5 +1,7 @@
 #include "LcdText.h"
 
+#include <FirmwareSymbols.h>
+
 #include "CalcMachine.h"
 
 #include <array>
@@ -40,7 +42,7 @@ const Fonts& TheFonts()
         for (int c = 0; c < 64; ++c)
             for (int i = 0; i < 16; ++i)
                 f.big[c][i] = ProgramByte(words, big + c * 16 + i);
-        f.bigDotWidth = int(CalcMachine::Symbol("BIG_DOT_WIDTH"));
+        f.bigDotWidth = firmware::BIG_DOT_WIDTH;
         return f;
     }();
     return fonts;
@@ -104,11 +106,16 @@ bool MatchBig(const CellReader& cell, int x, int wantWidth, int* code, int* widt
 std::string CharText(int code)
 {
     static const std::map<int, std::string> special = {
-        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"}, {0x06, "ᴇ"},
-        {0x07, "⁻"}, {0x08, "³"}, {0x0A, "ˣ"}, {0x0B, "π"}, {0x0C, "θ"},  {0x0D, "°"},
-        {0x0E, "ʳ"}, {0x0F, "ᵍ"}, {0x10, "⌟"}, {0x11, "▸"}, {0x12, "μ"},  {0x13, "ħ"},
-        {0x14, "ε"}, {0x15, "Φ"}, {0x16, "α"}, {0x17, "λ"}, {0x18, "γ"},  {0x19, "σ"},
-        {0x1A, "∞"}, {0x1B, "∫"}, {0x1C, "Σ"}, {0x1D, "·"}, {0x1E, "⌛"},
+        {firmware::CH_MUL, "×"},      {firmware::CH_DIV, "÷"},      {firmware::CH_SQRT, "√"},
+        {firmware::CH_SQR, "²"},      {firmware::CH_INV, "⁻¹"},     {firmware::CH_EXP, "ᴇ"},
+        {firmware::CH_NEG, "⁻"},      {firmware::CH_CUBE, "³"},     {firmware::CH_SUPX, "ˣ"},
+        {firmware::CH_PI, "π"},       {firmware::CH_THETA, "θ"},    {firmware::CH_DEG, "°"},
+        {firmware::CH_SUPR, "ʳ"},     {firmware::CH_SUPG, "ᵍ"},     {firmware::CH_FRAC, "⌟"},
+        {firmware::CH_TO, "▸"},       {firmware::CH_MU, "μ"},       {firmware::CH_HBAR, "ħ"},
+        {firmware::CH_EPSILON, "ε"},  {firmware::CH_PHI, "Φ"},      {firmware::CH_ALPHA, "α"},
+        {firmware::CH_LAMBDA, "λ"},   {firmware::CH_GAMMA, "γ"},    {firmware::CH_SIGMA, "σ"},
+        {firmware::CH_INFINITY, "∞"}, {firmware::CH_INTEGRAL, "∫"}, {firmware::CH_SUM, "Σ"},
+        {firmware::CH_MIDDOT, "·"},   {firmware::CH_BUSY, "⌛"},
     };
     const auto it = special.find(code);
     if (it != special.end())

@@ -7,10 +7,15 @@
 #include <KeyTable.h>
 #include <OutputFile.h>
 #include <RegularFile.h>
+#include <debug/CDebugger.h>
+#include <snapshot/MachineState.h>
+#include <state/CalcResult.h>
 
 #include <QBuffer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -103,9 +108,47 @@ QJsonArray AlternateCells(CSFRRam& registers)
 class ScriptedRun
 {
 public:
-    ScriptedRun(const RunOptions& options, QIODevice& err, QIODevice* trace)
-        : options(options), err(err), trace(trace)
+    ScriptedRun(const RunOptions& options, QIODevice& err, QIODevice* trace,
+                const QHash<int32_t, QByteArray>& labels)
+        : options(options), err(err), trace(trace), labels(labels)
     {
+    }
+
+    // Breakpoints and watches on the started machine.
+    void SetUpDebugger()
+    {
+        for (int32_t address : options.breakpoints)
+            debugger.AddBreakpoint(address);
+        for (const QString& text : options.watches) {
+            CDebugger::Cell cell;
+            if (CDebugger::ParseCell(text, &cell))
+                debugger.AddWatchpoint(cell, CDebugger::kWatchWrite, Ice());
+        }
+    }
+
+    // Puts a state file's machine in place of the started one: the pass
+    // total and the halt go on from it, and on the virtual clock the clock
+    // stands where it stood at the save. False, with the machine as it was,
+    // when the state is refused.
+    bool LoadState(const QByteArray& bytes, QString* problem)
+    {
+        CIce& ice = Ice();
+        const bool paused = ice.PauseLoop();
+        machinestate::SnapshotPtr state;
+        const machinestate::Result parsed = machinestate::Parse(bytes, ice, &state);
+        if (parsed.ok()) {
+            if (!options.hostClock)
+                HostClock::UseVirtualClock(machinestate::SavedClockReading(*state));
+            machinestate::RunTotals totals;
+            machinestate::Apply(*state, ice, &totals);
+            passes = totals.passes;
+            halted = totals.halted;
+            loopPassesAtLoad = ice.LoopPasses();
+        }
+        if (paused)
+            ice.ResumeLoop();
+        *problem = parsed.problem;
+        return parsed.ok();
     }
 
     // Starts the machine as the window does, on the image's bytes (null: the
@@ -142,7 +185,8 @@ public:
             CheckHostMachine();
             emu->Machine()->Stop();
             emu->Machine()->WaitForLoopEnd();
-            passes = emu->Machine()->LoopPasses();
+            passes += emu->Machine()->LoopPasses() - loopPassesAtLoad;
+            loopPassesAtLoad = emu->Machine()->LoopPasses();
         }
     }
 
@@ -150,6 +194,7 @@ public:
     int64_t Passes() const { return passes; }
     bool Halted() const { return halted; }
     bool UnaskedHalt() const { return unaskedHalt; }
+    bool StoppedAtBreakpoint() const { return atBreakpoint; }
 
 private:
     CIce& Ice() { return *emu->Machine(); }
@@ -210,10 +255,11 @@ private:
                 }
                 chunk = std::min(chunk, options.maxPasses - passes);
             }
-            const int64_t done = trace ? TracedPasses(chunk) : Passes(chunk);
+            const int64_t done =
+                trace || debugger.IsActive() ? DebuggedPasses(chunk) : Passes(chunk);
             passes += done;
             count -= done;
-            if (done < chunk) {
+            if (done < chunk && !ended) {
                 --count; // the halting pass took its time too
                 NoteHalt(Ice().Cpu().Registers().GetPC());
             }
@@ -243,33 +289,62 @@ private:
         return count;
     }
 
-    int64_t TracedPasses(int64_t count)
+    // Pass by pass with the trace and the debugger: a breakpoint ends the
+    // run before its pass, a watched cell's change is reported after it.
+    int64_t DebuggedPasses(int64_t count)
     {
         CIce& ice = Ice();
         const CCpu& cpu = ice.Cpu();
+        const bool debugging = debugger.IsActive();
         for (int64_t k = 0; k < count; ++k) {
             if ((k = SkipRest(ice, k, count)) == count)
                 break;
+            if (debugging && debugger.StopBeforePass(ice)) {
+                atBreakpoint = true;
+                ended = true;
+                err.write(QStringLiteral("kv9run: stopped at %1\n")
+                              .arg(debugger.LastStop().Describe())
+                              .toUtf8());
+                return k;
+            }
             HostClock::AdvanceVirtual(options.passNs);
             const int32_t state = cpu.GetRunState();
             const bool executes = state == CCpu::RunMain || state == CCpu::RunSub;
             int32_t pc = cpu.Registers().GetPC();
             const uint32_t entries = cpu.GetInterruptEntries();
-            if (ice.Pass() == 0)
+            const bool ran = ice.Pass() != 0;
+            if (ran) {
+                // An interrupt entered before the fetch: the instruction came
+                // from the vector.
+                if (cpu.GetInterruptEntries() != entries)
+                    pc = cpu.GetLastEntryAddress();
+                if (executes && trace)
+                    TraceLine(pc);
+            }
+            if (debugging && debugger.AfterPass(ice, ran))
+                ReportWatches();
+            if (!ran)
                 return k;
-            // An interrupt entered before the fetch: the instruction came
-            // from the vector.
-            if (cpu.GetInterruptEntries() != entries)
-                pc = cpu.GetLastEntryAddress();
-            if (executes)
-                TraceLine(pc);
         }
         return count;
+    }
+
+    void ReportWatches()
+    {
+        for (const CDebugger::Stop& hit : debugger.WatchHits()) {
+            const QByteArray text = hit.Describe().toUtf8();
+            if (trace)
+                trace->write("; " + text + '\n');
+            err.write("kv9run: " + text + '\n');
+        }
     }
 
     void TraceLine(int32_t pc)
     {
         const CCpu& cpu = Ice().Cpu();
+        const auto label = labels.constFind(pc);
+        if (label != labels.constEnd())
+            trace->write(label.value() + ":\n");
         const uint16_t w = cpu.ReadProgramWord(pc);
         const uint16_t w2 = cpu.ReadProgramWord((pc + 1) & kProgramAddressMask);
         int length = 1;
@@ -325,11 +400,15 @@ private:
     const RunOptions& options;
     QIODevice& err;
     QIODevice* trace;
+    const QHash<int32_t, QByteArray>& labels;
     std::unique_ptr<CEmuCpu> emu;
+    CDebugger debugger;
     int64_t passes = 0;
-    bool halted = false;      // the machine is halted now
-    bool unaskedHalt = false; // it halted without --until-halt
-    bool ended = false;       // a limit or the halt asked for ended the run
+    int64_t loopPassesAtLoad = 0; // the worker loop's passes when the state was loaded
+    bool halted = false;          // the machine is halted now
+    bool unaskedHalt = false;     // it halted without --until-halt
+    bool ended = false;           // a limit or the halt asked for ended the run
+    bool atBreakpoint = false;    // a breakpoint ended the run
 };
 
 // An output file, opened before the run and committed after it, so that a
@@ -350,6 +429,52 @@ bool CommitOutput(outputfile::OutputFile& file, const QByteArray& bytes, QIODevi
     err.write(
         QStringLiteral("kv9run: cannot write '%1': %2\n").arg(file.Path(), file.Error()).toUtf8());
     return false;
+}
+
+// The labels of a symbol file (NAME = 0xVALUE lines, as kv9asm --symbols
+// writes them) by address; the first name of an address wins.
+bool ReadSymbols(const QString& path, QHash<int32_t, QByteArray>* labels, QString* problem)
+{
+    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(path, qint64(16) << 20);
+    if (!read.ok) {
+        *problem = read.problem;
+        return false;
+    }
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*([A-Za-z_.][A-Za-z0-9_.]*)\\s*=\\s*0x([0-9A-Fa-f]+)\\s*$"));
+    int number = 0;
+    for (const QByteArray& raw : read.data.split('\n')) {
+        ++number;
+        const QString text = QString::fromUtf8(raw).trimmed();
+        if (text.isEmpty())
+            continue;
+        const QRegularExpressionMatch m = line.match(text);
+        bool ok = false;
+        const qlonglong value = m.hasMatch() ? m.captured(2).toLongLong(&ok, 16) : -1;
+        if (!ok) {
+            *problem = QStringLiteral("line %1 is not NAME = 0xVALUE").arg(number);
+            return false;
+        }
+        if (value <= kProgramAddressMask && !labels->contains(int32_t(value)))
+            labels->insert(int32_t(value), m.captured(1).toUtf8());
+    }
+    return true;
+}
+
+// The calculator's shown result from the stopped machine: its text, or
+// empty with *why saying what the display shows instead.
+QString ShownResult(const CEmuCpu& emu, QString* why)
+{
+    const CIce& ice = *emu.Machine();
+    uint8_t common[CCpu::kCommonRamCells] = {};
+    int32_t commonCount = 0;
+    ice.SaveCommonRam(common, &commonCount);
+    int32_t cells[calcresult::kBank0Bytes] = {};
+    ice.ReadDataRam(cells, 0, 0, calcresult::kBank0Bytes);
+    uint8_t bank0[calcresult::kBank0Bytes];
+    for (int k = 0; k < calcresult::kBank0Bytes; ++k)
+        bank0[k] = uint8_t(cells[k]);
+    return calcresult::ShownResultText(common, bank0, why);
 }
 
 } // namespace
@@ -446,34 +571,68 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
     QByteArray image;
     if (!options.imagePath.isEmpty()) {
         const kv9asm::RegularFileRead read =
-            kv9asm::ReadRegularFile(options.imagePath, qint64(CCpu::kProgramWords) * 2);
+            kv9asm::ReadRegularFile(options.imagePath, CEmuCpu::kMaxImageBytes);
         if (!read.ok) {
             err.write(QStringLiteral("kv9run: cannot read image '%1': %2\n")
                           .arg(options.imagePath, read.problem)
                           .toUtf8());
             return kExitBadArguments;
         }
+        const QString problem = CEmuCpu::ImageProblem(read.size);
+        if (!problem.isEmpty()) {
+            err.write(QStringLiteral("kv9run: cannot run image '%1': %2\n")
+                          .arg(options.imagePath, problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
         image = read.data;
+    }
+
+    QHash<int32_t, QByteArray> labels;
+    if (!options.symbolsPath.isEmpty()) {
+        QString problem;
+        if (!ReadSymbols(options.symbolsPath, &labels, &problem)) {
+            err.write(QStringLiteral("kv9run: cannot read symbols '%1': %2\n")
+                          .arg(options.symbolsPath, problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
+    }
+    QByteArray loadedState;
+    if (!options.loadStatePath.isEmpty()) {
+        const machinestate::Result read =
+            machinestate::ReadFile(options.loadStatePath, &loadedState);
+        if (!read.ok()) {
+            err.write(QStringLiteral("kv9run: cannot load state '%1': %2\n")
+                          .arg(options.loadStatePath, read.problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
     }
 
     const bool stateToStdout = options.statePath == QLatin1String("-");
     outputfile::OutputFile traceFile(options.tracePath),
-        stateFile(stateToStdout ? QString() : options.statePath), pngFile(options.lcdPngPath);
+        stateFile(stateToStdout ? QString() : options.statePath), pngFile(options.lcdPngPath),
+        saveStateFile(options.saveStatePath);
     if (!options.tracePath.isEmpty() && !OpenOutput(traceFile, err))
         return kExitBadArguments;
     if (!options.statePath.isEmpty() && !stateToStdout && !OpenOutput(stateFile, err))
         return kExitBadArguments;
     if (!options.lcdPngPath.isEmpty() && !OpenOutput(pngFile, err))
         return kExitBadArguments;
+    if (!options.saveStatePath.isEmpty() && !OpenOutput(saveStateFile, err))
+        return kExitBadArguments;
     auto dropOutputs = [&] {
         traceFile.Cancel();
         stateFile.Cancel();
         pngFile.Cancel();
+        saveStateFile.Cancel();
     };
 
     QuietLog quiet(!options.showLog);
     ClockChoice clock(options.hostClock);
-    ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : traceFile.Device());
+    ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : traceFile.Device(),
+                    labels);
     if (!run.Start(options.imagePath.isEmpty() ? nullptr : &image)) {
         err.write(QStringLiteral("kv9run: cannot read image '%1'\n")
                       .arg(options.imagePath.isEmpty()
@@ -483,6 +642,17 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
         dropOutputs();
         return kExitBadArguments;
     }
+    if (!options.loadStatePath.isEmpty()) {
+        QString problem;
+        if (!run.LoadState(loadedState, &problem)) {
+            err.write(QStringLiteral("kv9run: cannot load state '%1': %2\n")
+                          .arg(options.loadStatePath, problem)
+                          .toUtf8());
+            dropOutputs();
+            return kExitBadArguments;
+        }
+    }
+    run.SetUpDebugger();
     run.Execute();
 
     // Everything is read from the stopped machine, then written at once.
@@ -514,9 +684,25 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
             written = CommitOutput(stateFile, json, err) && written;
         }
     }
+    if (!options.saveStatePath.isEmpty()) {
+        const QByteArray state = machinestate::Serialize(
+            *run.Emu().Machine(), machinestate::RunTotals{run.Passes(), run.Halted()});
+        written = CommitOutput(saveStateFile, state, err) && written;
+    }
     if (!written)
         return kExitBadArguments;
-    return run.UnaskedHalt() ? kExitHalted : kExitCompleted;
+    if (run.UnaskedHalt())
+        return kExitHalted;
+    if (options.result) {
+        QString why;
+        const QString text = ShownResult(run.Emu(), &why);
+        if (text.isEmpty()) {
+            err.write(QStringLiteral("kv9run: no result: %1\n").arg(why).toUtf8());
+            return kExitNoResult;
+        }
+        out.write(text.toUtf8() + '\n');
+    }
+    return kExitCompleted;
 }
 
 } // namespace kv9run

@@ -17,7 +17,7 @@ namespace kv9run {
 constexpr int64_t kDefaultPassNs = 250;
 constexpr int64_t kDefaultRunMs = 200;
 // The keys are up this long between two clicks, as a finger lifts.
-constexpr int64_t kDefaultGapMs = CEmuCpu::kKeyGapMs;
+constexpr int64_t kDefaultGapMs = 50;
 constexpr double kMaxRatio = 4.0;
 
 // One step of a key script: a click of a key (ON included), or a pause.
@@ -45,6 +45,12 @@ struct RunOptions
     QString tracePath;
     bool showLog = false;
     bool idleSkip = true; // --no-idle-skip turns it off
+    QString loadStatePath;
+    QString saveStatePath;
+    std::vector<int32_t> breakpoints; // program addresses
+    QStringList watches;              // data cells, as CDebugger::ParseCell reads them
+    QString symbolsPath;
+    bool result = false;
 };
 
 // What parsing the command line asks for.

@@ -89,3 +89,33 @@ QString AnsText(const uint8_t* bank0)
 }
 
 } // namespace calcresult
+
+namespace calcresult {
+
+namespace {
+constexpr int kFlagsAt = 0x04; // 0x44 in common RAM
+constexpr int kResultShownBit = 2;
+constexpr int kErrorShownBit = 3;
+} // namespace
+
+QString ShownResultText(const uint8_t* commonRam, const uint8_t* bank0, QString* why)
+{
+    auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return QString();
+    };
+    if (!HasSignature(bank0))
+        return fail(QStringLiteral("not the calculator firmware, or its memory is not intact"));
+    const uint8_t flags = commonRam[kFlagsAt];
+    if (flags & (1 << kErrorShownBit))
+        return fail(QStringLiteral("the display shows an error"));
+    if (!(flags & (1 << kResultShownBit)))
+        return fail(QStringLiteral("the display shows an entry, not yet computed"));
+    const QString text = AnsText(bank0);
+    if (text.isEmpty())
+        return fail(QStringLiteral("Ans is not a valid number"));
+    return text;
+}
+
+} // namespace calcresult
