@@ -601,7 +601,7 @@ sig_check_good:
         .include "calculus.s"
         .include "solve.s"
         .include "calctab.s"
-        .align 8192                     ; the second page: the exact fractions
+        .align 8192                     ; a page of its own: the exact fractions
         .include "rational.s"
 
 msg_math:

@@ -256,7 +256,7 @@ RQ_STACK:       .ds 8 * 16      ; 8 slots of 16 bytes per bank
         .endm
 
 ; --- Entries from the evaluator (BSR0 0 at the call and the return) ---------
-; This file lies in the second 8K-word page (main.s): the calculator's code
+; This file lies in an 8K-word page of its own (main.s): the calculator's code
 ; reaches its entries through the LJMPs of rqstubs.s (rq_push: rqf_push).
 
 ; rqf_push: the exact value RA with the value pushed at slot E_VCNT.
@@ -645,14 +645,18 @@ rq_add:
         Q_MOV QU, RA+RQ_Q
         Q_MOV QV, RB+RQ_Q
         CALL rq_gcd
-        Q_MOV QV, QU
         Q_MOV RC+RQ_Q, QU               ; g
+        Q_MOV RC+RQ_P, RB+RQ_Q          ; qb / g, for g = 1
+        Q_ONE QU
+        JBS STATUS,Z,rq_add_cross
+        Q_MOV QV, QU
         Q_MOV QW, RA+RQ_Q
         CALL rq_div
         Q_MOV RA+RQ_Q, QU               ; qa / g
         Q_MOV QW, RB+RQ_Q
         CALL rq_div
         Q_MOV RC+RQ_P, QU               ; qb / g
+rq_add_cross:
         Q_MOV QU, RA+RQ_P
         Q_MOV QV, RC+RQ_P
         CALL rq_mul_fits
@@ -686,12 +690,18 @@ rq_add_sum:
         Q_MOV QU, RA+RQ_P
         Q_MOV QV, RC+RQ_Q
         CALL rq_gcd                     ; g2
+        Q_MOV QV, RB+RQ_Q               ; qb / g2, for g2 = 1
+        Q_ONE QU
+        JBS STATUS,Z,rq_add_den
         Q_MOV QV, QU
         Q_MOV QW, RA+RQ_P
         CALL rq_div
         Q_MOV RA+RQ_P, QU
         Q_MOV QW, RB+RQ_Q
         CALL rq_div                     ; qb / g2
+        Q_MOV QV, QU
+rq_add_den:
+        Q_MOV QU, QV
         Q_MOV QV, RA+RQ_Q
         CALL rq_mul_fits
         JBC STATUS,Z,rq_none_a
