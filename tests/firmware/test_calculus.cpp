@@ -433,5 +433,37 @@ TEST_F(Calculus, AcStopsALongSumAndKeepsTheEntry)
     EXPECT_EQ(Keys("AC VarX Equ").result, "7") << "X as it was";
 }
 
+// The keys typed, = held while the computation starts, then AC: the busy
+// mark while it runs, the entry as it was after AC.
+void StopWithAc(CalcMachine& m, const std::string& keys, const std::string& entry)
+{
+    SCOPED_TRACE(keys);
+    ASSERT_TRUE(m.PressKeys("AC " + keys));
+    ASSERT_TRUE(m.Hold("Equ"));
+    m.RunFor(60000000);
+    m.Release();
+    m.RunFor(20000000);
+    const Screen busy = ReadScreen(m);
+    ASSERT_GE(busy.rows[3].size(), 3u);
+    EXPECT_EQ(busy.rows[3].substr(busy.rows[3].size() - 3), "⌛") << "the busy mark";
+    ASSERT_TRUE(m.Hold("AC"));
+    m.RunFor(60000000);
+    m.Release();
+    ASSERT_TRUE(m.RunUntilWaiting()) << "AC stops it";
+    const Screen s = ReadScreen(m);
+    EXPECT_EQ(s.result, "");
+    EXPECT_EQ(s.rows[1].find("ERROR"), std::string::npos);
+    EXPECT_EQ(s.entry, entry) << "the entry as it was";
+}
+
+TEST_F(Calculus, AcStopsSolveAndTheIntegralsToo)
+{
+    // x^2 + 1 = 0 has no root: SOLVE runs its 150 values of f.
+    StopWithAc(m, "Shift Menu 2 AC VarX PowX2 Add 1 Shift Calc", "X²+1");
+    EXPECT_EQ(Keys("AC VarX Equ").result, "0") << "X as it was";
+    StopWithAc(m, "Shift VarX Sin VarX RPar Shift RPar 0 Shift RPar 1 0 0 RPar", "∫(sin(X),0,100)");
+    StopWithAc(m, "Shift Sum Shift Ln VarX RPar Shift RPar 1 RPar", "d/dx(e^(X),1)");
+}
+
 } // namespace
 } // namespace fwcalc
