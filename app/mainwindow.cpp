@@ -12,8 +12,11 @@
 #include "state/KeptMemory.h"
 #include "ui_mainwindow.h"
 
+#include <OutputFile.h>
+
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QDir>
@@ -27,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -524,19 +526,18 @@ void MainWindow::CopyScreen()
 bool MainWindow::SaveScreenshot(Shot shot, const QString& path, QString* error)
 {
     const QImage picture = Screenshot(shot);
-    // Written whole or not at all: a failed save leaves any old file as it was.
-    QSaveFile file(path);
-    QImageWriter writer(&file, "png");
+    // Written whole or not at all (a failed save leaves any old file as it
+    // was), and never over a device, a FIFO or a link.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     QString reason;
     if (picture.isNull())
         reason = tr("there is no picture");
-    else if (!file.open(QIODevice::WriteOnly))
-        reason = file.errorString();
     else if (!writer.write(picture))
         reason = writer.errorString();
-    else if (!file.commit())
-        reason = file.errorString();
-    else
+    else if (outputfile::WriteFile(path, png, &reason))
         return true;
     if (error)
         *error = tr("Could not save the screenshot to \"%1\": %2.")

@@ -9,8 +9,7 @@
 # and the other constants) becomes a constant of namespace firmware; the
 # library's entry points (the labels fp_*) become the table
 # firmware::kLibraryRoutines, in name order. The header is replaced only when
-# its text changes, so that a firmware change that moves no fact rebuilds
-# nothing.
+# its text changes.
 if(NOT SYMBOLS OR NOT HEADER)
   message(FATAL_ERROR "usage: cmake -DSYMBOLS=FILE -DHEADER=FILE -P SymbolsHeader.cmake")
 endif()

@@ -187,35 +187,34 @@ void CCpu::AdaptClockCheckInterval(int64_t sinceLastReading)
     clockCheckInterval = int32_t(std::clamp<int64_t>(next, 1, kMaxClockCheckInterval));
 }
 
+void CCpu::StartTimers()
+{
+    const uint32_t pending = registers.PendingTimerStarts();
+    ForEachTimer([&](auto& timer) {
+        if ((pending >> timer.kNumber) & 1)
+            timer.Start(registers.TimerStart(timer.kNumber));
+    });
+    registers.TakeTimerStarts();
+}
+
 int32_t CCpu::TickPeripherals()
 {
+    StartTimersIfDue();
     switch (GetRunState()) {
     case RunMain:
     case RunSub:
-        if (timer0.IsCounting()) {
-            timer0.Count();
-            if (timer0.GetOverflow()) {
-                registers.SetRawBit(Reg::INTFLAG, 0, 1);
-                if (!registers.GetTMR0IE())
-                    timer0.TakeOverflow();
+        // A timer's overflow raises its INTFLAG bit; without its interrupt
+        // enable the overflow is taken at once.
+        ForEachTimer([&](auto& timer) {
+            if (!timer.IsCounting())
+                return;
+            timer.Count();
+            if (timer.GetOverflow()) {
+                registers.SetRawBit(Reg::INTFLAG, timer.kNumber, 1);
+                if (!timer.InterruptEnabled())
+                    timer.TakeOverflow();
             }
-        }
-        if (timer1.IsCounting()) {
-            timer1.Count();
-            if (timer1.GetOverflow()) {
-                registers.SetRawBit(Reg::INTFLAG, 1, 1);
-                if (!registers.GetTMR1IE())
-                    timer1.TakeOverflow();
-            }
-        }
-        if (timer2.IsCounting()) {
-            timer2.Count();
-            if (timer2.GetOverflow()) {
-                registers.SetRawBit(Reg::INTFLAG, 2, 1);
-                if (!registers.GetTMR2IE())
-                    timer2.TakeOverflow();
-            }
-        }
+        });
         return 0;
     case Sleeping: return 2;
     case Idle:
@@ -282,7 +281,7 @@ inline int32_t CCpu::RunMachineCycle()
     if (cyclePhase == 1) {
         if (Execute() == 1)
             return UnknownInstruction;
-        RefreshStrobeIfChanged();
+        FollowWrites();
     }
     return RunLaterCycle();
 }
@@ -314,9 +313,9 @@ std::array<CCpu::InstructionRunner, CCpu::kRunnerCount> CCpu::JoinRunnerUnits()
     return runners;
 }
 
-KRT_NOINLINE int32_t CCpu::RefreshStrobeThenComplete(int32_t cycles)
+KRT_NOINLINE int32_t CCpu::FollowWritesThenComplete(int32_t cycles)
 {
-    StrobeOutput();
+    FollowWrites();
     return CompleteFirstCycle(cycles);
 }
 

@@ -33,7 +33,8 @@ constexpr int kStopPauseMs = 50;
 constexpr int kRestartPauseMs = 50;
 
 // Program memory takes this many bytes of an image; the rest is dropped.
-constexpr qint64 kMaxImageBytes = qint64(CCpu::kProgramWords) * 2;
+constexpr qint64 kMaxImageBytes = CEmuCpu::kMaxImageBytes;
+static_assert(kMaxImageBytes == qint64(CCpu::kProgramWords) * 2, "program memory's bytes");
 
 static_assert(CEmuCpu::kSavedDataBytes == KeptMemory::kDataBytes, "the file keeps what ON keeps");
 static_assert(CCpu::kCommonRamCells + CEmuCpu::kSavedBanks * CCpu::kBankSize <=
@@ -54,7 +55,8 @@ CEmuCpu::CEmuCpu(const QString& path, bool callerDriven) : imagePath(path)
 CEmuCpu::CEmuCpu(const EmuStartOptions& options)
     : imagePath(options.imagePath.isEmpty() ? QString::fromLatin1(kBuiltInImagePath)
                                             : options.imagePath),
-      memoryPath(options.memoryPath), fresh(options.fresh)
+      memoryPath(options.memoryPath), fresh(options.fresh), imageBytes(options.imageBytes),
+      haveImageBytes(options.haveImageBytes)
 {
     Start(options.callerDriven);
 }

@@ -37,6 +37,25 @@ public:
     // banks 0..63 of banked RAM, one byte per cell.
     static constexpr int kSavedDataBytes = 0x8800;
     static constexpr int kSavedBanks = 64;
+    // The most bytes a program image may have: program memory's 0x40000 words.
+    static constexpr qint64 kMaxImageBytes = 0x80000;
+
+    // Why bytes of this count cannot be a program image (none, an odd number, more than
+    // program memory holds), or an empty string when they can.
+    static QString ImageProblem(qint64 bytes)
+    {
+        if (bytes == 0)
+            return QStringLiteral("the image is empty");
+        if (bytes % 2)
+            return QStringLiteral("the image has an odd number of bytes (%1): it is no "
+                                  "sequence of 16-bit words")
+                .arg(bytes);
+        if (bytes > kMaxImageBytes)
+            return QStringLiteral("the image has %1 bytes, more than program memory holds (%2)")
+                .arg(bytes)
+                .arg(kMaxImageBytes);
+        return QString();
+    }
 
     CEmuCpu();
     // The same with another program image, a resource or a file, in place

@@ -6,6 +6,7 @@
 // Every call comes from the GUI thread.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QVector>
@@ -23,6 +24,10 @@ struct EmuStartOptions
     // The caller runs the machine's passes (CIce::SetCallerDriven): for the
     // headless runner and the tests.
     bool callerDriven = false;
+    // The image's bytes, read once by the caller (imagePath names them):
+    // every download, the first and each ON, takes them.
+    QByteArray imageBytes{};
+    bool haveImageBytes = false;
 };
 
 class EmuController

@@ -1,5 +1,6 @@
 #include "FakeController.h"
 #include "ImageButton.h"
+#include "OutputTargets.h"
 #include "PanelTestSupport.h"
 #include "aboutdialog.h"
 #include "mainwindow.h"
@@ -1183,6 +1184,27 @@ TEST_F(PanelMenu, ScreenshotsAreSavedAsPng)
     // Copy screen: the LCD as shown, to the clipboard.
     window->CopyScreen();
     EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(253, 103));
+}
+
+// A screenshot on every kind of target: written where the path leads, the
+// target's kind unchanged; refused with a message that names the path.
+TEST_F(PanelMenu, AScreenshotIsWrittenWhereItsPathLeads)
+{
+    QTemporaryDir folder;
+    const QString reference = folder.filePath("reference.png");
+    QString error;
+    ASSERT_TRUE(window->SaveScreenshot(MainWindow::Shot::LcdFullSize, reference, &error));
+    QFile file(reference);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    outputtargets::ExpectEveryTarget(
+        "a screenshot", png,
+        [&](const QString& path) {
+            QString error;
+            const bool saved = window->SaveScreenshot(MainWindow::Shot::LcdFullSize, path, &error);
+            return outputtargets::WriteOutcome{saved, error};
+        },
+        [](const QString& path) { return QDir::toNativeSeparators(path); });
 }
 
 TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)

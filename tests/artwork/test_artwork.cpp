@@ -8,6 +8,7 @@
 #include "FaceplateKeys.h"
 #include "IcoFile.h"
 #include "LcdLayout.h"
+#include "OutputTargets.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -388,4 +389,20 @@ TEST(IcoWriter, RefusesPicturesTheFormatCannotHold)
     EXPECT_FALSE(
         kv9art::WriteIcoFile(QStringLiteral("/nonexistent-folder/x.ico"), {Pattern(16)}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The icon file on every kind of target: written where the path leads, the
+// target's kind unchanged.
+TEST(IcoWriter, WritesWhereItsPathLeads)
+{
+    const QByteArray ico = kv9art::EncodeIco({Pattern(16)});
+    ASSERT_FALSE(ico.isEmpty());
+    outputtargets::ExpectEveryTarget(
+        "the icon file", ico,
+        [](const QString& path) {
+            QString error;
+            const bool written = kv9art::WriteIcoFile(path, {Pattern(16)}, &error);
+            return outputtargets::WriteOutcome{written, error};
+        },
+        [](const QString&) { return QString(); });
 }

@@ -173,25 +173,19 @@ TEST_F(AsmCommand, EveryOutputIsWrittenWhereItsPathLeads)
     ASSERT_EQ(reference.status, 0) << reference.err;
     const QByteArray expected[] = {Read("p.bin"), Read("p.lst"), Read("p.sym")};
     for (int k = 0; k < outputs.size(); ++k) {
-        for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
-            for (const char* name : plain)
-                QFile::remove(Path(name));
-            outputtargets::Scene scene(row.target, "old output\n");
-            if (scene.Path().isEmpty()) {
-                std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
-                continue;
-            }
-            const Outcome run = Kv9asm(arguments(k, scene.Path()));
-            const std::string what = outputs[k].toStdString() + " to a " + row.name;
-            EXPECT_TRUE(scene.Check(run.status == 0, expected[k])) << what << "\n" << run.err;
-            if (row.written)
-                continue;
-            EXPECT_EQ(run.status, 2) << what;
-            EXPECT_TRUE(run.err.contains(QStringLiteral("cannot write %1: ").arg(scene.Path())))
-                << what << "\n"
-                << run.err;
-            for (const char* name : plain)
-                EXPECT_FALSE(QFile::exists(Path(name))) << what << ": " << name << " written";
-        }
+        outputtargets::ExpectEveryTarget(
+            outputs[k].toStdString(), expected[k],
+            [&](const QString& path) {
+                for (const char* name : plain)
+                    QFile::remove(Path(name));
+                const Outcome run = Kv9asm(arguments(k, path));
+                if (run.status != 0) {
+                    EXPECT_EQ(run.status, 2) << run.err;
+                    for (const char* name : plain)
+                        EXPECT_FALSE(QFile::exists(Path(name))) << name << " written";
+                }
+                return outputtargets::WriteOutcome{run.status == 0, run.err};
+            },
+            [](const QString& path) { return QStringLiteral("cannot write %1: ").arg(path); });
     }
 }

@@ -197,18 +197,14 @@ TEST(KeptMemoryFile, EveryImageButTheBuiltInOneHasAFileOfItsOwn)
 TEST(KeptMemorySave, EveryKindOfTargetIsWrittenOrRefusedAsItIs)
 {
     const KeptMemory::ImageIdentity image = Identity("an image");
-    const QByteArray old = KeptMemory::Serialize(image, Pattern(1));
-    for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
-        outputtargets::Scene scene(row.target, old);
-        if (scene.Path().isEmpty()) {
-            std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
-            continue;
-        }
-        QString error;
-        const bool saved = KeptMemory::Save(scene.Path(), image, Pattern(2), &error);
-        EXPECT_TRUE(scene.Check(saved, KeptMemory::Serialize(image, Pattern(2))))
-            << row.name << ": " << error.toStdString();
-    }
+    outputtargets::ExpectEveryTarget(
+        "the kept memory", KeptMemory::Serialize(image, Pattern(2)),
+        [&](const QString& path) {
+            QString error;
+            const bool saved = KeptMemory::Save(path, image, Pattern(2), &error);
+            return outputtargets::WriteOutcome{saved, error};
+        },
+        [](const QString&) { return QString(); }, KeptMemory::Serialize(image, Pattern(1)));
 }
 
 // A name that leads to a file of the user's (a link, or a file put there)

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -94,6 +95,28 @@ bool IsNullDevice(const QString& path)
 }
 
 } // namespace
+
+void ExpectEveryTarget(const std::string& what, const QByteArray& expected,
+                       const std::function<WriteOutcome(const QString& path)>& write,
+                       const std::function<QString(const QString& path)>& named,
+                       const QByteArray& oldBytes)
+{
+    for (const TargetRow& row : kTargets) {
+        Scene scene(row.target, oldBytes);
+        if (scene.Path().isEmpty()) {
+            std::printf("[ SKIPPED  ] %s, target \"%s\": %s\n", what.c_str(), row.name,
+                        qPrintable(scene.SkipReason()));
+            continue;
+        }
+        const WriteOutcome outcome = write(scene.Path());
+        const std::string context =
+            what + ", target \"" + row.name + "\"\n" + outcome.message.toStdString();
+        EXPECT_TRUE(scene.Check(outcome.succeeded, expected)) << context;
+        if (!row.written) {
+            EXPECT_TRUE(outcome.message.contains(named(scene.Path()))) << context;
+        }
+    }
+}
 
 bool MakeFullDevice(const QString& path)
 {

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace outputtargets {
@@ -77,6 +79,23 @@ private:
     std::thread reader;
     QByteArray got;
 };
+
+// What a program said after it wrote to a path.
+struct WriteOutcome
+{
+    bool succeeded = false;
+    QString message; // what it said (its standard error, its error text)
+};
+
+// Runs `write` on each target of the table (those that cannot be made here
+// are skipped, with a line saying why) and checks each scene with the bytes
+// the program must write; a refusal's message must contain what `named`
+// makes of the path. `what` names the output in the failures; an existing
+// file (or a link's file) holds `oldBytes` before.
+void ExpectEveryTarget(const std::string& what, const QByteArray& expected,
+                       const std::function<WriteOutcome(const QString& path)>& write,
+                       const std::function<QString(const QString& path)>& named,
+                       const QByteArray& oldBytes = "old bytes of an earlier output\n");
 
 // True when the process may make devices (root).
 bool IsRoot();

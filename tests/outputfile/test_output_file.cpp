@@ -43,19 +43,15 @@ struct HookGuard
 
 TEST(OutputFile, EveryKindOfTargetIsWrittenOrRefusedAsItIs)
 {
-    for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
-        Scene scene(row.target, kOld);
-        if (scene.Path().isEmpty()) {
-            std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
-            continue;
-        }
-        QString error;
-        const bool ok = outputfile::WriteFile(scene.Path(), kNew, &error);
-        EXPECT_TRUE(scene.Check(ok, kNew)) << row.name << ": " << error.toStdString();
-        if (!row.written) {
-            EXPECT_FALSE(error.isEmpty()) << row.name;
-        }
-    }
+    outputtargets::ExpectEveryTarget(
+        "a file", kNew,
+        [](const QString& path) {
+            QString error;
+            const bool ok = outputfile::WriteFile(path, kNew, &error);
+            EXPECT_EQ(ok, error.isEmpty()) << "a refusal says why, and only a refusal";
+            return outputtargets::WriteOutcome{ok, error};
+        },
+        [](const QString&) { return QString(); });
 }
 
 TEST(OutputFile, RefusalsSayWhy)

@@ -321,6 +321,16 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
     // FIFO without a writer would otherwise block the runner, a device never end.
     const QString fifo = Path("image.fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Files that cannot be program images: no words, half a word, more than program memory.
+    const QString empty = WriteImage({}, "empty.kxm");
+    const QString odd = Path("odd.kxm");
+    const QString large = WriteImage(std::vector<uint16_t>(0x40001, 0), "large.kxm");
+    ASSERT_TRUE(QFile::copy(HaltingImage(), odd));
+    {
+        QFile file(odd);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\x01", 1);
+    }
     const struct
     {
         QStringList arguments;
@@ -350,6 +360,9 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         {{fifo}, "not a regular file"},
         {{QStringLiteral("/dev/zero")}, "/dev/zero"},
         {{QString()}, "the image argument is empty"},
+        {{empty}, "the image is empty"},
+        {{odd}, "an odd number of bytes (9)"},
+        {{large}, "524290 bytes, more than program memory holds (524288)"},
         {{Path("a.kxm"), Path("b.kxm")}, "more than one image"},
         {{QStringLiteral("--trace"), Path("no-folder/trace.txt")}, "no-folder/trace.txt"},
     };
@@ -385,28 +398,20 @@ TEST_F(Runner, EveryOutputIsWrittenWhereItsPathLeads)
     for (const QByteArray& bytes : expected)
         ASSERT_FALSE(bytes.isEmpty());
     for (int k = 0; k < outputs.size(); ++k) {
-        for (const outputtargets::TargetRow& row : outputtargets::kTargets) {
-            for (const char* name : plain)
-                QFile::remove(Path(name));
-            outputtargets::Scene scene(row.target, "old output\n");
-            if (scene.Path().isEmpty()) {
-                std::printf("[ SKIPPED  ] %s: %s\n", row.name, qPrintable(scene.SkipReason()));
-                continue;
-            }
-            const Outcome o = Run(arguments(k, scene.Path()));
-            const std::string what = outputs[k].toStdString() + " to a " + row.name;
-            EXPECT_TRUE(scene.Check(o.status == 0, expected[k])) << what << "\n"
-                                                                 << o.err.constData();
-            if (row.written)
-                continue;
-            EXPECT_EQ(o.status, 2) << what;
-            EXPECT_TRUE(
-                o.err.contains(QStringLiteral("cannot write '%1': ").arg(scene.Path()).toUtf8()))
-                << what << "\n"
-                << o.err.constData();
-            for (const char* name : plain)
-                EXPECT_FALSE(QFile::exists(Path(name))) << what << ": " << name << " written";
-        }
+        outputtargets::ExpectEveryTarget(
+            outputs[k].toStdString(), expected[k],
+            [&](const QString& path) {
+                for (const char* name : plain)
+                    QFile::remove(Path(name));
+                const Outcome o = Run(arguments(k, path));
+                if (o.status != 0) {
+                    EXPECT_EQ(o.status, 2) << o.err.constData();
+                    for (const char* name : plain)
+                        EXPECT_FALSE(QFile::exists(Path(name))) << name << " written";
+                }
+                return outputtargets::WriteOutcome{o.status == 0, QString::fromUtf8(o.err)};
+            },
+            [](const QString& path) { return QStringLiteral("cannot write '%1': ").arg(path); });
     }
 }
 

@@ -446,10 +446,17 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
     QByteArray image;
     if (!options.imagePath.isEmpty()) {
         const kv9asm::RegularFileRead read =
-            kv9asm::ReadRegularFile(options.imagePath, qint64(CCpu::kProgramWords) * 2);
+            kv9asm::ReadRegularFile(options.imagePath, CEmuCpu::kMaxImageBytes);
         if (!read.ok) {
             err.write(QStringLiteral("kv9run: cannot read image '%1': %2\n")
                           .arg(options.imagePath, read.problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
+        const QString problem = CEmuCpu::ImageProblem(read.size);
+        if (!problem.isEmpty()) {
+            err.write(QStringLiteral("kv9run: cannot run image '%1': %2\n")
+                          .arg(options.imagePath, problem)
                           .toUtf8());
             return kExitBadArguments;
         }
