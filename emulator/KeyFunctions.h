@@ -139,7 +139,7 @@ inline constexpr tKeyFunctions kKeyFunctions[keys::kLastKey] = {
      {"%", "TOK_PCT", "%"},
      {}},
     {keys::kMenu,
-     {"MENU", "", "MENU (no function yet)"},
+     {"MENU", "", "MENU: the modes: Calculate, Complex, Statistics, Table, Equation"},
      {"SETUP", "", "SETUP, the angle unit and the number format"},
      {}},
     {keys::kMPlus,

@@ -3,7 +3,8 @@
 ; Built from the library's public routines, one call after the other
 ; (numbers kept in bank XBANK between them); each routine takes x in FA
 ; and returns the status in ACC (Z set when FPS_OK) with the result in FA,
-; as a library routine does.
+; as a library routine does. They are named hyp_*, not fp_*: the labels fp_*
+; are the library's entry points (firmware/math), which its tests call.
 ;   sinh x   |x| < 0.5: x (1 + x^2/6 (1 + x^2/20 (...))), the series to
 ;            x^15, which the 16 digits need; else (e^|x| - e^-|x|) / 2;
 ;            |x| >= 20: e^(|x| - ln 2) (e^-|x| is below the 16th digit)
@@ -165,7 +166,7 @@ hy_big_no:
         BCLR STATUS,C
         RET
 
-hy_sinh:
+hyp_sinh:
         HY_ST HY_S0
         CALL hy_big
         JBS STATUS,C,hy_big_done
@@ -193,7 +194,7 @@ hy_big_done:                            ; e^(|x| - ln 2), its sign for sinh
         HY_CHK
         JMP hy_signed
 
-hy_cosh:
+hyp_cosh:
         HY_ST HY_S0
         CALL hy_big
         JBS STATUS,C,hy_cosh_big
@@ -211,7 +212,7 @@ hy_cosh_big:
         HY_CHK
         JMP hy_ok
 
-hy_tanh:
+hyp_tanh:
         HY_ST HY_S0
         MOV A,#FP_EBIAS
         CALL hy_small
@@ -286,7 +287,7 @@ hy_log2x:
         LCALL fp_add
         JMP hy_ok
 
-hy_asinh:
+hyp_asinh:
         HY_ST HY_S0
         MOV A,#FP_EBIAS-8
         CALL hy_small
@@ -315,7 +316,7 @@ hy_asinh_big:
         HY_CHK
         JMP hy_signed
 
-hy_acosh:
+hyp_acosh:
         HY_ST HY_S0
         MOV A,FA_S
         JEQ A,#0,hy_acosh_pos
@@ -342,7 +343,7 @@ hy_acosh_pos:
         LCALL fp_add
         JMP hy_ln1p
 
-hy_atanh:
+hyp_atanh:
         HY_ST HY_S0
         MOV A,#FP_EBIAS-8
         CALL hy_small

@@ -64,6 +64,7 @@ start_warm:
         CALL lcd_clear_lower
         BSET FLAGS,F_CURSOR
         CALL ed_show
+        LCALL menu_start                ; the mode's screen
 
 ; --- Main loop ------------------------------------------------------------------
 ; Scan the keys and act on each new key; with nothing to act on, keys_wait
@@ -136,7 +137,7 @@ key_unalpha:
         CALL lcd_icons
 key_modes_done:
         MOV A,MODE
-        JEQ A,#MODE_ENTRY,key_entry
+        JEQ A,#MODE_ENTRY,menu_key      ; (menu.s: the modes' keys, then key_entry)
         JMP mode_key                    ; a list or STO/RCL waits for this key
 key_entry:
         JBS FLAGS,F_PROMPT,pr_key       ; a prompt of CALC or SOLVE (prompt.s)
@@ -600,9 +601,12 @@ sig_check_good:
         .include "prompt.s"
         .include "calculus.s"
         .include "solve.s"
-        .include "calctab.s"
-        .align 8192                     ; a page of its own: the exact fractions
+        .align 8192                     ; the second page: the exact fractions
         .include "rational.s"
+        .include "menu.s"
+        .include "ask.s"
+        .include "equation.s"
+        .include "calctab.s"            ; tables only, read through TABPTR
 
 msg_math:
         .asciz "Math ERROR"

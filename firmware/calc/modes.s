@@ -25,6 +25,9 @@ mode_list:
         JEQ A,#MODE_FIX,key_fix
         JEQ A,#MODE_SCI,key_sci
         JEQ A,#MODE_CLR,key_clr
+        JEQ A,#MODE_MENU,key_mode_list
+        JEQ A,#MODE_EQLIST,key_eq_list
+        JEQ A,#MODE_EQRES,key_eq_res
         JGE A,#MODE_OPTN,xt_mode        ; OPTN, CONST, CONV (lists.s)
         JMP key_drg
 
@@ -207,7 +210,8 @@ key_clr_yes:
         CLR ANGLE                       ; the setup: Deg, Norm
         CLR NFMT
         JEQ A,#1,key_clr_done
-        MOV A,#ANS                      ; all: Ans too
+        CLR CMODE                       ; all: the mode Calculate, Ans too
+        MOV A,#ANS
         CALL clear_number
 key_clr_memory:                        ; the variables and M
         MOV A,#MEM

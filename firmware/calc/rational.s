@@ -256,7 +256,7 @@ RQ_STACK:       .ds 8 * 16      ; 8 slots of 16 bytes per bank
         .endm
 
 ; --- Entries from the evaluator (BSR0 0 at the call and the return) ---------
-; This file lies in an 8K-word page of its own (main.s): the calculator's code
+; This file lies in the second 8K-word page (main.s): the calculator's code
 ; reaches its entries through the LJMPs of rqstubs.s (rq_push: rqf_push).
 
 ; rqf_push: the exact value RA with the value pushed at slot E_VCNT.

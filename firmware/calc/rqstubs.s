@@ -1,5 +1,5 @@
-; KV-9 Ultra firmware: the entries of rational.s, which lies in an
-; 8K-word page of its own, for the calculator's page-relative CALLs: each one jumps
+; KV-9 Ultra firmware: the entries of rational.s, which lies in the second
+; 8K-word page, for the calculator's page-relative CALLs: each one jumps
 ; there, and the routine returns to the caller.
 rq_push:
         LJMP rqf_push

@@ -204,25 +204,25 @@ xt_func:
         JEQ A,#TOK_TANH,xt_func_tanh
         JEQ A,#TOK_ASINH,xt_func_asinh
         JEQ A,#TOK_ACOSH,xt_func_acosh
-        CALL hy_atanh
+        CALL hyp_atanh
         JMP xt_func_done
 xt_func_abs:
         LCALL fp_abs
         JMP xt_func_done
 xt_func_sinh:
-        CALL hy_sinh
+        CALL hyp_sinh
         JMP xt_func_done
 xt_func_cosh:
-        CALL hy_cosh
+        CALL hyp_cosh
         JMP xt_func_done
 xt_func_tanh:
-        CALL hy_tanh
+        CALL hyp_tanh
         JMP xt_func_done
 xt_func_asinh:
-        CALL hy_asinh
+        CALL hyp_asinh
         JMP xt_func_done
 xt_func_acosh:
-        CALL hy_acosh
+        CALL hyp_acosh
 xt_func_done:
         MOV T5,A
         XGET XT_T6
