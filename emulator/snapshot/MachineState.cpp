@@ -2,12 +2,12 @@
 
 #include <CIce.h>
 #include <HostClock.h>
+#include <OutputFile.h>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <array>
 #include <cstring>
@@ -816,14 +816,7 @@ Result ReadFile(const QString& path, QByteArray* bytes)
 
 bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return outputfile::WriteFile(path, bytes, error);
 }
 
 } // namespace machinestate

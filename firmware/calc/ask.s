@@ -22,7 +22,7 @@ ask_text:
         MOV E_OCNT,A
         MOV A,T6
         MOV E_EXPECT,A
-        CALL fmt_text                   ; RES_STR, RES_ESTR := FA's text
+        LCALL fmt_text                  ; RES_STR, RES_ESTR := FA's text
         JEQ A,#0,ask_text_put
         BCLR STATUS,Z
         RET
@@ -84,9 +84,9 @@ ask_append_end:
 ; ask_draw: the lower half blank (with the mode's mark) but for SEC_STR at
 ; the left of page 5.
 ask_draw:
-        CALL lcd_clear_lower
+        LCALL lcd_clear_lower
         MOV A,#5
-        CALL lcd_goto
+        LCALL lcd_goto
         CLR T2
 ask_draw_loop:
         MOV A,#FMTBANK
@@ -96,7 +96,7 @@ ask_draw_loop:
         MOV FSR2,A
         MOV A,INDF2
         JEQ A,#0,ask_draw_done
-        CALL res_small_char
+        LCALL res_small_char
         INC T2
         MOV A,T2
         JLE A,#30,ask_draw_loop

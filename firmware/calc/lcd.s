@@ -84,7 +84,7 @@ lcd_clear_lower_page:
         INC T6
         MOV A,T6
         JLE A,#7,lcd_clear_lower_page
-        JMP menu_mark                   ; page 4: the mode's mark
+        LJMP menu_mark                  ; page 4: the mode's mark
 
 ; lcd_clear_upper: blanks pages 0..3, icons included.
 lcd_clear_upper:

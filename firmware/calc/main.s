@@ -64,7 +64,7 @@ start_warm:
         CALL lcd_clear_lower
         BSET FLAGS,F_CURSOR
         CALL ed_show
-        CALL menu_start                 ; the mode's screen
+        LCALL menu_start                ; the mode's screen
 
 ; --- Main loop ------------------------------------------------------------------
 ; Scan the keys and act on each new key; with nothing to act on, keys_wait
@@ -594,8 +594,6 @@ sig_check_good:
         .include "history.s"
         .include "format.s"
         .include "keytab.s"
-        .include "menu.s"
-        .include "ask.s"
         .include "rqstubs.s"
         .include "units.s"
         .include "hyper.s"
@@ -603,11 +601,13 @@ sig_check_good:
         .include "prompt.s"
         .include "calculus.s"
         .include "solve.s"
-        .include "calctab.s"
         .align 8192                     ; the second page: the exact fractions
         .include "rational.s"
-        .include "equation.s"               ; the Equation mode, on this page too
-        .include "table.s"                  ; the Table mode
+        .include "menu.s"
+        .include "ask.s"
+        .include "equation.s"
+        .include "table.s"
+        .include "calctab.s"            ; tables only, read through TABPTR
 
 msg_math:
         .asciz "Math ERROR"

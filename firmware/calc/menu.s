@@ -31,21 +31,21 @@ menu_key:
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_entry_key
         JEQ A,#CM_TABLE,tb_entry_key
-        JMP key_entry
+        LJMP key_entry
 menu_key_menu:
         MOV A,KEY_SHIFTED
         JEQ A,#0,do_menu
-        JMP key_entry
+        LJMP key_entry
 
 ; do_menu: the list of the modes.
 do_menu:
         JBC FLAGS,F_RESULT,do_menu_list
-        CALL leave_result
+        LCALL leave_result
 do_menu_list:
         BCLR FLAGS,F_ERROR
         TABPTR_AT msg_menu
         MOV A,#MODE_MENU
-        JMP mode_enter
+        LJMP mode_enter
 
 ; key_mode_list: the list's digit (T2, mode_key) chooses the mode; AC goes back
 ; to the mode's own screen.
@@ -57,26 +57,26 @@ key_mode_list:
         JGE A,#CM_LAST + 2,menu_done
         ADD A,#255
         MOV CMODE,A
-        CALL sig_seal
+        LCALL sig_seal
         LCALL tb_init                   ; (Table: Start, End, Step 1)
         ; A new mode starts with an empty entry and no result.
         CLR MODE
         CLR HPOS
         BCLR FLAGS,F_RESULT
         BCLR FLAGS,F_ERROR
-        CALL ed_clear
+        LCALL ed_clear
 menu_resume:
         CLR MODE
         BSET FLAGS,F_CURSOR
-        CALL lcd_icons
+        LCALL lcd_icons
 ; menu_start: the screen of the mode CMODE: the Equation mode's list of
 ; equations, else the entry with the mode's mark.
 menu_start:
-        CALL lcd_clear_lower
+        LCALL lcd_clear_lower
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_start
         JEQ A,#CM_TABLE,tb_reset
-        JMP ed_show
+        LJMP ed_show
 menu_done:
         RET
 
@@ -84,7 +84,7 @@ menu_done:
 ; at its left, blank beyond.
 menu_mark:
         MOV A,#4
-        CALL lcd_goto
+        LCALL lcd_goto
         CLR E_TMP                       ; the columns written
         MOV A,CMODE
         JEQ A,#CM_STAT,menu_mark_stat
@@ -108,7 +108,7 @@ menu_mark_text:
         MOV A,TABPTRM
         MOV E_PREC,A
         MOV A,E_OP
-        CALL res_small_char
+        LCALL res_small_char
         MOV A,E_OPPOS
         MOV TABPTRL,A
         MOV A,E_PREC
@@ -119,7 +119,7 @@ menu_mark_text:
 menu_mark_rest:
         MOV A,E_TMP
         SUB A,#192
-        JMP lcd_zeros
+        LJMP lcd_zeros
 
 msg_menu:
         .asciz "1:Calculate  2:Complex|3:Statistics 4:Table|5:Equation"

@@ -167,8 +167,8 @@ res_small_cols:
         RET
 
 ; res_second: SEC_STR := "Y=" (Pol: the theta sign and "=") and the text of
-; Y as fmt_text makes it, with CH_EXP before an exponent. Z clear when Y
-; cannot be shown so.
+; Y (after SOLVE "L-R=" and the residual) as fmt_text makes it, with CH_EXP
+; before an exponent. Z clear when the value cannot be shown so.
 res_second:
         CALL sv_second_ld               ; Y, or SOLVE's L-R (solve.s)
         CALL fmt_text
@@ -266,7 +266,7 @@ res_show_draw:
 ; res_draw: the text of fmt_text on the lower half.
 res_draw:
         CALL res_width
-        CALL menu_mark                  ; page 4: the mode's mark
+        LCALL menu_mark                 ; page 4: the mode's mark
         CALL res_exp_page
         MOV A,#6
         CALL lcd_goto
