@@ -26,6 +26,10 @@
 ; largest coefficient counts as 0, and so does a right-hand side left in a
 ; row of zeros (then "Infinite Solutions", else "No Solution").
 ;
+; The file lies in the second 8K-word page (after rational.s): it reaches
+; the calculator's routines with LCALL and LJMP, and they reach it with
+; the two-word conditional jumps.
+;
 ; RAM: banks EQ_BANK.. EQ_BANK + 2 hold 36 number slots of 10 bytes, 12 to
 ; a bank: slots 0..11 the coefficients, 12..23 the elimination's matrix
 ; and then the solutions (slot 12 + 2k the real part of solution k,
@@ -252,7 +256,7 @@ eq_prompt_col:
 eq_prompt_show:
         EQGET EQ_IDX
         CALL eq_lda
-        JMP ask_show
+        LJMP ask_show
 
 ; eq_entry_key: a key of the Equation mode's entry. While the coefficients
 ; are asked for, = (plain) takes the entry; every other key edits it as in
@@ -366,7 +370,7 @@ eq_show_name:
         MOV T5,A
         MOV A,#'='
         MOV T6,A
-        CALL ask_text
+        LCALL ask_text
         BSET FLAGS2,F2_TWO
         BCLR FLAGS2,F2_POL
 eq_show_real:
@@ -958,22 +962,10 @@ eq_cub_eval:
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
-        MOV A,#EQC_X
-        CALL eq_ldb
-        LCALL fp_mul
-        EQ_CHECK
         MOV A,#EQC_Q
-        CALL eq_ldb
-        LCALL fp_add
-        EQ_CHECK
-        MOV A,#EQC_X
-        CALL eq_ldb
-        LCALL fp_mul
-        EQ_CHECK
+        CALL eq_cub_horner
         MOV A,#EQC_R
-        CALL eq_ldb
-        LCALL fp_add
-        EQ_CHECK
+        CALL eq_cub_horner
         MOV A,#EQC_F
         CALL eq_sta
         MOV A,#3                        ; 3x + 2p
@@ -990,16 +982,23 @@ eq_cub_eval:
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
+        MOV A,#EQC_Q
+        CALL eq_cub_horner
+        MOV A,#EQC_D
+        CALL eq_sta
+        RET
+
+; eq_cub_horner: FA := FA x EQC_X + slot ACC (a step of Horner's scheme).
+eq_cub_horner:
+        MOV T7,A
         MOV A,#EQC_X
         CALL eq_ldb
         LCALL fp_mul
         EQ_CHECK
-        MOV A,#EQC_Q
+        MOV A,T7
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
-        MOV A,#EQC_D
-        CALL eq_sta
         RET
 
 ; eq_linear: the system of ACC (2, 3) linear equations.
