@@ -28,6 +28,7 @@
 #include "EmuController.h"
 #include "KeyMap.h"
 
+class FrameLimiter;
 class ImageButton;
 class QAction;
 class QActionGroup;
@@ -65,15 +66,14 @@ public:
     static constexpr int kMaximumWidth = 2 * kFaceplateWidth;
     static constexpr int kMaximumHeight = 2 * kFaceplateHeight;
     static constexpr tRect kLcdWindow = {80, 375, 770, 312};
+    // The LCD is drawn when the display changes, at most once per this
+    // many ms.
     static constexpr int kLcdRefreshMs = 10;
     static constexpr int kAboutHeight = 66;
     // How long after the last resize the width snaps where the window system
     // reports no frame drag.
     static constexpr int kSnapDelayMs = 150;
     static constexpr int kZoomPercents[] = {50, 75, 100, 150, 200};
-    // Pasted text is typed one key every this many ms: the click's hold,
-    // then as long with every key up.
-    static constexpr int kTypedKeyMs = EmuController::kKeyPressMs + EmuController::kKeyGapMs;
 
     // What a screenshot shows.
     enum class Shot { LcdFullSize, LcdAsShown, Window };
@@ -109,8 +109,9 @@ public:
     bool SaveScreenshot(Shot shot, const QString& path, QString* error);
     // The last result to the clipboard; false when there is none.
     bool CopyResult();
-    // Types the text as key clicks, one every kTypedKeyMs (the first at
-    // once), or types nothing and says which character it cannot type.
+    // Types the text as key clicks, played in turn by the controller (the
+    // first at once), or types nothing and says which character it cannot
+    // type.
     bool TypeText(const QString& text, QString* error);
     // The window's height at a zoom (percent of the faceplate's height).
     static int ZoomHeight(int percent);
@@ -157,7 +158,6 @@ private slots:
     void RefreshLCDWindow();
 
     void SnapWidth();
-    void TypeNextKey();
     void PasteClipboard();
     void CopyResultOrSay();
     void AskSaveScreenshot(Shot shot);
@@ -173,12 +173,9 @@ private:
     ImageButton* KeyButton(int id) const;
     // The pressed picture of key `id`; false when there is no such key.
     bool ShowPressed(int id);
-    // A key typed on the PC keyboard: clicked at once, or typed in its turn
-    // (MustWaitToType).
+    // A key typed on the PC keyboard: shown pressed and clicked; the
+    // controller plays it in its turn.
     void ClickPcKey(int code);
-    // True while keys wait to be typed, or when `code` would follow a click
-    // of the same key less than kTypedKeyMs ago.
-    bool MustWaitToType(int code) const;
     void ShowReleased(int id, const QPixmap& faceplate);
     void PlaceLcdLabel();
     void BuildContextMenu();
@@ -192,7 +189,7 @@ private:
     void Tell(const QString& title, const QString& text);
 
     Ui::MainWindow* ui;
-    QTimer* m_lcdTimer = nullptr;
+    FrameLimiter* m_lcdFrames = nullptr; // owned
     ImageButton* m_keyButtons[kKeyCount] = {};
     QButtonGroup* m_btnGroup = nullptr;
     QPixmap m_faceplate;
@@ -208,13 +205,7 @@ private:
     // The calculator key each held PC key pressed, by the PC key's scan
     // code: its release releases that key whatever the modifiers did since.
     QHash<quint32, int> m_heldPcKeys;
-    // The last click typed on the PC keyboard or pasted, and its HostClock
-    // reading: the same key again waits until the firmware has seen it up.
-    int64_t m_lastPcClick = 0;
-    int m_lastTypedCode = 0;
     QTimer* m_snapTimer = nullptr;
-    QTimer* m_typeTimer = nullptr;
-    QList<int> m_typing; // the keys of pasted text not typed yet
     QMenu* m_contextMenu = nullptr;
     QList<QAction*> m_debugActions;
     DebuggerWindow* m_debugger = nullptr; // owned, made on first use

@@ -82,7 +82,7 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
         std::fill(std::begin(commonRam), std::end(commonRam), 0);
     }
 
-    registers.Initialize(this, bodyFamily, bodyName);
+    registers.Initialize(bodyFamily, bodyName);
     if (driveFlag != 0)
         registers.SetExternalDrive(1);
 

@@ -21,17 +21,39 @@ struct CCpu::DecodeTable
 
     DecodeTable()
     {
-        for (uint32_t w = 0; w < 0x10000; ++w) {
-            op[w] = krt2480::Classify(uint16_t(w));
-            const int32_t operandClass =
-                HasOperandR(op[w]) ? OperandClassOf(uint16_t(w)) : kAnyOperand;
-            runner[w] = uint16_t(size_t(op[w]) * kOperandClasses + size_t(operandClass));
+        // The operand class is the low byte's; where the high byte decides
+        // the instruction it is classified once for its 256 words.
+        std::array<int32_t, 0x100> classOfLow{};
+        for (uint32_t low = 0; low < 0x100; ++low)
+            classOfLow[low] = OperandClassOf(uint16_t(low));
+        for (uint32_t high = 0; high < 0x100; ++high) {
+            if (!krt2480::HighByteDecides(int(high))) {
+                for (uint32_t low = 0; low < 0x100; ++low)
+                    Enter(high << 8 | low, krt2480::Classify(uint16_t(high << 8 | low)),
+                          classOfLow);
+                continue;
+            }
+            const krt2480::Op common = krt2480::Classify(uint16_t(high << 8));
+            const bool hasR = HasOperandR(common);
+            const uint16_t first = uint16_t(size_t(common) * kOperandClasses);
+            for (uint32_t low = 0; low < 0x100; ++low) {
+                op[high << 8 | low] = common;
+                runner[high << 8 | low] =
+                    uint16_t(first + (hasR ? classOfLow[low] : int32_t(kAnyOperand)));
+            }
         }
         for (size_t i = 0; i < size_t(krt2480::Op::Count); ++i) {
             const krt2480::InsnInfo& info = krt2480::Info(krt2480::Op(i));
             cycles[i] = info.cycles;
             advance[i] = AdvanceOf(krt2480::Op(i));
         }
+    }
+
+    void Enter(uint32_t w, krt2480::Op decoded, const std::array<int32_t, 0x100>& classOfLow)
+    {
+        op[w] = decoded;
+        const int32_t operandClass = HasOperandR(decoded) ? classOfLow[w & 0xFF] : kAnyOperand;
+        runner[w] = uint16_t(size_t(decoded) * kOperandClasses + size_t(operandClass));
     }
 
     // The words an instruction moves past before its executor runs: 0 for

@@ -98,21 +98,22 @@ KRT_NOINLINE int32_t CCpu::RunMachineCycleApart()
     return RunMachineCycle();
 }
 
-int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop)
+int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld)
 {
-    return RunSteady<false>(count, stop, nullptr);
+    return RunSteady<false>(count, stop, keysHeld, nullptr);
 }
 
-int64_t CCpu::RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop,
+int64_t CCpu::RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop, bool keysHeld,
                                                 const uint64_t* breakpoints)
 {
-    return RunSteady<true>(count, stop, breakpoints);
+    return RunSteady<true>(count, stop, keysHeld, breakpoints);
 }
 
 template <bool kBreakpoints>
-int64_t CCpu::RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoints)
+int64_t CCpu::RunSteady(int64_t count, int32_t& stop, bool keysHeld, const uint64_t* breakpoints)
 {
     constexpr uint32_t kRunLoopWork = WatchedInput::ClockSelect | WatchedInput::DisplayBus;
+    const uint32_t keyLines = keysHeld ? WatchedInput::KeyLines : 0;
     if (!IsSteady()) {
         stop = kLeftSteadyState;
         return 0;
@@ -140,9 +141,10 @@ int64_t CCpu::RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoint
         ++done;
         // One look at the attention word after the instruction: work for
         // the run loop's clock select or bus cycle comes first; any other
-        // reason (the held keys' group aside) ends the steady state.
+        // reason (the held keys' group only while keys are held) ends the
+        // steady state.
         const uint32_t attention = registers.Attention();
-        if (!NothingPendingIn(attention)) {
+        if (!NothingPendingIn(attention) || (attention & keyLines) != 0) {
             stop = (attention & kRunLoopWork) ? kRunLoopWorkDue : kLeftSteadyState;
             return done;
         }
@@ -204,35 +206,34 @@ void CCpu::AdaptClockCheckInterval(int64_t sinceLastReading)
     clockCheckInterval = int32_t(std::clamp<int64_t>(next, 1, kMaxClockCheckInterval));
 }
 
+void CCpu::StartTimers()
+{
+    const uint32_t pending = registers.PendingTimerStarts();
+    ForEachTimer([&](auto& timer) {
+        if ((pending >> timer.kNumber) & 1)
+            timer.Start(registers.TimerStart(timer.kNumber));
+    });
+    registers.TakeTimerStarts();
+}
+
 int32_t CCpu::TickPeripherals()
 {
+    StartTimersIfDue();
     switch (GetRunState()) {
     case RunMain:
     case RunSub:
-        if (timer0.IsCounting()) {
-            timer0.Count();
-            if (timer0.GetOverflow()) {
-                registers.SetRawBit(Reg::INTFLAG, 0, 1);
-                if (!registers.GetTMR0IE())
-                    timer0.TakeOverflow();
+        // A timer's overflow raises its INTFLAG bit; without its interrupt
+        // enable the overflow is taken at once.
+        ForEachTimer([&](auto& timer) {
+            if (!timer.IsCounting())
+                return;
+            timer.Count();
+            if (timer.GetOverflow()) {
+                registers.SetRawBit(Reg::INTFLAG, timer.kNumber, 1);
+                if (!timer.InterruptEnabled())
+                    timer.TakeOverflow();
             }
-        }
-        if (timer1.IsCounting()) {
-            timer1.Count();
-            if (timer1.GetOverflow()) {
-                registers.SetRawBit(Reg::INTFLAG, 1, 1);
-                if (!registers.GetTMR1IE())
-                    timer1.TakeOverflow();
-            }
-        }
-        if (timer2.IsCounting()) {
-            timer2.Count();
-            if (timer2.GetOverflow()) {
-                registers.SetRawBit(Reg::INTFLAG, 2, 1);
-                if (!registers.GetTMR2IE())
-                    timer2.TakeOverflow();
-            }
-        }
+        });
         return 0;
     case Sleeping: return 2;
     case Idle:
@@ -299,7 +300,7 @@ inline int32_t CCpu::RunMachineCycle()
     if (cyclePhase == 1) {
         if (Execute() == 1)
             return UnknownInstruction;
-        RefreshStrobeIfChanged();
+        FollowWrites();
     }
     return RunLaterCycle();
 }
@@ -331,9 +332,9 @@ std::array<CCpu::InstructionRunner, CCpu::kRunnerCount> CCpu::JoinRunnerUnits()
     return runners;
 }
 
-KRT_NOINLINE int32_t CCpu::RefreshStrobeThenComplete(int32_t cycles)
+KRT_NOINLINE int32_t CCpu::FollowWritesThenComplete(int32_t cycles)
 {
-    StrobeOutput();
+    FollowWrites();
     return CompleteFirstCycle(cycles);
 }
 

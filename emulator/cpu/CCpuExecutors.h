@@ -183,98 +183,6 @@ KRT_ALWAYS_INLINE void CCpu::OpMOVHN_A_R(uint16_t w, uint16_t, int32_t)
 }
 
 // ---------------------------------------------------------------------------
-// Logic
-// ---------------------------------------------------------------------------
-
-KRT_ALWAYS_INLINE void CCpu::OpOR_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r) | Acc();
-    SetAcc(v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpAND_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r) & Acc();
-    SetAcc(v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpXOR_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r) ^ Acc();
-    SetAcc(v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpCPL_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ~ReadData(r) & 0xFF;
-    SetAcc(v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpOR_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadModify(r) | Acc();
-    WriteData(r, v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpAND_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadModify(r) & Acc();
-    WriteData(r, v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpXOR_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadModify(r) ^ Acc();
-    WriteData(r, v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpCPL_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ~ReadModify(r) & 0xFF;
-    WriteData(r, v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpOR_A_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    const int32_t v = Acc() | k;
-    SetAcc(v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpAND_A_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    const int32_t v = Acc() & k;
-    SetAcc(v);
-    SetZero(v);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpXOR_A_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    const int32_t v = Acc() ^ k;
-    SetAcc(v);
-    SetZero(v);
-}
-
-// ---------------------------------------------------------------------------
 // Rotates and shifts through C
 // ---------------------------------------------------------------------------
 
@@ -337,194 +245,148 @@ KRT_ALWAYS_INLINE void CCpu::OpSWAP_R(uint16_t w, uint16_t, int32_t)
 }
 
 // ---------------------------------------------------------------------------
-// Binary arithmetic: result to ACC
+// Arithmetic and logic: one operation, its operand and where the result goes
 // ---------------------------------------------------------------------------
 
-KRT_ALWAYS_INLINE void CCpu::OpADD_A_R(uint16_t w, uint16_t, int32_t)
+// The operand of an instruction whose result goes to ACC: r read as data,
+// or the literal k.
+template <CCpu::Source source> KRT_ALWAYS_INLINE int32_t CCpu::SourceOperand(uint16_t w)
 {
+    if constexpr (source == Source::K)
+        return krt2480::FieldK(w);
+    else
+        return ReadData(krt2480::FieldR(w));
+}
+
+// The operation on the operand v and ACC (with the carry flag as its carry
+// in, or 1 - C as its borrow): sums take the destination first, differences
+// are v - ACC (DEC: v - 1), as the instruction set defines them. The ALU
+// holds the flags of the result.
+template <CCpu::AluOp op, bool intoAcc> KRT_ALWAYS_INLINE int32_t CCpu::Calculate(int32_t v)
+{
+    if constexpr (op == AluOp::Add)
+        return intoAcc ? alu.AddBytes(Acc(), v, 0) : alu.AddBytes(v, Acc(), 0);
+    else if constexpr (op == AluOp::AddWithCarry)
+        return intoAcc ? alu.AddBytes(Acc(), v, Carry()) : alu.AddBytes(v, Acc(), Carry());
+    else if constexpr (op == AluOp::Increment)
+        return alu.AddBytes(1, v, 0);
+    else if constexpr (op == AluOp::Subtract)
+        return alu.SubtractBytes(v, Acc(), 0);
+    else if constexpr (op == AluOp::SubtractWithBorrow)
+        return alu.SubtractBytes(v, Acc(), 1 - Carry());
+    else if constexpr (op == AluOp::Decrement)
+        return alu.SubtractBytes(v, 1, 0);
+    else if constexpr (op == AluOp::DecimalAddWithCarry)
+        return intoAcc ? alu.DecimalAdd(Acc(), v, Carry()) : alu.DecimalAdd(v, Acc(), Carry());
+    else
+        return alu.DecimalSubtract(v, Acc(), 1 - Carry());
+}
+
+// The STATUS flags an operation copies from the ALU.
+constexpr int32_t CCpu::FlagsOf(AluOp op)
+{
+    switch (op) {
+    case AluOp::Increment:
+    case AluOp::Decrement: return StatusMask::kCarryZeroOverflow;
+    case AluOp::DecimalAddWithCarry:
+    case AluOp::DecimalSubtractWithBorrow: return StatusMask::kCarryDigitZero;
+    default: return StatusMask::kSixFlags;
+    }
+}
+
+template <CCpu::AluOp op, CCpu::Source source>
+KRT_ALWAYS_INLINE void CCpu::CalculateIntoAcc(uint16_t w)
+{
+    const int32_t v = SourceOperand<source>(w);
+    SetAcc(Calculate<op, true>(v));
+    SetFlags(FlagsOf(op));
+}
+
+// The result to r, the flags taken before the write. A binary result
+// carries (a sum) or borrows (a difference) into the high byte of a register
+// pair, whose low byte r reads as one 8-bit linear value (ReadLinear); a
+// decimal one does neither.
+template <CCpu::AluOp op> KRT_ALWAYS_INLINE void CCpu::CalculateIntoR(uint16_t w)
+{
+    constexpr bool kDecimal =
+        op == AluOp::DecimalAddWithCarry || op == AluOp::DecimalSubtractWithBorrow;
+    constexpr bool kBorrows =
+        op == AluOp::Subtract || op == AluOp::SubtractWithBorrow || op == AluOp::Decrement;
     const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.AddBytes(Acc(), v, 0));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpADDC_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.AddBytes(Acc(), v, Carry()));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpSUB_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.SubtractBytes(v, Acc(), 0));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.SubtractBytes(v, Acc(), 1 - Carry()));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpINC_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.AddBytes(1, v, 0));
-    SetFlags(StatusMask::kCarryZeroOverflow);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpDEC_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.SubtractBytes(v, 1, 0));
-    SetFlags(StatusMask::kCarryZeroOverflow);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpADD_A_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.AddBytes(Acc(), k, 0));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpADDC_A_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.AddBytes(Acc(), k, Carry()));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpSUB_A_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.SubtractBytes(k, Acc(), 0));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    SetAcc(alu.SubtractBytes(k, Acc(), 1 - Carry()));
-    SetFlags(StatusMask::kSixFlags);
-}
-
-// ---------------------------------------------------------------------------
-// Binary arithmetic: result to r, carried into the high byte
-// ---------------------------------------------------------------------------
-
-KRT_ALWAYS_INLINE void CCpu::OpADD_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadLinear(r);
-    const int32_t result = alu.AddBytes(v, Acc(), 0);
+    const int32_t v = kDecimal ? ReadModify(r) : ReadLinear(r);
+    const int32_t result = Calculate<op, false>(v);
     const int32_t flags = alu.StatusBits();
     WriteData(r, result);
-    SetFlagBits(StatusMask::kSixFlags, flags);
-    CarryIntoHighByte(r);
+    SetFlagBits(FlagsOf(op), flags);
+    if constexpr (kBorrows)
+        BorrowFromHighByte(r);
+    else if constexpr (!kDecimal)
+        CarryIntoHighByte(r);
 }
 
-KRT_ALWAYS_INLINE void CCpu::OpADDC_R_A(uint16_t w, uint16_t, int32_t)
+// OR, AND, XOR with ACC, and CPL (the complement of v alone).
+template <CCpu::LogicOp op> KRT_ALWAYS_INLINE int32_t CCpu::Combine(int32_t v)
+{
+    if constexpr (op == LogicOp::Or)
+        return v | Acc();
+    else if constexpr (op == LogicOp::And)
+        return v & Acc();
+    else if constexpr (op == LogicOp::Xor)
+        return v ^ Acc();
+    else
+        return ~v & 0xFF;
+}
+
+template <CCpu::LogicOp op, CCpu::Source source>
+KRT_ALWAYS_INLINE void CCpu::CombineIntoAcc(uint16_t w)
+{
+    const int32_t v = Combine<op>(SourceOperand<source>(w));
+    SetAcc(v);
+    SetZero(v);
+}
+
+template <CCpu::LogicOp op> KRT_ALWAYS_INLINE void CCpu::CombineIntoR(uint16_t w)
 {
     const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadLinear(r);
-    const int32_t result = alu.AddBytes(v, Acc(), Carry());
-    const int32_t flags = alu.StatusBits();
-    WriteData(r, result);
-    SetFlagBits(StatusMask::kSixFlags, flags);
-    CarryIntoHighByte(r);
+    const int32_t v = Combine<op>(ReadModify(r));
+    WriteData(r, v);
+    SetZero(v);
 }
 
-KRT_ALWAYS_INLINE void CCpu::OpINC_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadLinear(r);
-    const int32_t result = alu.AddBytes(1, v, 0);
-    const int32_t flags = alu.StatusBits();
-    WriteData(r, result);
-    SetFlagBits(StatusMask::kCarryZeroOverflow, flags);
-    CarryIntoHighByte(r);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpSUB_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadLinear(r);
-    const int32_t result = alu.SubtractBytes(v, Acc(), 0);
-    const int32_t flags = alu.StatusBits();
-    WriteData(r, result);
-    SetFlagBits(StatusMask::kSixFlags, flags);
-    BorrowFromHighByte(r);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpSUBB_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadLinear(r);
-    const int32_t result = alu.SubtractBytes(v, Acc(), 1 - Carry());
-    const int32_t flags = alu.StatusBits();
-    WriteData(r, result);
-    SetFlagBits(StatusMask::kSixFlags, flags);
-    BorrowFromHighByte(r);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpDEC_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadLinear(r);
-    const int32_t result = alu.SubtractBytes(v, 1, 0);
-    const int32_t flags = alu.StatusBits();
-    WriteData(r, result);
-    SetFlagBits(StatusMask::kCarryZeroOverflow, flags);
-    BorrowFromHighByte(r);
-}
-
-// ---------------------------------------------------------------------------
-// Decimal arithmetic
-// ---------------------------------------------------------------------------
-
-KRT_ALWAYS_INLINE void CCpu::OpDADDC_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.DecimalAdd(Acc(), v, Carry()));
-    SetFlags(StatusMask::kCarryDigitZero);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpDADDC_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadModify(r);
-    const int32_t result = alu.DecimalAdd(v, Acc(), Carry());
-    const int32_t flags = alu.StatusBits();
-    WriteData(r, result);
-    SetFlagBits(StatusMask::kCarryDigitZero, flags);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpDSUBB_A_R(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadData(r);
-    SetAcc(alu.DecimalSubtract(v, Acc(), 1 - Carry()));
-    SetFlags(StatusMask::kCarryDigitZero);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpDSUBB_R_A(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t r = krt2480::FieldR(w);
-    const int32_t v = ReadModify(r);
-    const int32_t result = alu.DecimalSubtract(v, Acc(), 1 - Carry());
-    const int32_t flags = alu.StatusBits();
-    WriteData(r, result);
-    SetFlagBits(StatusMask::kCarryDigitZero, flags);
-}
+// The executors of the arithmetic and logic instructions.
+// clang-format off
+KRT_ALWAYS_INLINE void CCpu::OpADD_A_R(uint16_t w, uint16_t, int32_t)   { CalculateIntoAcc<AluOp::Add, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpADDC_A_R(uint16_t w, uint16_t, int32_t)  { CalculateIntoAcc<AluOp::AddWithCarry, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpSUB_A_R(uint16_t w, uint16_t, int32_t)   { CalculateIntoAcc<AluOp::Subtract, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_R(uint16_t w, uint16_t, int32_t)  { CalculateIntoAcc<AluOp::SubtractWithBorrow, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpINC_A_R(uint16_t w, uint16_t, int32_t)   { CalculateIntoAcc<AluOp::Increment, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpDEC_A_R(uint16_t w, uint16_t, int32_t)   { CalculateIntoAcc<AluOp::Decrement, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpDADDC_A_R(uint16_t w, uint16_t, int32_t) { CalculateIntoAcc<AluOp::DecimalAddWithCarry, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpDSUBB_A_R(uint16_t w, uint16_t, int32_t) { CalculateIntoAcc<AluOp::DecimalSubtractWithBorrow, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpADD_A_K(uint16_t w, uint16_t, int32_t)   { CalculateIntoAcc<AluOp::Add, Source::K>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpADDC_A_K(uint16_t w, uint16_t, int32_t)  { CalculateIntoAcc<AluOp::AddWithCarry, Source::K>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpSUB_A_K(uint16_t w, uint16_t, int32_t)   { CalculateIntoAcc<AluOp::Subtract, Source::K>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpSUBB_A_K(uint16_t w, uint16_t, int32_t)  { CalculateIntoAcc<AluOp::SubtractWithBorrow, Source::K>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpADD_R_A(uint16_t w, uint16_t, int32_t)   { CalculateIntoR<AluOp::Add>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpADDC_R_A(uint16_t w, uint16_t, int32_t)  { CalculateIntoR<AluOp::AddWithCarry>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpSUB_R_A(uint16_t w, uint16_t, int32_t)   { CalculateIntoR<AluOp::Subtract>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpSUBB_R_A(uint16_t w, uint16_t, int32_t)  { CalculateIntoR<AluOp::SubtractWithBorrow>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpINC_R(uint16_t w, uint16_t, int32_t)     { CalculateIntoR<AluOp::Increment>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpDEC_R(uint16_t w, uint16_t, int32_t)     { CalculateIntoR<AluOp::Decrement>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpDADDC_R_A(uint16_t w, uint16_t, int32_t) { CalculateIntoR<AluOp::DecimalAddWithCarry>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpDSUBB_R_A(uint16_t w, uint16_t, int32_t) { CalculateIntoR<AluOp::DecimalSubtractWithBorrow>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpOR_A_R(uint16_t w, uint16_t, int32_t)    { CombineIntoAcc<LogicOp::Or, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpAND_A_R(uint16_t w, uint16_t, int32_t)   { CombineIntoAcc<LogicOp::And, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpXOR_A_R(uint16_t w, uint16_t, int32_t)   { CombineIntoAcc<LogicOp::Xor, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpCPL_A_R(uint16_t w, uint16_t, int32_t)   { CombineIntoAcc<LogicOp::Complement, Source::R>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpOR_A_K(uint16_t w, uint16_t, int32_t)    { CombineIntoAcc<LogicOp::Or, Source::K>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpAND_A_K(uint16_t w, uint16_t, int32_t)   { CombineIntoAcc<LogicOp::And, Source::K>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpXOR_A_K(uint16_t w, uint16_t, int32_t)   { CombineIntoAcc<LogicOp::Xor, Source::K>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpOR_R_A(uint16_t w, uint16_t, int32_t)    { CombineIntoR<LogicOp::Or>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpAND_R_A(uint16_t w, uint16_t, int32_t)   { CombineIntoR<LogicOp::And>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpXOR_R_A(uint16_t w, uint16_t, int32_t)   { CombineIntoR<LogicOp::Xor>(w); }
+KRT_ALWAYS_INLINE void CCpu::OpCPL_R(uint16_t w, uint16_t, int32_t)     { CombineIntoR<LogicOp::Complement>(w); }
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Moves
@@ -563,29 +425,13 @@ KRT_ALWAYS_INLINE void CCpu::OpTST_R(uint16_t w, uint16_t, int32_t)
     SetZero(ReadData(r));
 }
 
-KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRL_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    registers.SetTABPTRL(k);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRM_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    registers.SetTABPTRM(k);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRH_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    registers.SetTABPTRH(k);
-}
-
-KRT_ALWAYS_INLINE void CCpu::OpMOV_BSR0_K(uint16_t w, uint16_t, int32_t)
-{
-    const int32_t k = krt2480::FieldK(w);
-    registers.SetBSR0(k);
-}
+// The literal moves into the table pointer and the bank register.
+// clang-format off
+KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRL_K(uint16_t w, uint16_t, int32_t) { registers.SetTABPTRL(krt2480::FieldK(w)); }
+KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRM_K(uint16_t w, uint16_t, int32_t) { registers.SetTABPTRM(krt2480::FieldK(w)); }
+KRT_ALWAYS_INLINE void CCpu::OpMOV_TABPTRH_K(uint16_t w, uint16_t, int32_t) { registers.SetTABPTRH(krt2480::FieldK(w)); }
+KRT_ALWAYS_INLINE void CCpu::OpMOV_BSR0_K(uint16_t w, uint16_t, int32_t)    { registers.SetBSR0(krt2480::FieldK(w)); }
+// clang-format on
 
 KRT_ALWAYS_INLINE void CCpu::OpMOV_T_R(uint16_t w, uint16_t, int32_t)
 {

@@ -42,18 +42,12 @@ void CCpu::CheckInterrupts()
             }
         }
     }
-    if (registers.GetTMR0IE() && timer0.TakeOverflow()) {
-        registers.SetTMRXI(0, 1);
-        EnterInterrupt(kTimerVector);
-    }
-    if (registers.GetTMR1IE() && timer1.TakeOverflow()) {
-        registers.SetTMRXI(1, 1);
-        EnterInterrupt(kTimerVector);
-    }
-    if (registers.GetTMR2IE() && timer2.TakeOverflow()) {
-        registers.SetTMRXI(2, 1);
-        EnterInterrupt(kTimerVector);
-    }
+    ForEachTimer([&](auto& timer) {
+        if (timer.InterruptEnabled() && timer.TakeOverflow()) {
+            registers.SetTMRXI(timer.kNumber, 1);
+            EnterInterrupt(kTimerVector);
+        }
+    });
 }
 
 // Whether the check would enter anything now: the conditions of
@@ -66,9 +60,9 @@ bool CCpu::InterruptWouldBeEntered() const
     if (portEnable &&
         (registers.GetRawRegister(Reg::PAXIE) & ~registers.GetRawRegister(Reg::PORTA) & 0xFF) != 0)
         return true;
-    return (registers.GetTMR0IE() && timer0.GetOverflow() == 1) ||
-           (registers.GetTMR1IE() && timer1.GetOverflow() == 1) ||
-           (registers.GetTMR2IE() && timer2.GetOverflow() == 1);
+    return (timer0.InterruptEnabled() && timer0.GetOverflow() == 1) ||
+           (timer1.InterruptEnabled() && timer1.GetOverflow() == 1) ||
+           (timer2.InterruptEnabled() && timer2.GetOverflow() == 1);
 }
 
 void CCpu::ReassessInterruptGate()

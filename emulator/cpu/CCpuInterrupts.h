@@ -1,5 +1,6 @@
-// The key strobe output, inline in the engine and the runners' refresh
-// (CPU-internal: only the CPU's own files include it).
+// The key strobe output and the work after an instruction that wrote its
+// inputs or a timer's enable, inline in the engine (CPU-internal: only the
+// CPU's own files include it).
 #pragma once
 
 #include "CCpu.h"
@@ -14,10 +15,17 @@ inline void CCpu::StrobeOutput()
     registers.TakeChangedInputs(WatchedInput::Strobe);
 }
 
-KRT_ALWAYS_INLINE void CCpu::RefreshStrobeIfChanged()
+// After an instruction: the strobe output when one of its inputs was
+// written, the timers when a write set an enable.
+KRT_ALWAYS_INLINE void CCpu::FollowWrites()
 {
-    if (registers.ChangedInputs() & WatchedInput::Strobe)
+    const uint32_t changed = registers.ChangedInputs() & kFollowedWrites;
+    if (changed == 0)
+        return;
+    if (changed & WatchedInput::Strobe)
         StrobeOutput();
+    if (changed & WatchedInput::TimerStart)
+        StartTimers();
 }
 
 inline void CCpu::WriteStrobeLines()

@@ -23,6 +23,9 @@ int64_t CCpu::TicksAtRest() const
     const int32_t state = GetRunState();
     if ((state != Idle && state != Sleeping) || cyclePhase != 1 || !IsKrt2480())
         return 0;
+    // A timer start is still to be made: the next drive step makes it.
+    if (registers.ChangedInputs() & WatchedInput::TimerStart)
+        return 0;
     // The port lines, their pull-ups and wake-up enables, SCAN and MS1 stay
     // as they are: nothing writes them while the CPU and the keys rest.
     if (WakeupFromPorta())

@@ -52,8 +52,8 @@ int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
         (cpu.*executor)(w, w2, pc);
         // The strobe output's refresh is rare and goes apart, as a tail
         // call, so that the runner itself keeps nothing across a call.
-        if (cpu.registers.ChangedInputs() & WatchedInput::Strobe)
-            return cpu.RefreshStrobeThenComplete(kCycles);
+        if (cpu.registers.ChangedInputs() & kFollowedWrites)
+            return cpu.FollowWritesThenComplete(kCycles);
         return cpu.CompleteFirstCycle(kCycles);
     }
 }

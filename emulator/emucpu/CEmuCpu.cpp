@@ -5,14 +5,17 @@
 #include "DebugLog.h"
 #include "HostClock.h"
 #include "KeyTable.h"
+#include "SanitizerAnnotations.h"
 #include "state/CalcResult.h"
 #include "state/KeptMemory.h"
 
+#include <OutputFile.h>
 #include <snapshot/MachineState.h>
 
 #include <CLcdPicture.h>
 
 #include <QFile>
+#include <QObject>
 #include <QtEndian>
 
 #include <vector>
@@ -33,7 +36,8 @@ constexpr int kStopPauseMs = 50;
 constexpr int kRestartPauseMs = 50;
 
 // Program memory takes this many bytes of an image; the rest is dropped.
-constexpr qint64 kMaxImageBytes = qint64(CCpu::kProgramWords) * 2;
+constexpr qint64 kMaxImageBytes = CEmuCpu::kMaxImageBytes;
+static_assert(kMaxImageBytes == qint64(CCpu::kProgramWords) * 2, "program memory's bytes");
 
 static_assert(CEmuCpu::kSavedDataBytes == KeptMemory::kDataBytes, "the file keeps what ON keeps");
 static_assert(CCpu::kCommonRamCells + CEmuCpu::kSavedBanks * CCpu::kBankSize <=
@@ -54,7 +58,8 @@ CEmuCpu::CEmuCpu(const QString& path, bool callerDriven) : imagePath(path)
 CEmuCpu::CEmuCpu(const EmuStartOptions& options)
     : imagePath(options.imagePath.isEmpty() ? QString::fromLatin1(kBuiltInImagePath)
                                             : options.imagePath),
-      memoryPath(options.memoryPath), fresh(options.fresh)
+      memoryPath(options.memoryPath), fresh(options.fresh), imageBytes(options.imageBytes),
+      haveImageBytes(options.haveImageBytes)
 {
     Start(options.callerDriven);
 }
@@ -76,7 +81,7 @@ void CEmuCpu::Start(bool callerDriven)
         // The restart also sets the run state from MS0.
         RestartKeepingRam();
     };
-    clicks = new CClickQueue(std::move(player), kKeyPressMs);
+    clicks = new CClickQueue(std::move(player), kKeyPressMs, kKeyUpMs);
 
     machine = new CIce;
     machine->SetCallerDriven(callerDriven);
@@ -99,6 +104,9 @@ CEmuCpu::~CEmuCpu()
     CLcdPicture::ReleasePictures();
     delete[] savedDataMemory;
     savedDataMemory = nullptr;
+    // Calls still queued for it are dropped with it.
+    delete displayContext;
+    displayContext = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -181,9 +189,11 @@ int CEmuCpu::DownLoadProgram(const QByteArray& bytes, qint64 imageWords)
     for (size_t k = 0; k < image.size(); ++k)
         image[k] = qFromLittleEndian<quint16>(data + 2 * k);
 
-    const KeptMemory::ImageIdentity identity = KeptMemory::ImageIdentity::Of(bytes);
-    imageSha256 = identity.sha256;
-    imageSize = identity.size;
+    // The identity is hashed only when the kept memory is read or written.
+    downloadedImage = bytes;
+    imageDownloaded = true;
+    imageSha256.clear();
+    imageSize = 0;
 
     const int32_t result = machine->DownLoadCode(image.data(), int32_t(image.size()));
     LOG() << imageWords;
@@ -230,11 +240,8 @@ void CEmuCpu::TypeKeys(const QVector<int>& keyCodes)
 {
     if (!machine)
         return;
-    for (int k = 0; k < keyCodes.size(); ++k) {
-        if (k > 0)
-            clicks->Rest(kKeyGapMs);
-        ProcessBtnKey(keyCodes[k]);
-    }
+    for (int code : keyCodes)
+        ProcessBtnKey(code);
 }
 
 bool CEmuCpu::KeysPending() const
@@ -355,6 +362,19 @@ void CEmuCpu::WriteDataMemory(const QByteArray& bytes)
 // Kept memory
 // ---------------------------------------------------------------------------
 
+KeptMemory::ImageIdentity CEmuCpu::ImageIdentity()
+{
+    if (imageDownloaded && imageSha256.isEmpty()) {
+        const KeptMemory::ImageIdentity identity = KeptMemory::ImageIdentity::Of(downloadedImage);
+        imageSha256 = identity.sha256;
+        imageSize = identity.size;
+    }
+    KeptMemory::ImageIdentity identity;
+    identity.size = imageSize;
+    identity.sha256 = imageSha256;
+    return identity;
+}
+
 void CEmuCpu::RestoreKeptMemory()
 {
     if (fresh) {
@@ -362,11 +382,8 @@ void CEmuCpu::RestoreKeptMemory()
                      .arg(memoryPath);
         return;
     }
-    KeptMemory::ImageIdentity image;
-    image.size = imageSize;
-    image.sha256 = imageSha256;
     QByteArray data;
-    const KeptMemory::Result result = KeptMemory::Load(memoryPath, image, &data);
+    const KeptMemory::Result result = KeptMemory::Load(memoryPath, ImageIdentity(), &data);
     if (!result.ok()) {
         LOG() << QStringLiteral("kept memory \"%1\" not restored: %2; cold start")
                      .arg(memoryPath, result.reason);
@@ -378,9 +395,7 @@ void CEmuCpu::RestoreKeptMemory()
 
 void CEmuCpu::SaveKeptMemory()
 {
-    KeptMemory::ImageIdentity image;
-    image.size = imageSize;
-    image.sha256 = imageSha256;
+    const KeptMemory::ImageIdentity image = ImageIdentity();
     // Before the first download there is no image, and nothing of its own
     // in memory: the file stays as it is.
     if (!image.IsValid()) {
@@ -441,7 +456,9 @@ void CEmuCpu::LoadImage()
 {
     BuildDotTable();
     BuildIconRow();
-    CLcdPicture::LoadPictures();
+    // Loaded by the first picture composed: a run that draws none never
+    // reads them.
+    CLcdPicture::LoadPicturesWhenDrawn();
     LOG() << "LoadImage";
 }
 
@@ -459,6 +476,7 @@ void CEmuCpu::DecodeLCDRam()
 {
     if (!machine)
         return;
+    machine->Cpu().LCDRam().TakeChange();
     int32_t page[CLcdPicture::kColumns];
     for (int p = 0; p < CLcdPicture::kPages; ++p) {
         machine->GetLCDPage(p, page);
@@ -470,6 +488,38 @@ QImage CEmuCpu::ComposeLCD(double ratio)
 {
     DecodeLCDRam();
     return CLcdPicture::Compose(ratio);
+}
+
+void CEmuCpu::SetDisplayChangedCallback(std::function<void()> callback)
+{
+    displayChanged = std::move(callback);
+    if (!displayContext)
+        displayContext = new QObject;
+    displayListener = {&CEmuCpu::NoticeDisplayChange, this};
+    if (!machine)
+        return;
+    CLCDRam& lcd = machine->Cpu().LCDRam();
+    lcd.SetListener(displayChanged ? &displayListener : nullptr);
+    // A change made before anyone listened is heard now.
+    if (displayChanged && lcd.IsChangePending())
+        QMetaObject::invokeMethod(
+            displayContext, [this] { DisplayChanged(); }, Qt::QueuedConnection);
+}
+
+void CEmuCpu::NoticeDisplayChange(void* controller)
+{
+    CEmuCpu* emu = static_cast<CEmuCpu*>(controller);
+    // The call is queued under Qt's event-queue lock, which orders it before
+    // its delivery; the sanitizer cannot see that lock.
+    sanitizer::UncheckedScope unchecked;
+    QMetaObject::invokeMethod(
+        emu->displayContext, [emu] { emu->DisplayChanged(); }, Qt::QueuedConnection);
+}
+
+void CEmuCpu::DisplayChanged()
+{
+    if (displayChanged)
+        displayChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -523,7 +573,7 @@ bool CEmuCpu::SaveState(const QString& path, QString* error)
     if (wasRunning)
         Continue();
     QString why;
-    if (!machinestate::WriteFile(path, bytes, &why)) {
+    if (!outputfile::WriteFile(path, bytes, &why)) {
         *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
         return false;
     }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVector>
 
+#include "CLCDRam.h"
 #include "DebugController.h"
 #include "EmuController.h"
 
@@ -24,6 +25,10 @@
 class CClickQueue;
 class CIce;
 class QLabel;
+class QObject;
+namespace KeptMemory {
+struct ImageIdentity;
+}
 
 class CEmuCpu final : public EmuController, public DebugController
 {
@@ -35,6 +40,25 @@ public:
     // banks 0..63 of banked RAM, one byte per cell.
     static constexpr int kSavedDataBytes = 0x8800;
     static constexpr int kSavedBanks = 64;
+    // The most bytes a program image may have: program memory's 0x40000 words.
+    static constexpr qint64 kMaxImageBytes = 0x80000;
+
+    // Why bytes of this count cannot be a program image (none, an odd number, more than
+    // program memory holds), or an empty string when they can.
+    static QString ImageProblem(qint64 bytes)
+    {
+        if (bytes == 0)
+            return QStringLiteral("the image is empty");
+        if (bytes % 2)
+            return QStringLiteral("the image has an odd number of bytes (%1): it is no "
+                                  "sequence of 16-bit words")
+                .arg(bytes);
+        if (bytes > kMaxImageBytes)
+            return QStringLiteral("the image has %1 bytes, more than program memory holds (%2)")
+                .arg(bytes)
+                .arg(kMaxImageBytes);
+        return QString();
+    }
 
     CEmuCpu();
     // The same with another program image, a resource or a file, in place
@@ -76,7 +100,8 @@ public:
     // Keys: a code 1..50 of the front-panel numbering; 35 is ON. A click
     // never blocks: it is queued and played in its turn (CClickQueue). A
     // matrix key is held for kKeyPressMs, timed on the host clock by a timer
-    // on this thread, then released; the next click follows at once. ON
+    // on this thread, then released; the next click follows at once, or,
+    // for the same key again, once it has been up for kKeyUpMs. ON
     // restarts the machine keeping its data memory, at once when nothing is
     // held or waiting, else in its turn. Codes outside 1..50 are ignored,
     // and so is every key but ON whose turn comes while the CPU sleeps.
@@ -86,17 +111,16 @@ public:
     // that steps the machine itself holds keys with PressKey and ReleaseKey
     // and runs the passes between them (CIce::RunPasses).
     void ProcessBtnKey(int keyCode) override;
-    // Types keys (keytext::Parse of pasted text): each a click as above,
-    // with every key up for kKeyGapMs between two of them, so that the
-    // firmware sees "1 0 0" as three keys, not as 1 and a long 0.
-    void TypeKeys(const QVector<int>& keyCodes);
-    // True while a clicked key is held, a typing gap lasts or clicks are
-    // waiting.
+    // Types keys (keytext::Parse of pasted text): each a click as above, so
+    // that the firmware sees "1 0 0" as three keys, not as 1 and a long 0.
+    void TypeKeys(const QVector<int>& keyCodes) override;
+    // True while a clicked key is held, a key waits to be up long enough or
+    // clicks are waiting.
     bool KeysPending() const override;
     // Plays the clicks that are due at the host clock's reading.
     void PlayClicks();
     // The host-clock reading at which the held key is released or the
-    // typing gap ends (0: neither).
+    // wait for a key to be up long enough ends (0: neither).
     int64_t ClickReleaseDue() const;
     // Called, on this thread, each time the queue drains: its last click
     // played (the key's release posted, or ON's restart done), nothing
@@ -133,6 +157,13 @@ public:
     void PaintLCD(QLabel* label, double ratio) override;
     // The picture PaintLCD hands to its label, for callers without a label.
     QImage ComposeLCD(double ratio) override;
+    // The display drawn when it changes: `callback` is called on this
+    // thread, through its event loop, after what the LCD shows may have
+    // changed (display RAM, the display controller's state, the sleep that
+    // blanks the picture). Changes are coalesced: after one call the next
+    // comes only for a change made after PaintLCD (or ComposeLCD) has read
+    // the display again. An empty callback stops the calls.
+    void SetDisplayChangedCallback(std::function<void()> callback) override;
 
     // The debugger's side (DebugController.h): the machine loop asks this
     // controller's one CDebugger; the worker loop is held and let go with
@@ -165,6 +196,9 @@ private:
     void WriteDataMemory(const QByteArray& bytes);
     void RestoreKeptMemory();
     void SaveKeptMemory();
+    // On the thread that changed the display: posts DisplayChanged.
+    static void NoticeDisplayChange(void* controller);
+    void DisplayChanged();
 
     CIce* machine = nullptr;
     uint8_t* savedDataMemory = nullptr; // kSavedDataBytes, owned
@@ -172,11 +206,18 @@ private:
     QString imagePath;
     QString memoryPath;
     bool fresh = false;
-    // The identity of the last image downloaded (empty before the first).
-    QByteArray imageSha256;
+    // The identity of the last image downloaded (invalid before the first),
+    // hashed from its bytes when first asked for.
+    KeptMemory::ImageIdentity ImageIdentity();
+    QByteArray downloadedImage; // the bytes the hash is made of
+    bool imageDownloaded = false;
+    QByteArray imageSha256; // empty until hashed
     uint32_t imageSize = 0;
     CClickQueue* clicks = nullptr; // owned
-    QByteArray imageBytes;         // the image when the caller gave its bytes
+    std::function<void()> displayChanged;
+    QObject* displayContext = nullptr; // owned; receives the posted calls
+    CLCDRam::Listener displayListener{};
+    QByteArray imageBytes; // the image when the caller gave its bytes
     bool haveImageBytes = false;
     // What PaintLCD last gave a label: the label (compared, never
     // dereferenced), the ratio, the pixmap's cache key and display RAM as

@@ -23,6 +23,8 @@ void CEmuCpu::PaintLCD(QLabel* label, double ratio)
                            label->pixmap(Qt::ReturnByValue).cacheKey() == shownPixmapKey;
     LcdPages pages;
     if (machine) {
+        // Taken before the read: a change after it calls the listener again.
+        machine->Cpu().LCDRam().TakeChange();
         for (int p = 0; p < CLcdPicture::kPages; ++p)
             machine->GetLCDPage(p, pages[size_t(p)].data());
         if (sameLabel && pages == shownPages)

@@ -8,7 +8,8 @@ namespace {
 constexpr int64_t kNsPerMs = 1000000;
 }
 
-CClickQueue::CClickQueue(Player p, int holdMs) : player(std::move(p)), holdNs(holdMs * kNsPerMs)
+CClickQueue::CClickQueue(Player p, int holdMs, int upMs)
+    : player(std::move(p)), holdNs(holdMs * kNsPerMs), upNs(upMs * kNsPerMs)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
@@ -49,7 +50,7 @@ void CClickQueue::Play()
             const int code = held;
             held = 0;
             if (code != kRest)
-                player.release(code);
+                Released(code, now);
             drainedNow = waiting.empty();
         }
         if (waiting.empty())
@@ -64,14 +65,28 @@ void CClickQueue::Play()
             continue;
         }
         if (!player.isHeld(code)) {
+            lastReleased = 0;
             player.on(code);
             drainedNow = waiting.empty();
             continue;
+        }
+        if (code == lastReleased) {
+            // The key again: up long enough first, as a rest in its turn.
+            const int64_t upUntil = releasedAt + upNs;
+            lastReleased = 0;
+            if (HostClock::Counter() - upUntil < 0) {
+                waiting.push_front(next);
+                held = kRest;
+                releaseAt = upUntil;
+                drainedNow = false;
+                continue;
+            }
         }
         if (player.asleep()) {
             drainedNow = waiting.empty();
             continue;
         }
+        lastReleased = 0;
         player.press(code);
         held = code;
         releaseAt = HostClock::Counter() + holdNs;
@@ -90,8 +105,15 @@ void CClickQueue::Clear(bool release)
         const int code = held;
         held = 0;
         if (release && code != kRest)
-            player.release(code);
+            Released(code, HostClock::Counter());
     }
+}
+
+void CClickQueue::Released(int code, int64_t now)
+{
+    player.release(code);
+    lastReleased = code;
+    releasedAt = now;
 }
 
 void CClickQueue::ArmTimer(int64_t now)

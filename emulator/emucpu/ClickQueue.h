@@ -4,10 +4,12 @@
 // A click of a matrix key holds the key for a fixed time, then releases it;
 // clicks that arrive meanwhile wait their turn, so the machine sees every
 // press and release in the order of the clicks and each key held as long as
-// the first. ON takes no hold: it is played at its turn, between the release
-// before it and the press after it. A key whose turn comes while the player
-// says the calculator sleeps is dropped, as a click on a sleeping calculator
-// is.
+// the first. A click of the key just released waits until the key has been
+// up for a fixed time too, so that the firmware, which rests between two
+// scans of the keys, sees it up between the two presses: fast clicks on one
+// key each count. A click of another key follows the release at once. ON takes no hold: it is
+// played at its turn, between the release before it and the press after it. A key whose turn comes
+// while the player says the calculator sleeps is dropped, as a click on a sleeping calculator is.
 //
 // The hold is timed by HostClock. On the host's clock a single-shot timer
 // (QTimer, on the thread that owns the queue) plays each release when it is
@@ -34,7 +36,9 @@ public:
         std::function<bool(int code)> isHeld;  // true for the codes that are held
     };
 
-    CClickQueue(Player player, int holdMs);
+    // `holdMs`: how long a key is held; `upMs`: how long a key is up at
+    // least before it goes down again.
+    CClickQueue(Player player, int holdMs, int upMs = 0);
     ~CClickQueue();
 
     CClickQueue(const CClickQueue&) = delete;
@@ -61,6 +65,7 @@ public:
 
 private:
     void ArmTimer(int64_t now);
+    void Released(int code, int64_t now);
 
     // A waiting click, or a rest (code kRest).
     struct Entry
@@ -72,6 +77,10 @@ private:
 
     Player player;
     int64_t holdNs;
+    int64_t upNs;
+    // The key released last, and when; 0 once another key or ON followed.
+    int lastReleased = 0;
+    int64_t releasedAt = 0;
     std::deque<Entry> waiting;
     int held = 0; // the code held down, kRest in a rest, 0 for none
     int64_t releaseAt = 0;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <array>
 #include <cstring>
@@ -812,18 +811,6 @@ Result ReadFile(const QString& path, QByteArray* bytes)
             QStringLiteral("larger than any machine state (%1 bytes at most)").arg(kMaxFileBytes));
     *bytes = data;
     return Result{};
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 } // namespace machinestate

@@ -138,8 +138,5 @@ Result Load(const QByteArray& bytes, CIce& ice, RunTotals* run);
 
 // A file's bytes (regular files only, at most kMaxFileBytes).
 Result ReadFile(const QString& path, QByteArray* bytes);
-// Writes the bytes atomically; on failure the previous file stays and
-// *error says why.
-bool WriteFile(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace machinestate

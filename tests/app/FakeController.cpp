@@ -49,6 +49,18 @@ void Controller::ProcessBtnKey(int keyCode)
     Log().keys.push_back(keyCode);
 }
 
+// Each a click, in order: the controller's queue paces them.
+void Controller::TypeKeys(const QVector<int>& keyCodes)
+{
+    for (int code : keyCodes)
+        ProcessBtnKey(code);
+}
+
+void Controller::SetDisplayChangedCallback(std::function<void()> callback)
+{
+    Log().displayChanged = std::move(callback);
+}
+
 bool Controller::KeysPending() const
 {
     return Log().keysPending;

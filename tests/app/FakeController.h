@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct tControllerLog
     QString result;
     int destroyed = 0;
     int paints = 0;
+    // What the window gave SetDisplayChangedCallback: a test calls it as
+    // the controller does when the display changes.
+    std::function<void()> displayChanged;
     QSize lastPicture;
     std::vector<int> keys; // every ProcessBtnKey code, in order
     // What was left of the window when the controller was destroyed.
@@ -42,9 +46,11 @@ public:
     ~Controller() override;
 
     void ProcessBtnKey(int keyCode) override;
+    void TypeKeys(const QVector<int>& keyCodes) override;
     bool KeysPending() const override;
     void PaintLCD(QLabel* label, double ratio) override;
     QImage ComposeLCD(double ratio) override;
+    void SetDisplayChangedCallback(std::function<void()> callback) override;
     QString ResultText() const override;
     void ResetMemory() override;
 };

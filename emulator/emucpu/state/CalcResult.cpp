@@ -1,18 +1,28 @@
 #include "CalcResult.h"
 
+#include <FirmwareSymbols.h>
+
 namespace calcresult {
 
 namespace {
 
-constexpr int kSignatureAt = 0x00; // 0x80
-constexpr int kCheckAt = 0x04;     // 0x84
-constexpr int kAnsAt = 0x10;       // 0x90
-constexpr int kMemAt = 0x20;       // 0xA0
-constexpr int kNumberBytes = 10;
-constexpr uint8_t kCheckSeed = 0x5A;
-constexpr int kExponentBias = 128;
-constexpr int kMinExponent = -99, kMaxExponent = 99;
-constexpr int kDigits = 16;
+constexpr int kBankedFirst = 0x80; // the data address of a bank's first cell
+
+// Where a cell of bank 0 stands in the bytes.
+constexpr int At(int address)
+{
+    return address - kBankedFirst;
+}
+static_assert(At(firmware::SIG) >= 0 && At(firmware::KEPT_LAST) < kBank0Bytes &&
+                  At(firmware::SIGSUM) < kBank0Bytes,
+              "the signature and the cells under it lie in bank 0");
+
+constexpr uint8_t kSignature[] = {firmware::SIG_TEXT0, firmware::SIG_TEXT1, firmware::SIG_TEXT2,
+                                  firmware::SIG_TEXT3};
+constexpr int kNumberBytes = firmware::FPN_SIZE;
+constexpr int kDigits = (firmware::FPN_SIZE - firmware::FPN_M) * 2;
+constexpr int kMinExponent = firmware::FP_EMIN - firmware::FP_EBIAS;
+constexpr int kMaxExponent = firmware::FP_EMAX - firmware::FP_EBIAS;
 // Plain decimal for exponents in this range.
 constexpr int kPlainLow = -5, kPlainHigh = kDigits - 1;
 
@@ -20,13 +30,13 @@ constexpr int kPlainLow = -5, kPlainHigh = kDigits - 1;
 
 bool HasSignature(const uint8_t* bank0)
 {
-    if (bank0[kSignatureAt] != 'K' || bank0[kSignatureAt + 1] != 'V' ||
-        bank0[kSignatureAt + 2] != '9' || bank0[kSignatureAt + 3] != 'U')
-        return false;
-    uint8_t sum = kCheckSeed;
-    for (int k = 0; k < kNumberBytes; ++k)
-        sum = uint8_t(sum + bank0[kAnsAt + k] + bank0[kMemAt + k]);
-    return sum == bank0[kCheckAt];
+    for (int k = 0; k < int(sizeof kSignature); ++k)
+        if (bank0[At(firmware::SIG) + k] != kSignature[k])
+            return false;
+    uint8_t sum = uint8_t(firmware::SIG_SEED);
+    for (int a = firmware::KEPT_FIRST; a <= firmware::KEPT_LAST; ++a)
+        sum = uint8_t(sum + bank0[At(a)]);
+    return sum == bank0[At(firmware::SIGSUM)];
 }
 
 QString NumberText(const uint8_t* number)
@@ -36,15 +46,15 @@ QString NumberText(const uint8_t* number)
         zero = zero && number[k] == 0;
     if (zero)
         return QStringLiteral("0");
-    const uint8_t sign = number[0];
-    if (sign != 0x00 && sign != 0x80)
+    const uint8_t sign = number[firmware::FPN_S];
+    if (sign != 0x00 && sign != firmware::FP_NEGATIVE)
         return QString();
-    const int exponent = int(number[1]) - kExponentBias;
+    const int exponent = int(number[firmware::FPN_E]) - firmware::FP_EBIAS;
     if (exponent < kMinExponent || exponent > kMaxExponent)
         return QString();
     QString digits;
     for (int k = 0; k < kDigits; ++k) {
-        const int d = (number[2 + k / 2] >> (k % 2 ? 0 : 4)) & 0x0F;
+        const int d = (number[firmware::FPN_M + k / 2] >> (k % 2 ? 0 : 4)) & 0x0F;
         if (d > 9)
             return QString();
         digits.append(QChar('0' + d));
@@ -75,7 +85,7 @@ QString AnsText(const uint8_t* bank0)
 {
     if (!HasSignature(bank0))
         return QString();
-    return NumberText(bank0 + kAnsAt);
+    return NumberText(bank0 + At(firmware::ANS));
 }
 
 } // namespace calcresult

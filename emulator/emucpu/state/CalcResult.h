@@ -1,11 +1,14 @@
 // The built-in calculator firmware's last result, read from its data memory.
 //
-// The firmware marks bank 0 as its own with the signature "KV9U" at 0x80
-// and a check byte at 0x84 (0x5A plus every byte of Ans at 0x90 and of M at
-// 0xA0, modulo 256); Ans is a number of its arithmetic library: byte 0 the
-// sign (0x00 or 0x80), byte 1 the exponent + 128, bytes 2..9 sixteen packed
-// BCD digits d1..d16 (d1 in the high nibble, 1..9), the value
-// d1.d2..d16 x 10^exponent; zero is ten 0 bytes.
+// The firmware marks bank 0 as its own with the signature "KV9U" (SIG, four
+// bytes) and a check byte (SIGSUM): SIG_SEED plus every byte from KEPT_FIRST
+// to KEPT_LAST (Ans, M, the variables A..F, X, Y, the angle unit and the
+// number format), modulo 256, written anew whenever one of them changes. Ans
+// (ANS) is a number of its arithmetic library: the sign byte (0 or
+// FP_NEGATIVE), the exponent + FP_EBIAS, then sixteen packed BCD digits
+// d1..d16 (d1 in the high nibble, 1..9), the value d1.d2..d16 x 10^exponent;
+// zero is all 0 bytes. The names are the firmware's own symbols
+// (FirmwareSymbols.h, generated from the firmware's assembly).
 #pragma once
 
 #include <QString>
@@ -14,10 +17,12 @@
 
 namespace calcresult {
 
-// Bank 0 from 0x80 to 0xAF: what the functions below read.
-constexpr int kBank0Bytes = 0x30;
+// The cells of bank 0 (data addresses 0x80..0xFF) that the functions below
+// read: the whole bank, byte k holding data address 0x80 + k.
+constexpr int kBank0Bytes = 128;
 
-// True when the bytes carry the firmware's signature and a matching check byte.
+// True when the bytes carry the firmware's signature and a check byte that
+// matches, computed exactly as the firmware computes it.
 bool HasSignature(const uint8_t* bank0);
 
 // A library number as text with every one of its digits, trailing zeros

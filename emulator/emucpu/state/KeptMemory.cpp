@@ -1,10 +1,11 @@
 #include "KeptMemory.h"
 
+#include <OutputFile.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -63,6 +64,15 @@ ImageIdentity ImageIdentity::Of(const QByteArray& image)
     identity.size = uint32_t(image.size());
     identity.sha256 = QCryptographicHash::hash(image, QCryptographicHash::Sha256);
     return identity;
+}
+
+QString FileNameFor(const ImageIdentity& image, const ImageIdentity& builtIn)
+{
+    if (image == builtIn)
+        return QString::fromLatin1(kDefaultFileName);
+    constexpr int kNameHexDigits = 16;
+    return QStringLiteral("memory-%1.kv9m")
+        .arg(QString::fromLatin1(image.sha256.toHex().left(kNameHexDigits)));
 }
 
 Result Parse(const QByteArray& bytes, const ImageIdentity& image, QByteArray* data)
@@ -153,10 +163,23 @@ bool Save(const QString& path, const ImageIdentity& image, const QByteArray& dat
         *error = QStringLiteral("cannot create the folder \"%1\"").arg(folder);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
+    // Only a file of the emulator's own is replaced: a file of the user's that the name
+    // leads to (through a link) is left as it is.
+    const QFileInfo existing(path);
+    if (existing.isFile() && existing.size() > 0) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) &&
+            file.read(int(sizeof kMagic)) != QByteArray(kMagic, int(sizeof kMagic))) {
+            *error = QStringLiteral("it is not a kept-memory file, and it is left as it is");
+            return false;
+        }
+    }
+    outputfile::OutputFile file(path);
+    file.SetRemoveStrays(true);
+    // Closing the window must not wait for a reader.
+    file.SetFailOnFifoWithoutReader(true);
+    if (!file.Open() || !file.Write(bytes) || !file.Commit()) {
+        *error = file.Error();
         return false;
     }
     return true;

@@ -16,7 +16,8 @@
 //
 // A file is used only when every field checks out and the image identity is
 // that of the image running now; anything else is refused as a whole, so a
-// restore is never partial. Files are replaced atomically (QSaveFile).
+// restore is never partial. Files are written with outputfile::OutputFile:
+// replaced atomically, and only when they are the emulator's own.
 #pragma once
 
 #include <QByteArray>
@@ -34,7 +35,7 @@ constexpr int kHeaderBytes = 8 + 4 + 4 + kHashBytes + 4;
 constexpr int kFileBytes = kHeaderBytes + kDataBytes + kHashBytes;
 
 // The file name in the user's application data folder
-// (QStandardPaths::AppDataLocation).
+// (QStandardPaths::AppDataLocation): the built-in firmware's memory.
 constexpr char kDefaultFileName[] = "memory.kv9m";
 QString DefaultPath();
 
@@ -50,6 +51,12 @@ struct ImageIdentity
         return size == other.size && sha256 == other.sha256;
     }
 };
+
+// The file name of an image's memory: kDefaultFileName for the built-in
+// firmware (`builtIn`), and for every other image a file of its own named by
+// its identity, "memory-" and the first 16 hex digits of its SHA-256, then
+// ".kv9m"; so a run of another image never touches the calculator's memory.
+QString FileNameFor(const ImageIdentity& image, const ImageIdentity& builtIn);
 
 enum class Status {
     Ok,
@@ -84,8 +91,11 @@ QByteArray Serialize(const ImageIdentity& image, const QByteArray& data);
 // beyond kFileBytes).
 Result Load(const QString& path, const ImageIdentity& image, QByteArray* data);
 
-// Writes the file atomically, creating its folder; on failure the previous
-// file is left untouched and *error says why.
+// Writes the file atomically, creating its folder, and removes the temporary
+// files an interrupted save left beside it. A name that leads to a device or
+// a FIFO with a reader is written in place; a regular file that is not a
+// kept-memory file (a link to a file of the user's) is never replaced. On
+// failure the previous file is left untouched and *error says why.
 bool Save(const QString& path, const ImageIdentity& image, const QByteArray& data, QString* error);
 
 } // namespace KeptMemory
