@@ -58,37 +58,9 @@ sub:    INC 0x42
         RET
 )";
 
-class StateFiles : public runnertest::RunnerTest
+class StateFiles : public runnertest::FileRunnerTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-
-    QString Path(const QString& name) const { return folder.filePath(name); }
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               file.write(bytes) == bytes.size();
-    }
-    QString Image(const QByteArray& program)
-    {
-        const kv9asm::AssemblyResult result = kv9asm::AssembleSource(QString::fromLatin1(program));
-        EXPECT_TRUE(result.ok) << result.errors.join('\n').toStdString();
-        QByteArray bytes;
-        for (uint16_t w : result.words) {
-            bytes.append(char(w & 0xFF));
-            bytes.append(char(w >> 8));
-        }
-        const QString path = Path(QStringLiteral("image%1.kxm").arg(++images));
-        EXPECT_TRUE(Write(path, bytes));
-        return path;
-    }
-
     // Every output of a run: standard output (LCD text), the state JSON,
     // the picture and the trace; `tag` keeps the files of runs apart.
     struct Outputs
@@ -128,9 +100,6 @@ protected:
         EXPECT_TRUE(one.trace == Read(Path("trace1")) + two.trace) << "trace differs";
         EXPECT_FALSE(one.trace.isEmpty());
     }
-
-    QTemporaryDir folder;
-    int images = 0;
 };
 
 // Saved at the end and loaded with nothing to run: the same --state, and

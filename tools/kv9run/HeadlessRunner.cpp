@@ -1,5 +1,6 @@
 #include "HeadlessRunner.h"
 
+#include <Assembler.h>
 #include <CEmuCpu.h>
 #include <CIce.h>
 #include <Disassembler.h>
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -431,33 +431,19 @@ bool CommitOutput(outputfile::OutputFile& file, const QByteArray& bytes, QIODevi
     return false;
 }
 
-// The labels of a symbol file (NAME = 0xVALUE lines, as kv9asm --symbols
-// writes them) by address; the first name of an address wins.
+// The labels of a symbol file (kv9asm --symbols) by program address.
 bool ReadSymbols(const QString& path, QHash<int32_t, QByteArray>* labels, QString* problem)
 {
-    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(path, qint64(16) << 20);
+    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(path, kv9asm::kMaxSourceBytes);
     if (!read.ok) {
         *problem = read.problem;
         return false;
     }
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*([A-Za-z_.][A-Za-z0-9_.]*)\\s*=\\s*0x([0-9A-Fa-f]+)\\s*$"));
-    int number = 0;
-    for (const QByteArray& raw : read.data.split('\n')) {
-        ++number;
-        const QString text = QString::fromUtf8(raw).trimmed();
-        if (text.isEmpty())
-            continue;
-        const QRegularExpressionMatch m = line.match(text);
-        bool ok = false;
-        const qlonglong value = m.hasMatch() ? m.captured(2).toLongLong(&ok, 16) : -1;
-        if (!ok) {
-            *problem = QStringLiteral("line %1 is not NAME = 0xVALUE").arg(number);
-            return false;
-        }
-        if (value <= kProgramAddressMask && !labels->contains(int32_t(value)))
-            labels->insert(int32_t(value), m.captured(1).toUtf8());
-    }
+    QHash<qint64, QString> names;
+    if (!kv9asm::ParseSymbolTable(read.data, kProgramAddressMask, &names, problem))
+        return false;
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        labels->insert(int32_t(it.key()), it.value().toUtf8());
     return true;
 }
 
