@@ -9,8 +9,8 @@
 // clock, the peripheral tick's reference and last reading (relative to the
 // host-clock reading at the save), display RAM, the display controller's
 // bus state, the held keys and a posted release, the cycle total, and the
-// run's pass total, halt and the place in its key script. Program memory is not in it: a state belongs
-// to one program image, named by its identity.
+// run's pass total, halt and the place in its key script. Program memory is
+// not in it: a state belongs to one program image, named by its identity.
 //
 // File layout, all numbers little-endian:
 //
