@@ -227,8 +227,8 @@ public:
     // address is looked up in `breakpoints` (one bit per program address,
     // 0x20000 bits), and a set bit stops the run before it (kBreakpointMet).
     // RunSteadyInstructions itself never looks.
-    int64_t RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop, bool keysHeld,
-                                              const uint64_t* breakpoints);
+    int64_t RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop,
+                                              const uint64_t* breakpoints, bool keysHeld = false);
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
@@ -357,7 +357,7 @@ private:
     }
 
     template <bool kBreakpoints>
-    int64_t RunSteady(int64_t count, int32_t& stop, bool keysHeld, const uint64_t* breakpoints);
+    int64_t RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoints, bool keysHeld);
     // The executor's own path: the same operations as Drive()'s.
     int32_t DriveWithClockCheck();
     int32_t DriveByRunState();

@@ -201,7 +201,7 @@ public:
             const int64_t batch = std::min(limit - done, kPollPasses);
             const bool keysHeld = keyStatus.HasWork();
             done += breakpoints
-                        ? cpu.RunSteadyInstructionsToBreakpoint(batch, stop, keysHeld, breakpoints)
+                        ? cpu.RunSteadyInstructionsToBreakpoint(batch, stop, breakpoints, keysHeld)
                         : cpu.RunSteadyInstructions(batch, stop, keysHeld);
             if (stop == CCpu::kRanAll)
                 continue;

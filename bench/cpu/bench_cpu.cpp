@@ -97,9 +97,8 @@ void RunSteady(benchmark::State& state, bool oneBreakpoint)
         for (int done = 0; done < 100000;) {
             int32_t stop = CCpu::kRanAll;
             const int64_t n =
-                oneBreakpoint
-                    ? cpu.RunSteadyInstructionsToBreakpoint(256, stop, false, breakpoints.data())
-                    : cpu.RunSteadyInstructions(256, stop);
+                oneBreakpoint ? cpu.RunSteadyInstructionsToBreakpoint(256, stop, breakpoints.data())
+                              : cpu.RunSteadyInstructions(256, stop);
             if (n == 0) {
                 // The clock settling or a reading due: one step the long way,
                 // and the run loop's work done as the loop would.

@@ -4,9 +4,8 @@
 // key held (the same, as long as the key's lines stay as they are driven:
 // the key-list mutex is taken and the lines driven again only when a key is
 // posted or something they depend on has changed), and for the bare
-// one-cycle instruction loop. Held / no key should be close to 1. The same
-// passes also run under a debugger with one breakpoint that the program
-// never reaches.
+// one-cycle instruction loop (held / no key should be close to 1); and under
+// a debugger with one breakpoint that the program never reaches.
 #include <Assembler.h>
 #include <CIce.h>
 #include <HostClock.h>

@@ -100,17 +100,17 @@ KRT_NOINLINE int32_t CCpu::RunMachineCycleApart()
 
 int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld)
 {
-    return RunSteady<false>(count, stop, keysHeld, nullptr);
+    return RunSteady<false>(count, stop, nullptr, keysHeld);
 }
 
-int64_t CCpu::RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop, bool keysHeld,
-                                                const uint64_t* breakpoints)
+int64_t CCpu::RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop,
+                                                const uint64_t* breakpoints, bool keysHeld)
 {
-    return RunSteady<true>(count, stop, keysHeld, breakpoints);
+    return RunSteady<true>(count, stop, breakpoints, keysHeld);
 }
 
 template <bool kBreakpoints>
-int64_t CCpu::RunSteady(int64_t count, int32_t& stop, bool keysHeld, const uint64_t* breakpoints)
+int64_t CCpu::RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoints, bool keysHeld)
 {
     constexpr uint32_t kRunLoopWork = WatchedInput::ClockSelect | WatchedInput::DisplayBus;
     const uint32_t keyLines = keysHeld ? WatchedInput::KeyLines : 0;

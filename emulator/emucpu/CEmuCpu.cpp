@@ -66,6 +66,11 @@ CEmuCpu::CEmuCpu(const EmuStartOptions& options)
 
 void CEmuCpu::Start(bool callerDriven)
 {
+    // Made before any loop runs and never changed: the worker thread reads
+    // them when it notices a change of the display.
+    displayContext = new QObject;
+    displayListener = {&CEmuCpu::NoticeDisplayChange, this};
+
     CClickQueue::Player player;
     player.asleep = [this] { return machine && machine->GetCpuState() == CCpu::Sleeping; };
     player.press = [this](int code) { PressKey(code); };
@@ -493,9 +498,6 @@ QImage CEmuCpu::ComposeLCD(double ratio)
 void CEmuCpu::SetDisplayChangedCallback(std::function<void()> callback)
 {
     displayChanged = std::move(callback);
-    if (!displayContext)
-        displayContext = new QObject;
-    displayListener = {&CEmuCpu::NoticeDisplayChange, this};
     if (!machine)
         return;
     CLCDRam& lcd = machine->Cpu().LCDRam();

@@ -2,6 +2,7 @@
 
 #include <CIce.h>
 #include <HostClock.h>
+#include <OutputFile.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -820,6 +821,11 @@ Result ReadFile(const QString& path, QByteArray* bytes)
             QStringLiteral("larger than any machine state (%1 bytes at most)").arg(kMaxFileBytes));
     *bytes = data;
     return Result{};
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return outputfile::WriteFile(path, bytes, error);
 }
 
 } // namespace machinestate

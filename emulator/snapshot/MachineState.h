@@ -144,5 +144,9 @@ Result Load(const QByteArray& bytes, CIce& ice, RunTotals* run);
 
 // A file's bytes (regular files only, at most kMaxFileBytes).
 Result ReadFile(const QString& path, QByteArray* bytes);
+// Writes the bytes as every output is written (outputfile::OutputFile: a
+// regular file atomically, a FIFO or a device in place, a link to what it
+// names); on failure the previous file stays and *error says why.
+bool WriteFile(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace machinestate
