@@ -33,8 +33,19 @@ CH_SUPR         = 0x0E      ; superscript r (radians)
 CH_SUPG         = 0x0F      ; superscript g (grads)
 CH_FRAC         = 0x10      ; the bar between the parts of a fraction
 CH_TO           = 0x11      ; a small right triangle: a conversion's "to"
-CH_MU           = 0x12      ; 0x12..0x1D: the letters and signs of the
-CH_MIDDOT       = 0x1D      ; constants and conversions, the integral, sum
+CH_MU           = 0x12      ; the letters and signs of the constants and
+CH_HBAR         = 0x13      ; the conversions (calctab.s)
+CH_EPSILON      = 0x14
+CH_PHI          = 0x15
+CH_ALPHA        = 0x16
+CH_LAMBDA       = 0x17
+CH_GAMMA        = 0x18
+CH_SIGMA        = 0x19
+CH_INFINITY     = 0x1A
+CH_INTEGRAL     = 0x1B      ; the integral and the sum
+CH_SUM          = 0x1C
+CH_MIDDOT       = 0x1D
+CH_BUSY         = 0x1E      ; the busy mark (calculus.s)
 BIG_DOT_WIDTH   = 3
 
         .align 256
