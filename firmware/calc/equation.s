@@ -672,9 +672,8 @@ eq_sort_next:
 ; first and kept when f keeps its sign there (the root still ahead); the
 ; first that does not ends the triple steps. They stop when a step does
 ; not change x or turns back (the last digit's rounding), at most
-; EQ_NEWTON steps. The other two are the roots
-; of the quadratic x² + (p + x1) x + (q + (p + x1) x1) left by dividing
-; the root out.
+; EQ_NEWTON steps. The other two are the roots of the quadratic left by
+; dividing the root out (its coefficients as eq_cub_found says).
 EQ_NEWTON       = 60
 EQC_P           = EQS_W0
 EQC_Q           = EQS_W1
