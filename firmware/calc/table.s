@@ -14,7 +14,7 @@
 ;
 ; The rows are computed when they are shown (three evaluations per key),
 ; so nothing but the three values and the top row is kept. The file lies in
-; the third page (LCALL and LJMP to the calculator).
+; the second page, beside equation.s (LCALL and LJMP to the calculator).
 ;
 ; RAM: bank TB_BANK: f(x)'s tokens while the prompts use the entry; bank
 ; TB_VBANK: Start, End, Step, X kept, the row's x, and the state.

@@ -437,6 +437,8 @@ TEST_F(Equation, CubicRootsAgainstMpc)
         {"1", "-1", "1", "-1"},     {"3", "0", "5", "1"},    {"-1", "2", "7", "-3.5"},
         {"1", "0", "0", "0"},       {"1", "1e3", "1", "-1"}, {"0.5", "-0.25", "2", "9"},
         {"1", "-3", "3", "-1.001"}, {"4", "0", "-3", "-1"},  {"1e-10", "1", "1", "1e-3"},
+        {"1", "0", "0", "-1e6"},    {"1", "0", "0", "1e-9"}, {"1e-6", "0", "0", "-1e20"},
+        {"1", "-1e4", "1", "-1e4"},
     };
     for (const auto& q : cubics) {
         bool nearTie = false;
@@ -711,6 +713,8 @@ TEST_F(Modes, KeyEventsWithinTheirBudget)
         {"Menu 5 2 1 Equ Neg 6 Equ 1 1 Equ Neg 6 Dot 0 0 1", "Equ"},
         {"Menu 5 2 1 x10 Neg 1 0 Equ 1 Equ 1 Equ 1 x10 Neg 3", "Equ"},
         {"Menu 5 2 1 Equ 1 x10 3 Equ 1 Equ Neg 1", "Equ"},
+        {"Menu 5 2 1 Equ 0 Equ 0 Equ Neg 1 x10 6", "Equ"},
+        {"Menu 5 2 1 Equ Neg 1 x10 4 Equ 1 Equ Neg 1 x10 4", "Equ"},
         {"Menu 5 4 2 Equ 1 Equ Neg 1 Equ 8 Equ Neg 3 Equ Neg 1 Equ 2 Equ Neg 1 1 Equ Neg 2 Equ 1 "
          "Equ "
          "2 Equ Neg 3",
