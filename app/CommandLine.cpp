@@ -56,7 +56,11 @@ tCommandLine::tCommandLine()
             QStringLiteral("FILE")),
       fresh(QStringLiteral("fresh"),
             QStringLiteral("Start cold: ignore the memory kept from the last run (it is "
-                           "replaced when the window closes)."))
+                           "replaced when the window closes).")),
+      log(QStringLiteral("log"),
+          QStringLiteral("Write the machine's and the window's diagnostic lines to the terminal "
+                         "(the logging category kv9.emulator; QT_LOGGING_RULES turns them on "
+                         "too)."))
 {
     parser.setApplicationDescription(
         QStringLiteral("The KV-9 Ultra calculator on the desktop. The calculator keeps its "
@@ -67,6 +71,7 @@ tCommandLine::tCommandLine()
     parser.addVersionOption();
     parser.addOption(image);
     parser.addOption(fresh);
+    parser.addOption(log);
 }
 
 QStringList WithoutQtOptions(const QStringList& arguments)

@@ -1,6 +1,6 @@
 // kv9emu's command line:
 //
-//   kv9emu [--image FILE] [--fresh]
+//   kv9emu [--image FILE] [--fresh] [--log]
 //   kv9emu --help | --help-all | --version
 //
 // It is read before the application object exists (that needs a display),
@@ -22,6 +22,7 @@ struct tCommandLine
     QCommandLineParser parser;
     QCommandLineOption image;
     QCommandLineOption fresh;
+    QCommandLineOption log;
 };
 
 // The arguments (the program's name first) without Qt's own options and

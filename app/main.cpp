@@ -2,7 +2,7 @@
 // exists), then the application object and the main window, whose
 // constructor starts the emulated calculator; tear-down in reverse order.
 //
-//   kv9emu [--image FILE] [--fresh]
+//   kv9emu [--image FILE] [--fresh] [--log]
 //   kv9emu --help | --version
 #include "CommandLine.h"
 #include "mainwindow.h"
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QLibrary>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
@@ -56,6 +57,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "kv9emu: %s\nTry \"kv9emu --help\".\n", qUtf8Printable(problem));
         return 2;
     }
+    // The diagnostic lines are for developers: off unless --log asks for
+    // them (QT_LOGGING_RULES, read after these rules, may turn them on too).
+    if (!commandLine.parser.isSet(commandLine.log))
+        QLoggingCategory::setFilterRules(QStringLiteral("kv9.emulator.debug=false"));
     if (commandline::AsksForText(commandLine)) {
         // Prints the text and exits.
         QCoreApplication application(argc, argv);

@@ -4,6 +4,7 @@
 #include "DebugLog.h"
 #include "HostClock.h"
 #include "ImageButton.h"
+#include "KeyHelp.h"
 #include "KeyLegends.h"
 #include "KeyTable.h"
 #include "KeyText.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,7 +33,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -123,6 +127,13 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
 
     m_lcdLabel = new QLabel(this, Qt::SubWindow);
     PlaceLcdLabel();
+    m_pendingLabel = new QLabel(this);
+    m_pendingLabel->setObjectName(QStringLiteral("pendingName"));
+    m_pendingLabel->setAlignment(Qt::AlignCenter);
+    m_pendingLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: #ffffff; background: #404a5a; border-radius: 3px; padding: 0 4px; }"));
+    m_pendingLabel->hide();
+    PlacePendingLabel();
 
     m_lcdTimer = new QTimer(this);
     connect(m_lcdTimer, &QTimer::timeout, this, &MainWindow::RefreshLCDWindow);
@@ -256,6 +267,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     SetBtnLocation();
     RefreshBtnsImage();
     PlaceLcdLabel();
+    PlacePendingLabel();
     // Window systems that report no frame drag get the snap a moment after
     // the last resize; during a reported drag it waits for the release.
     if (m_snapTimer)
@@ -266,7 +278,7 @@ void MainWindow::SnapWidth()
 {
     if (m_resizeState != 0 || isMaximized() || isFullScreen() || width() == m_scaledWidth)
         return;
-    resize(m_scaledWidth, m_scaledHeight);
+    ResizeKeepingFrame(QSize(m_scaledWidth, m_scaledHeight));
     update();
 }
 
@@ -281,10 +293,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             if (previous == 3) {
                 // The frame drag changed the height: give the window the
                 // faceplate's aspect ratio again.
-                resize(m_scaledWidth, m_scaledHeight);
+                ResizeKeepingFrame(QSize(m_scaledWidth, m_scaledHeight));
                 m_scaledRatio = m_scaledHeight / double(kFaceplateHeight);
                 SetBtnLocation();
                 PlaceLcdLabel();
+                PlacePendingLabel();
                 update();
                 LOG() << m_resizeState;
             }
@@ -349,6 +362,13 @@ void MainWindow::RestoreSettings()
     const QSize size = settings.value(kSizeKey).toSize();
     if (size.isValid())
         resize(size.boundedTo(maximumSize()).expandedTo(minimumSize()));
+    // The window fits the screen's available height whatever the display
+    // scale: made smaller where it would not, the aspect kept.
+    const QSize fitted = FittedSize(height());
+    if (fitted.height() < height()) {
+        setMinimumSize(fitted.boundedTo(minimumSize()));
+        resize(fitted);
+    }
     const QVariant place = settings.value(kPositionKey);
     if (place.isValid()) {
         const QRect wanted(place.toPoint(), this->size());
@@ -385,16 +405,31 @@ void MainWindow::BuildContextMenu()
         action->setObjectName(name);
         return action;
     };
-    add(m_contextMenu, "copyScreen", tr("Copy screen"), &MainWindow::CopyScreen);
+    // The shortcuts work with the menu closed, in both key maps: the
+    // actions belong to the window too.
+    auto shortcut = [this](QAction* action, const QList<QKeySequence>& keys) {
+        action->setShortcuts(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        addAction(action);
+        return action;
+    };
+    shortcut(add(m_contextMenu, "copyScreen", tr("Copy screen"), &MainWindow::CopyScreen),
+             {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_C)});
     QMenu* shots = m_contextMenu->addMenu(tr("Save screenshot..."));
     shots->setObjectName("saveScreenshot");
-    add(shots, "saveLcdFullSize", tr("LCD at full size (770 x 312)..."),
-        [this] { AskSaveScreenshot(Shot::LcdFullSize); });
+    shortcut(add(shots, "saveLcdFullSize", tr("LCD at full size (770 x 312)..."),
+                 [this] { AskSaveScreenshot(Shot::LcdFullSize); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_S)});
     add(shots, "saveLcdAsShown", tr("LCD as shown..."),
         [this] { AskSaveScreenshot(Shot::LcdAsShown); });
     add(shots, "saveWindow", tr("Whole window..."), [this] { AskSaveScreenshot(Shot::Window); });
-    add(m_contextMenu, "copyResult", tr("Copy result"), &MainWindow::CopyResultOrSay);
-    add(m_contextMenu, "paste", tr("Paste"), &MainWindow::PasteClipboard);
+    shortcut(
+        add(m_contextMenu, "copyResult", tr("Copy result"), [this] { CopyResultOrSay(false); }),
+        {QKeySequence(Qt::CTRL + Qt::Key_C)});
+    add(m_contextMenu, "copyFullPrecision", tr("Copy full precision"),
+        [this] { CopyResultOrSay(true); });
+    shortcut(add(m_contextMenu, "paste", tr("Paste"), &MainWindow::PasteClipboard),
+             {QKeySequence(Qt::CTRL + Qt::Key_V)});
     m_contextMenu->addSeparator();
 
     QMenu* maps = m_contextMenu->addMenu(tr("Key map"));
@@ -419,12 +454,21 @@ void MainWindow::BuildContextMenu()
         action->setData(percent);
         m_zoomGroup->addAction(action);
     }
+    zoom->addSeparator();
+    shortcut(add(zoom, "zoomIn", tr("Zoom in"), [this] { StepZoom(+1); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_Equal), QKeySequence(Qt::CTRL + Qt::Key_Plus)});
+    shortcut(add(zoom, "zoomOut", tr("Zoom out"), [this] { StepZoom(-1); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_Minus)});
+    shortcut(add(zoom, "zoomStart", tr("Start size"), [this] { SetZoom(100); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_0)});
 
     m_alwaysOnTop = add(m_contextMenu, "alwaysOnTop", tr("Always on top"),
                         [this] { SetAlwaysOnTop(m_alwaysOnTop->isChecked()); });
     m_alwaysOnTop->setCheckable(true);
     m_contextMenu->addSeparator();
     add(m_contextMenu, "resetMemory", tr("Reset memory..."), &MainWindow::AskResetMemory);
+    shortcut(add(m_contextMenu, "help", tr("Help"), &MainWindow::ShowHelp),
+             {QKeySequence(Qt::Key_F1)});
     add(m_contextMenu, "about", tr("About"), [this] {
         setEnabled(false);
         aboutDlg();
@@ -436,9 +480,12 @@ void MainWindow::UpdateMenuChecks()
 {
     for (QAction* action : m_keyMapGroup->actions())
         action->setChecked(action->data().toInt() == int(m_keyMap));
-    // The zoom that gives the window's height, if one does.
-    for (QAction* action : m_zoomGroup->actions())
+    // The zoom that gives the window's height, if one does; those too large
+    // for the screen cannot be chosen.
+    for (QAction* action : m_zoomGroup->actions()) {
         action->setChecked(ZoomHeight(action->data().toInt()) == m_scaledHeight);
+        action->setEnabled(ZoomFits(action->data().toInt()));
+    }
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -526,18 +573,20 @@ void MainWindow::AskSaveScreenshot(Shot shot)
         QMessageBox::warning(this, tr("Save screenshot"), error);
 }
 
-bool MainWindow::CopyResult()
+bool MainWindow::CopyResult(bool fullPrecision)
 {
-    const QString result = m_emu ? m_emu->ResultText() : QString();
+    const QString result = !m_emu          ? QString()
+                           : fullPrecision ? m_emu->ResultText()
+                                           : m_emu->ShownResultText();
     if (result.isEmpty())
         return false;
     QApplication::clipboard()->setText(result);
     return true;
 }
 
-void MainWindow::CopyResultOrSay()
+void MainWindow::CopyResultOrSay(bool fullPrecision)
 {
-    if (!CopyResult())
+    if (!CopyResult(fullPrecision))
         Tell(tr("Copy result"), tr("There is no result to copy: only the built-in firmware's "
                                    "last result (Ans) can be read."));
 }
@@ -587,15 +636,118 @@ void MainWindow::PasteClipboard()
         Tell(tr("Paste"), error);
 }
 
-int MainWindow::ZoomHeight(int percent)
+namespace {
+MainWindow::tAvailableArea& AvailableAreaSource()
 {
-    return int(kFaceplateHeight * percent / 100.0 + 0.5);
+    static MainWindow::tAvailableArea source = [](const QWidget* window) {
+        const QScreen* screen = window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    };
+    return source;
 }
 
-void MainWindow::SetZoom(int percent)
+// The faceplate's width at a height, by the window's rounding rule.
+int WidthAt(int height)
+{
+    return int(MainWindow::kFaceplateWidth * (height / double(MainWindow::kFaceplateHeight)) + 0.5);
+}
+} // namespace
+
+void MainWindow::SetAvailableArea(tAvailableArea area)
+{
+    AvailableAreaSource() = std::move(area);
+}
+
+QRect MainWindow::AvailableArea() const
+{
+    return AvailableAreaSource()(this);
+}
+
+int MainWindow::ZoomHeight(int percent)
+{
+    return int(kMinimumHeight * percent / 100.0 + 0.5);
+}
+
+QSize MainWindow::ZoomSize(int percent)
 {
     const int height = ZoomHeight(percent);
-    resize(int(kFaceplateWidth * GetScaledRatio(height) + 0.5), height);
+    return QSize(WidthAt(height), height);
+}
+
+QSize MainWindow::FrameExtra() const
+{
+    if (!isVisible())
+        return QSize(0, kFrameAllowance);
+    return frameGeometry().size() - geometry().size();
+}
+
+bool MainWindow::ZoomFits(int percent) const
+{
+    const QSize needed = ZoomSize(percent) + FrameExtra();
+    const QSize room = AvailableArea().size();
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+QSize MainWindow::FittedSize(int wantedHeight) const
+{
+    const QSize room = AvailableArea().size() - FrameExtra();
+    int height = qMin(wantedHeight, room.height());
+    while (height > 1 && WidthAt(height) > room.width())
+        --height;
+    height = qMax(height, 1);
+    return QSize(WidthAt(height), height);
+}
+
+void MainWindow::ResizeKeepingFrame(const QSize& size)
+{
+    // Some window managers place a resized window anew from its client
+    // position: the frame is put back where it was.
+    const QPoint frame = frameGeometry().topLeft();
+    resize(size);
+    if (isVisible())
+        QTimer::singleShot(kFrameSettleMs, this, [this, frame] {
+            if (frameGeometry().topLeft() != frame && m_resizeState == 0)
+                move(frame);
+        });
+}
+
+bool MainWindow::SetZoom(int percent)
+{
+    if (!ZoomFits(percent))
+        return false;
+    const QSize size = ZoomSize(percent);
+    if (size.height() < minimumHeight())
+        setMinimumSize(size);
+    resize(size);
+    // The frame stays on the screen: moved up and left as far as needed.
+    const QRect area = AvailableArea();
+    const QRect frame(frameGeometry().topLeft(), size + FrameExtra());
+    const QPoint inside(qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())),
+                        qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));
+    if (inside != frame.topLeft())
+        move(inside);
+    return true;
+}
+
+void MainWindow::StepZoom(int direction)
+{
+    const int height = this->height();
+    int chosen = 0;
+    for (int percent : kZoomPercents) {
+        const int h = ZoomHeight(percent);
+        if (!ZoomFits(percent))
+            continue;
+        if (direction > 0 && h > height) {
+            chosen = percent;
+            break;
+        }
+        if (direction < 0 && h < height)
+            chosen = percent;
+    }
+    if (chosen)
+        SetZoom(chosen);
 }
 
 void MainWindow::SetAlwaysOnTop(bool onTop)
@@ -608,6 +760,65 @@ void MainWindow::SetAlwaysOnTop(bool onTop)
     // Changing the flags hides the window.
     if (shown)
         show();
+}
+
+QString MainWindow::HelpText() const
+{
+    QList<QPair<QString, QString>> shortcuts;
+    for (const QAction* action : actions())
+        if (!action->shortcut().isEmpty())
+            shortcuts << qMakePair(QString(action->text()).remove('&'),
+                                   action->shortcut().toString(QKeySequence::NativeText));
+    return keyhelp::HelpHtml(m_keyMap, shortcuts);
+}
+
+void MainWindow::ShowHelp()
+{
+    if (!m_help) {
+        auto* window = new QDialog(this);
+        window->setObjectName(QStringLiteral("helpWindow"));
+        window->setWindowTitle(tr("KV-9 Ultra Emulator: help"));
+        auto* layout = new QVBoxLayout(window);
+        m_help = new QTextBrowser(window);
+        m_help->setObjectName(QStringLiteral("helpText"));
+        layout->addWidget(m_help);
+        const QRect area = AvailableArea();
+        window->resize(qMin(640, area.width()), qMin(720, area.height() - kFrameAllowance));
+    }
+    m_help->setHtml(HelpText());
+    QWidget* window = m_help->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindow::ShowPcKeysOnCaps(bool shown)
+{
+    if (shown == !m_capCaptions.isEmpty())
+        return;
+    qDeleteAll(m_capCaptions);
+    m_capCaptions.clear();
+    if (!shown)
+        return;
+    for (int id = 1; id <= kKeyCount; ++id) {
+        const QString caption = keyhelp::CapCaption(id, m_keyMap);
+        if (caption.isEmpty() || !m_keyButtons[id - 1])
+            continue;
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(QStringLiteral("pcKeyCaption%1").arg(id));
+        label->setAlignment(Qt::AlignCenter);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(QStringLiteral("QLabel { color: #000000; background: rgba(255, 236, "
+                                            "140, 225); border-radius: 2px; }"));
+        QFont font = label->font();
+        font.setPixelSize(qMax(8, GetScaledValue(34)));
+        label->setFont(font);
+        const QRect cap = m_keyButtons[id - 1]->geometry();
+        label->adjustSize();
+        label->move(cap.center() - QPoint(label->width() / 2, label->height() / 2));
+        label->show();
+        m_capCaptions << label;
+    }
 }
 
 void MainWindow::ResetMemory()
@@ -722,6 +933,8 @@ void MainWindow::ClickPcKey(int code)
 void MainWindow::SetKeyMap(keymap::Layout layout)
 {
     ReleaseHeldPcKeys();
+    m_typist.Reset();
+    ShowPendingName();
     m_keyMap = layout;
     RefreshKeyTooltips();
     UpdateMenuChecks();
@@ -729,14 +942,11 @@ void MainWindow::SetKeyMap(keymap::Layout layout)
 
 void MainWindow::RefreshKeyTooltips()
 {
-    for (int id = 1; id <= kKeyCount; ++id) {
-        QString tip = keylegend::Functions(id);
-        const QString pcKeys = keymap::PcKeysOf(m_keyMap, id);
-        tip += "\n" + (pcKeys.isEmpty() ? tr("No PC key in the %1 map").arg(keymap::Name(m_keyMap))
-                                        : tr("PC key: %1").arg(pcKeys));
+    for (int id = 1; id <= kKeyCount; ++id)
         if (ImageButton* button = m_keyButtons[id - 1])
-            button->setToolTip(tip);
-    }
+            button->setToolTip(keyhelp::Tooltip(id, m_keyMap));
+    if (m_help)
+        m_help->setHtml(HelpText());
 }
 
 namespace {
@@ -758,51 +968,50 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         m_menuKeyDown = true;
         return;
     }
-    if (m_keyMap == keymap::Layout::PC && !event->isAutoRepeat()) {
-        if (event->matches(QKeySequence::Copy)) {
-            CopyResultOrSay();
-            return;
-        }
-        if (event->matches(QKeySequence::Paste)) {
-            PasteClipboard();
-            return;
-        }
+    if (event->key() == Qt::Key_Control) {
+        ShowPcKeysOnCaps(true);
+        return;
     }
     const quint32 pcKey = PcKeyId(event);
     if (event->isAutoRepeat()) {
+        const auto held = m_heldPcKeys.constFind(pcKey);
+        const int heldCode =
+            held != m_heldPcKeys.constEnd() && held->size() == 1 ? held->first() : 0;
         // A held key acts once; the cursor pad repeats as clicks, each once
         // the one before has been played and the key has been up as long as
         // it was held, so that the firmware sees every one and no queue
         // builds up behind a fast repeat.
-        const auto held = m_heldPcKeys.constFind(pcKey);
-        if (held != m_heldPcKeys.constEnd() && keymap::RepeatsWhenHeld(*held) && m_emu &&
-            !m_emu->KeysPending() &&
+        if (keymap::RepeatsWhenHeld(heldCode) && m_emu && !m_emu->KeysPending() &&
             HostClock::Counter() - m_lastPcClick >= HostClock::Frequency() * kTypedKeyMs / 1000) {
             m_lastPcClick = HostClock::Counter();
-            m_lastTypedCode = *held;
-            m_emu->ProcessBtnKey(*held);
+            m_lastTypedCode = heldCode;
+            m_emu->ProcessBtnKey(heldCode);
         }
         return;
     }
+    if (m_keyMap == keymap::Layout::PC &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+        TypePcCharacter(event, pcKey))
+        return;
     const int code = keymap::CodeOf(m_keyMap, event->key(), event->modifiers());
     if (code != 0) {
-        m_heldPcKeys.insert(pcKey, code);
-        ClickPcKey(code);
+        if (m_keyMap == keymap::Layout::PC)
+            PressPcTableKey(pcKey, code);
+        else
+            PressPcKeys(pcKey, {code});
         return;
     }
     LOG() << event->key();
-    // Without the system-menu message the about box is on F1, the help key
-    // of this desktop; F1 is no calculator key.
-    if (!platform::kHasSystemMenuMessage && event->key() == Qt::Key_F1) {
-        setEnabled(false);
-        aboutDlg();
-    }
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
+    if (event->key() == Qt::Key_Control) {
+        ShowPcKeysOnCaps(false);
+        return;
+    }
     if (event->key() == Qt::Key_Menu && m_menuKeyDown) {
         m_menuKeyDown = false;
         OpenContextMenuFromKeyboard();
@@ -811,26 +1020,120 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     const auto held = m_heldPcKeys.find(PcKeyId(event));
     if (held == m_heldPcKeys.end())
         return;
-    const int code = *held;
+    const QVector<int> codes = *held;
     m_heldPcKeys.erase(held);
     // Another PC key that presses the same calculator key still holds it.
-    if (!m_heldPcKeys.values().contains(code))
-        onGroupButtonReleased(code);
+    for (int code : codes) {
+        bool stillHeld = false;
+        for (const QVector<int>& other : qAsConst(m_heldPcKeys))
+            stillHeld = stillHeld || other.contains(code);
+        if (!stillHeld)
+            onGroupButtonReleased(code);
+    }
 }
 
 void MainWindow::ReleaseHeldPcKeys()
 {
-    const QList<int> codes = m_heldPcKeys.values();
+    const QList<QVector<int>> held = m_heldPcKeys.values();
     m_heldPcKeys.clear();
+    for (const QVector<int>& codes : held)
+        for (int code : codes)
+            onGroupButtonReleased(code);
+}
+
+void MainWindow::PressPcKeys(quint32 pcKey, const QVector<int>& codes)
+{
+    if (codes.isEmpty())
+        return;
+    m_heldPcKeys.insert(pcKey, codes);
     for (int code : codes)
-        onGroupButtonReleased(code);
+        ClickPcKey(code);
+}
+
+namespace {
+// The character a PC key types: its text, or for a key event that carries
+// none (a synthesized one) the character of its Qt key, a letter in lower
+// case unless Shift is held. The keypad's separator is the decimal point
+// whatever the layout prints on it.
+QChar TypedCharacter(const QKeyEvent* event)
+{
+    if ((event->modifiers() & Qt::KeypadModifier) &&
+        (event->key() == Qt::Key_Comma || event->key() == Qt::Key_Period))
+        return QLatin1Char('.');
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace())
+        return text.at(0);
+    if (!text.isEmpty() || !keymap::IsTextKey(event->key()))
+        return QChar();
+    const QChar c(event->key());
+    return (event->modifiers() & Qt::ShiftModifier) ? c : c.toLower();
+}
+} // namespace
+
+bool MainWindow::TypePcCharacter(QKeyEvent* event, quint32 pcKey)
+{
+    const QChar c = TypedCharacter(event);
+    if (c.isNull())
+        return false;
+    const keytext::Keys typed = m_typist.Feed(c);
+    if (!typed.ok())
+        LOG() << "nothing to type for" << QString(c);
+    PressPcKeys(pcKey, typed.codes);
+    ShowPendingName();
+    return true;
+}
+
+void MainWindow::PressPcTableKey(quint32 pcKey, int code)
+{
+    if (!m_typist.Pending().isEmpty()) {
+        if (code == keys::kDel || code == keys::kAC) {
+            if (code == keys::kDel)
+                m_typist.DropLast();
+            else
+                m_typist.Cancel();
+            ShowPendingName();
+            return;
+        }
+    }
+    // What waits is typed as it stands, then the key; what follows starts
+    // afresh (after = or a cursor move no number is being typed).
+    QVector<int> codes = m_typist.Finish().codes;
+    codes.append(code);
+    m_typist.Reset();
+    PressPcKeys(pcKey, codes);
+    ShowPendingName();
+}
+
+void MainWindow::ShowPendingName()
+{
+    if (!m_pendingLabel)
+        return;
+    const QString pending = m_typist.Pending();
+    m_pendingLabel->setText(pending);
+    m_pendingLabel->setVisible(!pending.isEmpty());
+    if (!pending.isEmpty())
+        m_pendingLabel->raise();
+}
+
+void MainWindow::PlacePendingLabel()
+{
+    // Over the faceplate between the LCD window and the top row of keys.
+    if (!m_pendingLabel)
+        return;
+    const QRect area = GetBtnRect(kPendingNameArea);
+    m_pendingLabel->setGeometry(area);
+    QFont font = m_pendingLabel->font();
+    font.setPixelSize(qMax(8, area.height() * 2 / 3));
+    m_pendingLabel->setFont(font);
 }
 
 void MainWindow::changeEvent(QEvent* event)
 {
     // Keys held when the window loses the keyboard never see their release.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         ReleaseHeldPcKeys();
+        ShowPcKeysOnCaps(false);
+    }
     QMainWindow::changeEvent(event);
 }
 

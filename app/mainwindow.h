@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QHash>
 #include <QMainWindow>
@@ -25,6 +26,7 @@
 
 #include "CEmuCpu.h"
 #include "KeyMap.h"
+#include "KeyText.h"
 
 class ImageButton;
 class QAction;
@@ -32,6 +34,7 @@ class QActionGroup;
 class QButtonGroup;
 class QLabel;
 class QMenu;
+class QTextBrowser;
 class QTimer;
 
 namespace Ui {
@@ -62,12 +65,19 @@ public:
     static constexpr int kMaximumWidth = 2 * kFaceplateWidth;
     static constexpr int kMaximumHeight = 2 * kFaceplateHeight;
     static constexpr tRect kLcdWindow = {80, 375, 770, 312};
+    // Where the letters of a name being typed show, below the LCD window.
+    static constexpr tRect kPendingNameArea = {265, 735, 400, 80};
     static constexpr int kLcdRefreshMs = 10;
     static constexpr int kAboutHeight = 66;
     // How long after the last resize the width snaps where the window system
     // reports no frame drag.
     static constexpr int kSnapDelayMs = 150;
-    static constexpr int kZoomPercents[] = {50, 75, 100, 150, 200};
+    // How long after a resize the window manager has placed the frame.
+    static constexpr int kFrameSettleMs = 100;
+    // Zoom entries, percent of the start size 306 x 671.
+    static constexpr int kZoomPercents[] = {100, 125, 150, 200, 250, 300};
+    // Room kept for the window manager's frame before the window has one.
+    static constexpr int kFrameAllowance = 40;
     // Pasted text is typed one key every this many ms: the click's hold,
     // then as long with every key up.
     static constexpr int kTypedKeyMs = CEmuCpu::kKeyPressMs + CEmuCpu::kKeyGapMs;
@@ -96,14 +106,35 @@ public:
     void CopyScreen();
     QImage Screenshot(Shot shot);
     bool SaveScreenshot(Shot shot, const QString& path, QString* error);
-    // The last result to the clipboard; false when there is none.
-    bool CopyResult();
+    // The last result to the clipboard, as the display shows it or with all
+    // its 16 digits; false when there is none.
+    bool CopyResult(bool fullPrecision = false);
     // Types the text as key clicks, one every kTypedKeyMs (the first at
     // once), or types nothing and says which character it cannot type.
     bool TypeText(const QString& text, QString* error);
-    // The window's height at a zoom (percent of the faceplate's height).
+    // The window's size at a zoom (percent of the start size).
     static int ZoomHeight(int percent);
-    void SetZoom(int percent);
+    static QSize ZoomSize(int percent);
+    // The screen area a window may use (the screen's available geometry,
+    // in its logical pixels); replaceable, for the tests of the fitting.
+    using tAvailableArea = std::function<QRect(const QWidget* window)>;
+    static void SetAvailableArea(tAvailableArea area);
+    QRect AvailableArea() const;
+    // True when the window at this zoom, with its frame, fits the area.
+    bool ZoomFits(int percent) const;
+    // Sizes the window to a zoom entry, keeping the frame on the screen;
+    // false (nothing done) when it does not fit.
+    bool SetZoom(int percent);
+    // The next larger (+1) or smaller (-1) entry that fits.
+    void StepZoom(int direction);
+    // The largest size with the faceplate's aspect ratio, at most `wanted`'s
+    // height, whose frame fits the area.
+    QSize FittedSize(int wantedHeight) const;
+    // The help window (F1): the key maps and the keys' functions.
+    void ShowHelp();
+    QString HelpText() const;
+    // Holding Ctrl shows each key's PC key on its cap.
+    void ShowPcKeysOnCaps(bool shown);
     void SetAlwaysOnTop(bool onTop);
     void ResetMemory();
 
@@ -140,7 +171,7 @@ private slots:
     void SnapWidth();
     void TypeNextKey();
     void PasteClipboard();
-    void CopyResultOrSay();
+    void CopyResultOrSay(bool fullPrecision);
     void AskSaveScreenshot(Shot shot);
     void AskResetMemory();
 
@@ -167,8 +198,21 @@ private:
     void UpdateMenuChecks();
     void RefreshKeyTooltips();
     void RestoreSettings();
+    // Margins of the window manager's frame (an allowance before it exists).
+    QSize FrameExtra() const;
+    // Resizes keeping the frame's top-left corner where it is.
+    void ResizeKeepingFrame(const QSize& size);
     void SaveSettings() const;
     void ReleaseHeldPcKeys();
+    // The PC map: a key that stands for a character goes through the
+    // converter; false for any other key.
+    bool TypePcCharacter(QKeyEvent* event, quint32 pcKey);
+    // A key of the PC map's table (Enter, the arrows, ...): what waits to
+    // become a name is typed first; Backspace and Escape take it back.
+    void PressPcTableKey(quint32 pcKey, int code);
+    void PressPcKeys(quint32 pcKey, const QVector<int>& codes);
+    void ShowPendingName();
+    void PlacePendingLabel();
     void Tell(const QString& title, const QString& text);
 
     Ui::MainWindow* ui;
@@ -184,10 +228,16 @@ private:
     int32_t m_resizeState; // 0 idle, 1 frame button pressed, 3 resized while held
     QPixmap m_scaledFaceplate;
 
-    keymap::Layout m_keyMap = keymap::Layout::Classic;
-    // The calculator key each held PC key pressed, by the PC key's scan
-    // code: its release releases that key whatever the modifiers did since.
-    QHash<quint32, int> m_heldPcKeys;
+    keymap::Layout m_keyMap = keymap::Layout::PC;
+    // The calculator keys each held PC key pressed, by the PC key's scan
+    // code: its release releases them whatever the modifiers did since.
+    QHash<quint32, QVector<int>> m_heldPcKeys;
+    // The PC map's typed characters, read as names; the letters of a name
+    // not yet whole are shown over the faceplate below the LCD.
+    keytext::Typist m_typist{keymap::MnemonicOf};
+    QLabel* m_pendingLabel = nullptr;
+    QTextBrowser* m_help = nullptr;
+    QList<QLabel*> m_capCaptions;
     // The last click typed on the PC keyboard or pasted, and its HostClock
     // reading: the same key again waits until the firmware has seen it up.
     int64_t m_lastPcClick = 0;

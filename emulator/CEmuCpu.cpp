@@ -415,18 +415,29 @@ void CEmuCpu::ResetMemory()
 
 QString CEmuCpu::ResultText() const
 {
+    uint8_t bank0[calcresult::kBank0SetupBytes];
+    return ReadBank0(bank0) ? calcresult::AnsText(bank0) : QString();
+}
+
+QString CEmuCpu::ShownResultText() const
+{
+    uint8_t bank0[calcresult::kBank0SetupBytes];
+    return ReadBank0(bank0) ? calcresult::ShownAnsText(bank0) : QString();
+}
+
+bool CEmuCpu::ReadBank0(uint8_t* bank0) const
+{
     if (!machine)
-        return QString();
+        return false;
     // A consistent look at bank 0: the worker loop waits between two passes.
     const bool paused = machine->PauseLoop();
-    int32_t cells[calcresult::kBank0Bytes];
-    machine->ReadDataRam(cells, 0, 0, calcresult::kBank0Bytes);
+    int32_t cells[calcresult::kBank0SetupBytes];
+    machine->ReadDataRam(cells, 0, 0, calcresult::kBank0SetupBytes);
     if (paused)
         machine->ResumeLoop();
-    uint8_t bank0[calcresult::kBank0Bytes];
-    for (int k = 0; k < calcresult::kBank0Bytes; ++k)
+    for (int k = 0; k < calcresult::kBank0SetupBytes; ++k)
         bank0[k] = uint8_t(cells[k] & 0xFF);
-    return calcresult::AnsText(bank0);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

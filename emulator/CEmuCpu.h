@@ -128,6 +128,9 @@ public:
     // "46", "-0.3333333333333333", "1.219326311126353E17"); an empty
     // string for another program or while the signature is not intact.
     QString ResultText() const;
+    // The last result as the display shows it, in the setup's number format
+    // (calcresult::ShownText: "5.105170186"); empty as ResultText is.
+    QString ShownResultText() const;
 
     // The LCD picture: the cell table is built once, then every refresh
     // decodes display RAM and paints the enabled cells that are on.
@@ -150,6 +153,8 @@ public:
     bool HasSavedDataMemory() const { return savedDataMemory != nullptr; }
 
 private:
+    // Bank 0 from 0x80 up to the setup (calcresult::kBank0SetupBytes).
+    bool ReadBank0(uint8_t* bank0) const;
     void Start(bool callerDriven);
     void RestartKeepingRam();
     void SaveDataRam();

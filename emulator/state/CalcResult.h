@@ -30,4 +30,22 @@ QString NumberText(const uint8_t* number);
 // Ans as text when the signature holds, else an empty string.
 QString AnsText(const uint8_t* bank0);
 
+// Bank 0 from 0x80 up to the number format at 0xFB: what ShownAnsText reads.
+constexpr int kBank0SetupBytes = 0x7C;
+
+// The number format of the setup (bank 0, 0xFB): 0 Norm, 0x10 + f Fix f
+// (f 0..9), 0x20 + s Sci s (s 1..10, 0 for 10).
+//
+// A library number as the display shows it in that format, rounded half
+// away from zero to the digits shown: Norm 10 significant digits, trailing
+// zeros dropped, plain from 1e-9 up to below 1e10, else a mantissa and an
+// exponent ("1.234567891E12"); Fix f with f places, as many as 10 digits
+// leave (Norm from 1e10 on); Sci s with s significant digits, trailing zeros
+// kept, always an exponent. Empty for bytes that are not a valid number, or
+// when rounding carries beyond 9.999999999E99.
+QString ShownText(const uint8_t* number, uint8_t format);
+
+// Ans as the display shows it when the signature holds, else empty.
+QString ShownAnsText(const uint8_t* bank0WithSetup);
+
 } // namespace calcresult

@@ -68,6 +68,11 @@ QString CEmuCpu::ResultText() const
     return fake::Log().result;
 }
 
+QString CEmuCpu::ShownResultText() const
+{
+    return fake::Log().shownResult;
+}
+
 void CEmuCpu::ResetMemory()
 {
     ++fake::Log().memoryResets;

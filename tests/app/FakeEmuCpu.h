@@ -16,8 +16,8 @@ struct tControllerLog
     int memoryResets = 0;
     // What KeysPending answers: a click still held or waiting.
     bool keysPending = false;
-    // What ResultText answers.
-    QString result;
+    // What ResultText and ShownResultText answer.
+    QString result, shownResult;
     int destroyed = 0;
     int paints = 0;
     QSize lastPicture;

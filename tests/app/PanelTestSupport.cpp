@@ -1,5 +1,7 @@
 #include "PanelTestSupport.h"
 
+#include "mainwindow.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -35,6 +37,12 @@ void EnsureApplication()
     static char* argv[] = {name, nullptr};
     auto* application = new QApplication(argc, argv);
     application->setQuitOnLastWindowClosed(false);
+    UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+void UseScreenArea(const QRect& area)
+{
+    MainWindow::SetAvailableArea([area](const QWidget*) { return area; });
 }
 
 void ClearSettings()

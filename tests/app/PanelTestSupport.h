@@ -2,12 +2,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QRect>
 #include <QStringList>
 
 namespace paneltest {
 
 // Creates the one QApplication of the test program (offscreen) on first use.
 void EnsureApplication();
+
+// The screen area the windows may use from now on (logical pixels): a
+// 1280 x 1024 screen unless a test says otherwise.
+void UseScreenArea(const QRect& area);
 
 // Forgets what earlier windows of the test program kept in the settings.
 void ClearSettings();

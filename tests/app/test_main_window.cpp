@@ -313,7 +313,16 @@ TEST_F(PanelWindow, ClosingTheWindowEndsTheEventLoop)
 
 // Keys -----------------------------------------------------------------------
 
-using PanelKeys = PanelWindow;
+// The keys as the window's first mapping (Classic) drives them.
+class PanelKeys : public PanelWindow
+{
+protected:
+    void SetUp() override
+    {
+        PanelWindow::SetUp();
+        window->SetKeyMap(keymap::Layout::Classic);
+    }
+};
 
 TEST_F(PanelKeys, MappingTableOfThePcKeyboard)
 {
@@ -451,7 +460,7 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
                        {Qt::Key_F8, keys::kMul, Qt::NoModifier},
                        {Qt::Key_Minus, keys::kTan, Qt::NoModifier},
                        {Qt::Key_C, keys::kCalc, Qt::ShiftModifier}, // upper case is the same key
-                       {Qt::Key_C, keys::kCalc, Qt::ControlModifier},
+                       {Qt::Key_C, keys::kCalc, Qt::AltModifier},
                        {Qt::Key_C, keys::kCalc, Qt::NoModifier}};
     // One case every 100 ms: the same key again sooner waits its turn.
     HostClock::UseVirtualClock();
@@ -470,6 +479,13 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
     QTest::keyClick(window.get(), Qt::Key_Asterisk, Qt::ShiftModifier);
     EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kShift, keys::kOn}));
     HostClock::UseHostClock();
+    // Ctrl+C is the window's Copy result in this map too, no key.
+    fake::Log().keys.clear();
+    fake::Log().shownResult = "42";
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(window.get(), &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "42");
+    EXPECT_TRUE(fake::Log().keys.empty());
 }
 
 TEST_F(PanelKeys, UnmappedKeyIsOnlyLogged)
@@ -597,12 +613,11 @@ tAboutSeen OpenAbout(MainWindow* window, const std::function<void()>& open,
     return seen;
 }
 
-TEST_F(PanelAbout, F1OpensTheBoxAtTheWindowWithTheWindowDisabled)
+TEST_F(PanelAbout, TheMenuOpensTheBoxAtTheWindowWithTheWindowDisabled)
 {
-    paneltest::DebugLog log;
     const int paintsBefore = fake::Log().paints;
     const tAboutSeen seen = OpenAbout(
-        window.get(), [&] { QTest::keyClick(window.get(), Qt::Key_F1); },
+        window.get(), [&] { window->ContextMenu()->findChild<QAction*>("about")->trigger(); },
         [](aboutDialog* dialog) {
             QTest::qWait(50); // the LCD keeps refreshing meanwhile
             QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton"), Qt::LeftButton);
@@ -626,9 +641,6 @@ TEST_F(PanelAbout, F1OpensTheBoxAtTheWindowWithTheWindowDisabled)
 
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(window->findChild<aboutDialog*>(), nullptr);
-    // F1 is no calculator key: its debug line stays, nothing reaches the
-    // controller.
-    EXPECT_TRUE(log.Lines().contains(QString::number(int(Qt::Key_F1))));
     EXPECT_TRUE(fake::Log().keys.empty());
     // The window takes keys again.
     QTest::keyClick(window.get(), Qt::Key_3);
@@ -705,9 +717,11 @@ void ClickPcKey(QWidget* window, const tPcKeyEvent& pc)
 
 using PanelKeyMaps = PanelWindow;
 
-TEST_F(PanelKeyMaps, ClassicIsTheDefaultAndIsTheMappingTable)
+// A new user types in the PC map; the Classic map is the window's first
+// mapping table.
+TEST_F(PanelKeyMaps, PcIsTheDefaultAndClassicIsTheMappingTable)
 {
-    EXPECT_EQ(window->KeyMap(), keymap::Layout::Classic);
+    EXPECT_EQ(window->KeyMap(), keymap::Layout::PC);
     for (const keymap::tPcKey& key : keymap::Table(keymap::Layout::Classic))
         EXPECT_EQ(MainWindow::GetKeyBtnId(key.qtKey), key.code) << key.label;
     EXPECT_EQ(keymap::Table(keymap::Layout::Classic).count, 40);
@@ -727,7 +741,7 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
         {Qt::Key_5, Qt::KeypadModifier, kDigit5},
         {Qt::Key_9, Qt::NoModifier, kDigit9},
         {Qt::Key_Period, Qt::NoModifier, kDot},
-        {Qt::Key_Comma, Qt::KeypadModifier, kDot},
+        {Qt::Key_Comma, Qt::KeypadModifier, kDot}, // the keypad's separator
         {Qt::Key_Plus, Qt::ShiftModifier, kAdd},
         {Qt::Key_Minus, Qt::NoModifier, kSub},
         {Qt::Key_Asterisk, Qt::ShiftModifier, kMul},
@@ -746,24 +760,20 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
         {Qt::Key_Right, Qt::NoModifier, kRight},
         {Qt::Key_Up, Qt::NoModifier, kUp},
         {Qt::Key_Down, Qt::NoModifier, kDown},
-        {Qt::Key_S, Qt::NoModifier, kSin},
-        {Qt::Key_C, Qt::ShiftModifier, kCos},
-        {Qt::Key_T, Qt::NoModifier, kTan},
-        {Qt::Key_L, Qt::NoModifier, kLn},
         {Qt::Key_G, Qt::NoModifier, kLogXY},
         {Qt::Key_V, Qt::NoModifier, kSqrt},
         {Qt::Key_Q, Qt::NoModifier, kPowX2},
         {Qt::Key_I, Qt::NoModifier, kInv},
-        {Qt::Key_E, Qt::NoModifier, kX10},
         {Qt::Key_N, Qt::NoModifier, kNeg},
-        {Qt::Key_A, Qt::NoModifier, kAns},
         {Qt::Key_M, Qt::NoModifier, kMPlus},
-        {Qt::Key_R, Qt::NoModifier, kRCL},
         {Qt::Key_H, Qt::NoModifier, kShift},
         {Qt::Key_Alt, Qt::AltModifier, kAlpha},
         {Qt::Key_Home, Qt::NoModifier, kOn},
         {Qt::Key_Apostrophe, Qt::NoModifier, kDMS},
         {Qt::Key_X, Qt::NoModifier, kVarX},
+        // Letters that start no name act at once; those that do wait (below).
+        {Qt::Key_F, Qt::NoModifier, kFrac},
+        {Qt::Key_U, Qt::NoModifier, kSum},
     };
     quint32 scanCode = 10;
     HostClock::UseVirtualClock(); // one case every 100 ms
@@ -777,7 +787,7 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
     // The PC's Shift types the shifted characters and presses nothing; a
     // letter with Ctrl is a shortcut, not a key.
     for (const tPcKeyEvent& none : {tPcKeyEvent{Qt::Key_Shift, Qt::ShiftModifier, 50},
-                                    tPcKeyEvent{Qt::Key_S, Qt::ControlModifier, 39},
+                                    tPcKeyEvent{Qt::Key_Q, Qt::ControlModifier, 39},
                                     tPcKeyEvent{Qt::Key_Space, Qt::NoModifier, 65}}) {
         fake::Log().keys.clear();
         ClickPcKey(window.get(), none);
@@ -789,6 +799,89 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
     for (const keymap::tPcKey& key : keymap::Table(keymap::Layout::PC)) {
         EXPECT_TRUE(keys::IsMatrixKey(key.code) || key.code == kOn) << key.label;
         EXPECT_TRUE(qtKeys.insert(key.qtKey).second) << key.label;
+    }
+}
+
+// Letters typed in a row are gathered until they form a name, shown below
+// the LCD meanwhile; a character that shows they form none types the first
+// letter's own key, as before names. Backspace takes a letter back, Escape
+// all of them; Enter and the other keys of the table type what waits first.
+TEST_F(PanelKeyMaps, LettersAreGatheredIntoNames)
+{
+    using namespace keys;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
+    struct tTyped
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct
+    {
+        std::vector<tTyped> typed;
+        std::vector<int> codes;
+        const char* pending;
+    } const cases[] = {
+        {{{Qt::Key_S, none}, {Qt::Key_I, none}, {Qt::Key_N, none}}, {}, "sin"},
+        {{{Qt::Key_S, none}, {Qt::Key_I, none}, {Qt::Key_N, none}, {Qt::Key_ParenLeft, shift}},
+         {kSin},
+         ""},
+        {{{Qt::Key_S, none},
+          {Qt::Key_Q, none},
+          {Qt::Key_R, none},
+          {Qt::Key_T, none},
+          {Qt::Key_ParenLeft, shift},
+          {Qt::Key_2, none}},
+         {kSqrt, kDigit2},
+         ""},
+        {{{Qt::Key_S, none}, {Qt::Key_3, none}}, {kSin, kDigit3}, ""},
+        {{{Qt::Key_L, none}, {Qt::Key_N, none}}, {}, "ln"},
+        {{{Qt::Key_C, none}, {Qt::Key_Return, none}}, {kCos, kEqu}, ""},
+        {{{Qt::Key_T, none}, {Qt::Key_Escape, none}}, {}, ""},
+        {{{Qt::Key_L, none}, {Qt::Key_O, none}, {Qt::Key_Backspace, none}}, {}, "l"},
+        {{{Qt::Key_L, none}, {Qt::Key_Backspace, none}, {Qt::Key_Backspace, none}}, {kDel}, ""},
+        {{{Qt::Key_A, shift}, {Qt::Key_Plus, shift}}, {kAlpha, kNeg, kAdd}, ""},
+        {{{Qt::Key_A, none}, {Qt::Key_N, none}, {Qt::Key_S, none}}, {kAns}, ""},
+        {{{Qt::Key_A, none}, {Qt::Key_Minus, none}}, {kAns, kSub}, ""},
+        {{{Qt::Key_1, none}, {Qt::Key_E, none}, {Qt::Key_Minus, none}, {Qt::Key_5, none}},
+         {kDigit1, kX10, kNeg, kDigit5},
+         ""},
+        {{{Qt::Key_E, none}, {Qt::Key_Plus, shift}}, {kShift, kDMS, kAdd}, ""},
+        {{{Qt::Key_R, none}, {Qt::Key_M, none}}, {kRCL, kMPlus}, ""},
+        {{{Qt::Key_P, none}, {Qt::Key_I, none}}, {kShift, kX10}, ""},
+        {{{Qt::Key_X, shift}}, {kAlpha, kRPar}, ""},
+    };
+    window->SetKeyMap(keymap::Layout::PC);
+    auto* pending = window->findChild<QLabel*>("pendingName");
+    ASSERT_NE(pending, nullptr);
+    for (const auto& c : cases) {
+        std::string typed;
+        for (const tTyped& t : c.typed)
+            typed += QKeySequence(t.key).toString().toStdString() + " ";
+        fake::Log().keys.clear();
+        quint32 scanCode = 10;
+        for (const tTyped& t : c.typed) {
+            // The window system's text for the key, as a real key event has.
+            QString text;
+            if (t.key == Qt::Key_Return)
+                text = "\r";
+            else if (keymap::IsTextKey(t.key))
+                text = t.modifiers & Qt::ShiftModifier ? QString(QChar(t.key))
+                                                       : QString(QChar(t.key)).toLower();
+            QKeyEvent press(QEvent::KeyPress, t.key, t.modifiers, ++scanCode, t.key, 0, text);
+            QCoreApplication::sendEvent(window.get(), &press);
+            QKeyEvent release(QEvent::KeyRelease, t.key, t.modifiers, scanCode, t.key, 0, text);
+            QCoreApplication::sendEvent(window.get(), &release);
+        }
+        ASSERT_TRUE(WaitFor([&] { return fake::Log().keys.size() >= c.codes.size(); })) << typed;
+        EXPECT_EQ(fake::Log().keys, c.codes) << typed;
+        EXPECT_EQ(pending->text().toStdString(), c.pending) << typed;
+        EXPECT_EQ(pending->isVisible(), *c.pending != 0) << typed;
+        // Every key is drawn released again.
+        for (int code : c.codes)
+            EXPECT_EQ(Rgb(Key(code)->Pixmap()), ReleasedPicture(code)) << typed << code;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &escape);
+        QTest::qWait(2 * MainWindow::kTypedKeyMs);
     }
 }
 
@@ -835,6 +928,7 @@ TEST_F(PanelKeyMaps, TheMapIsChosenInTheMenuAndRemembered)
 // Shift before 8: each release releases what its own press pressed.
 TEST_F(PanelKeyMaps, ReleaseReleasesWhatThePressPressedWhateverTheModifiers)
 {
+    window->SetKeyMap(keymap::Layout::Classic);
     const QImage releasedOn = Rgb(Key(keys::kOn)->Pixmap());
     const QImage releasedShift = Rgb(Key(keys::kShift)->Pixmap());
     const QImage releasedEight = Rgb(Key(keys::kDigit8)->Pixmap());
@@ -982,6 +1076,7 @@ TEST_F(PanelKeyMaps, KeysHeldWhenTheWindowLosesTheKeyboardAreShownReleased)
 
 TEST_F(PanelKeyMaps, TooltipsNameTheFunctionsAndThePcKeysOfTheMap)
 {
+    window->SetKeyMap(keymap::Layout::Classic);
     EXPECT_TRUE(Key(keys::kAdd)->toolTip().contains("PC key: +, ="));
     EXPECT_TRUE(Key(keys::kMPlus)->toolTip().contains("M+"));
     EXPECT_TRUE(Key(keys::kMPlus)->toolTip().contains("No PC key"));
@@ -1032,8 +1127,9 @@ TEST_F(PanelMenu, RightClickAndTheMenuKeyOpenTheMenu)
     for (QAction* action : window->ContextMenu()->actions())
         if (!action->isSeparator())
             names << (action->menu() ? action->menu()->objectName() : action->objectName());
-    EXPECT_EQ(names, (QStringList{"copyScreen", "saveScreenshot", "copyResult", "paste", "keyMap",
-                                  "zoom", "alwaysOnTop", "resetMemory", "about"}));
+    EXPECT_EQ(names, (QStringList{"copyScreen", "saveScreenshot", "copyResult", "copyFullPrecision",
+                                  "paste", "keyMap", "zoom", "alwaysOnTop", "resetMemory", "help",
+                                  "about"}));
 
     // A right click on a key reaches the window's menu and presses nothing.
     QContextMenuEvent click(QContextMenuEvent::Mouse, Key(keys::kDigit5)->rect().center(),
@@ -1070,14 +1166,19 @@ TEST_F(PanelMenu, RightClickAndTheMenuKeyOpenTheMenu)
 
 TEST_F(PanelMenu, CopyResultPutsTheResultOnTheClipboard)
 {
+    // As the display shows it, or with every digit the calculator keeps.
     QApplication::clipboard()->setText("before");
-    fake::Log().result = "84";
+    fake::Log().result = "5.105170185988091";
+    fake::Log().shownResult = "5.105170186";
     window->ContextMenu()->findChild<QAction*>("copyResult")->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), "84");
+    EXPECT_EQ(QApplication::clipboard()->text(), "5.105170186");
+    window->ContextMenu()->findChild<QAction*>("copyFullPrecision")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "5.105170185988091");
 
     // Another firmware: no result, the clipboard is left alone and the user
     // is told.
     fake::Log().result.clear();
+    fake::Log().shownResult.clear();
     QApplication::clipboard()->setText("before");
     MessageBoxAnswer answer;
     window->ContextMenu()->findChild<QAction*>("copyResult")->trigger();
@@ -1104,25 +1205,26 @@ TEST_F(PanelMenu, PasteTypesTheTextAsClicks)
 
     // A character that no key types: nothing is typed, the message names it.
     fake::Log().keys.clear();
-    QApplication::clipboard()->setText("2+x");
+    QApplication::clipboard()->setText("2+q");
     MessageBoxAnswer answer;
     window->ContextMenu()->findChild<QAction*>("paste")->trigger();
     EXPECT_EQ(answer.Seen(), 1);
-    EXPECT_TRUE(answer.Text().contains("\"x\"")) << answer.Text().toStdString();
+    EXPECT_TRUE(answer.Text().contains("\"q\"")) << answer.Text().toStdString();
     EXPECT_TRUE(fake::Log().keys.empty());
 
-    // Ctrl+V in the PC map pastes too; in the Classic map V is no key and
-    // Ctrl is not looked at.
-    window->SetKeyMap(keymap::Layout::PC);
-    QApplication::clipboard()->setText("7");
-    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !fake::Log().keys.empty(); }));
-    EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit7});
-    window->SetKeyMap(keymap::Layout::Classic);
-    fake::Log().keys.clear();
-    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-    QTest::qWait(3 * MainWindow::kTypedKeyMs);
-    EXPECT_TRUE(fake::Log().keys.empty());
+    // Ctrl+V pastes too, in either map.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (keymap::Layout layout : {keymap::Layout::PC, keymap::Layout::Classic}) {
+        window->SetKeyMap(layout);
+        fake::Log().keys.clear();
+        QApplication::clipboard()->setText("7");
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return !fake::Log().keys.empty(); }));
+        QTest::qWait(2 * MainWindow::kTypedKeyMs);
+        EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit7})
+            << keymap::Name(layout).toStdString();
+    }
 }
 
 TEST_F(PanelMenu, ScreenshotsAreSavedAsPng)
@@ -1157,9 +1259,10 @@ TEST_F(PanelMenu, ScreenshotsAreSavedAsPng)
 
 TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)
 {
-    for (int percent : {50, 75, 100, 150, 200}) {
+    paneltest::UseScreenArea(QRect(0, 0, 2560, 2160));
+    for (int percent : {100, 125, 150, 200, 250, 300}) {
         window->ContextMenu()->findChild<QAction*>(QString("zoom%1").arg(percent))->trigger();
-        const int height = int(2039 * percent / 100.0 + 0.5);
+        const int height = int(671 * percent / 100.0 + 0.5);
         ASSERT_TRUE(WaitFor([&] { return window->height() == height; })) << percent;
         ASSERT_TRUE(WaitFor([&] { return window->width() == Scaled(929, height / 2039.0); }))
             << percent;
@@ -1169,6 +1272,96 @@ TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)
                         ->findChild<QAction*>(QString("zoom%1").arg(percent))
                         ->isChecked());
     }
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+// The zoom entries are sizes of the start size 306 x 671; those whose
+// window would not fit the screen's available area (with its title bar
+// and frame: none here, offscreen) cannot be chosen. Screens of 1280 x 1024
+// at display scales 1, 1.5 and 2 have 1280 x 1024, 853 x 682 and 640 x 512
+// logical pixels.
+TEST_F(PanelMenu, ZoomEntriesFitTheScreen)
+{
+    struct
+    {
+        QRect area;
+        std::vector<int> enabled;
+    } const cases[] = {
+        {QRect(0, 0, 1280, 1024), {100, 125, 150}},
+        {QRect(0, 0, 1280, 1002), {100, 125}}, // less a panel of 22
+        {QRect(0, 0, 853, 682), {100}},
+        {QRect(0, 0, 640, 512), {}},
+        {QRect(0, 0, 1920, 1200), {100, 125, 150}},
+        {QRect(0, 0, 2560, 1440), {100, 125, 150, 200}},
+        {QRect(0, 0, 3840, 2160), {100, 125, 150, 200, 250, 300}},
+    };
+    for (const auto& c : cases) {
+        paneltest::UseScreenArea(c.area);
+        emit window->ContextMenu()->aboutToShow();
+        std::vector<int> enabled;
+        for (int percent : MainWindow::kZoomPercents)
+            if (window->ContextMenu()
+                    ->findChild<QAction*>(QString("zoom%1").arg(percent))
+                    ->isEnabled())
+                enabled.push_back(percent);
+        EXPECT_EQ(enabled, c.enabled) << c.area.height();
+    }
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+// Ctrl+= and Ctrl+- step through the entries that fit, Ctrl+0 goes back
+// to the start size.
+TEST_F(PanelMenu, ZoomKeysStepThroughTheEntries)
+{
+    paneltest::UseScreenArea(QRect(0, 0, 1920, 1200));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct
+    {
+        int key;
+        int height;
+    } const steps[] = {
+        {Qt::Key_Equal, 839}, {Qt::Key_Equal, 1007}, {Qt::Key_Equal, 1007}, // 200% does not fit
+        {Qt::Key_Minus, 839}, {Qt::Key_Minus, 671},  {Qt::Key_Minus, 671},
+        {Qt::Key_Equal, 839}, {Qt::Key_0, 671},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(window.get(), step.key, Qt::ControlModifier);
+        EXPECT_TRUE(WaitFor([&] { return window->height() == step.height; }))
+            << window->height() << " for " << step.height;
+        EXPECT_EQ(window->width(), Scaled(929, step.height / 2039.0));
+    }
+    EXPECT_TRUE(fake::Log().keys.empty()) << "no calculator key";
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+// The first window fits the screen's available height at any display
+// scale: made smaller, the faceplate's aspect kept, where 671 would not fit.
+TEST(PanelFit, TheFirstWindowFitsTheScreen)
+{
+    paneltest::EnsureApplication();
+    struct
+    {
+        QRect area;
+        int height; // the window's height
+    } const cases[] = {
+        {QRect(0, 0, 1280, 1024), 671},
+        {QRect(0, 0, 853, 682), 642}, // 682 less the title bar's 40
+        {QRect(0, 0, 640, 512), 472}, // 1280 x 1024 at display scale 2
+        {QRect(0, 0, 160, 800), 352}, // narrow: the width decides
+    };
+    for (const auto& c : cases) {
+        paneltest::ClearSettings();
+        paneltest::UseScreenArea(c.area);
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.height(), c.height) << c.area.height();
+        EXPECT_EQ(window.width(), Scaled(929, c.height / 2039.0)) << c.area.height();
+        EXPECT_LE(window.width(), c.area.width());
+        EXPECT_EQ(window.ScaledHeight(), c.height);
+    }
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
 }
 
 TEST_F(PanelMenu, AlwaysOnTopAndResetMemory)

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -184,20 +185,27 @@ public:
     QString ConfigFile() const { return m_home + "/config/kv9emu/kv9emu.conf"; }
     QString MemoryFile() const { return m_home + "/data/kv9emu/kv9emu/memory.kv9m"; }
 
-    void UsePcKeyMap()
+    void UsePcKeyMap() { UseKeyMap("PC"); }
+    void UseClassicKeyMap() { UseKeyMap("Classic"); }
+    void UseKeyMap(const char* name)
     {
         QDir().mkpath(QFileInfo(ConfigFile()).absolutePath());
         QFile file(ConfigFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[window]\nkeyMap=PC\n");
+        file.write(QByteArray("[window]\nkeyMap=") + name + "\n");
     }
 
     // Starts it and waits until the LCD covers the faceplate and, with
     // `firmwareCursor`, the built-in firmware shows its cursor.
-    void Start(const QStringList& args = {}, bool firmwareCursor = true)
+    void Start(const QStringList& args = {}, bool firmwareCursor = true,
+               const QString& loggingRules = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", g_display);
+        if (loggingRules.isEmpty())
+            env.remove("QT_LOGGING_RULES");
+        else
+            env.insert("QT_LOGGING_RULES", loggingRules);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_CONFIG_HOME", m_home + "/config");
         env.insert("XDG_DATA_HOME", m_home + "/data");
@@ -336,6 +344,44 @@ TEST_F(WindowE2E, TypingInThePcMapAndCopyingTheResult)
     emulator.Stop();
 }
 
+// A new user's first typing, in the map a first start has: expressions as
+// written, corrections with Backspace, then Enter; the result as the
+// display shows it (Ctrl+C).
+TEST_F(WindowE2E, ANewUsersFirstTypingsGiveTheRightResults)
+{
+    Emulator emulator(home.path());
+    emulator.Start();
+    struct
+    {
+        const char* typed;
+        const char* shown;
+    } const cases[] = {
+        {"2+3", "5"},
+        {"2*3", "6"},
+        {"9-4", "5"},
+        {"2^10-1000/8", "899"},
+        {"sin(30)+ln(100)", "5.105170186"},
+        {"sqrt(2)", "1.414213562"},
+        {"(1+2)*3", "9"},
+        {"1e-5*2", "0.00002"},
+        {"2+4\b3", "5"},       // the 4 deleted
+        {"sinh\b(30)", "0.5"}, // a letter of the name taken back
+        {"2*pi", "6.283185307"},
+    };
+    for (const auto& c : cases) {
+        PressKeys("Escape");
+        const QStringList parts = QString(c.typed).split('\b');
+        for (int k = 0; k < parts.size(); ++k) {
+            if (k > 0)
+                PressKeys("BackSpace");
+            Type(parts[k]);
+        }
+        PressKeys("Return");
+        EXPECT_EQ(ResultOnceItIs(c.shown), c.shown) << c.typed;
+    }
+    emulator.Stop();
+}
+
 // 21 keys typed within a few milliseconds: the clicks are queued and
 // played in order, 50 ms each, while the window goes on drawing.
 TEST_F(WindowE2E, ABurstOfKeysIsPlayedInOrder)
@@ -369,6 +415,7 @@ TEST_F(WindowE2E, PasteOfAnExpressionComputesItsResult)
 TEST_F(WindowE2E, ReleasingShiftFirstStillReleasesTheKey)
 {
     Emulator emulator(home.path());
+    emulator.UseClassicKeyMap();
     emulator.Start();
     const QRect on = ScaledRect(kKeyOn.left, kKeyOn.top, kKeyOn.width, kKeyOn.height);
     const QImage released = GrabScreen(on);
@@ -460,13 +507,44 @@ TEST_F(WindowE2E, TheMemoryIsKeptWhileTheWindowIsClosed)
     }
     Emulator emulator(home.path());
     emulator.UsePcKeyMap();
-    emulator.Start();
+    emulator.Start({"--log"});
     Type("r=");
     EXPECT_EQ(CopiedResult(), "0") << "M survived a damaged file";
     emulator.Stop();
     const QStringList memoryLines = emulator.Log().filter("kept memory");
     ASSERT_EQ(memoryLines.filter("not restored").size(), 1)
         << emulator.Log().join('\n').toStdString();
+}
+
+// Started from a terminal the emulator writes no diagnostic lines unless
+// asked to, by --log or by the logging rules.
+TEST_F(WindowE2E, DiagnosticLinesOnlyWhenAskedFor)
+{
+    const struct
+    {
+        QStringList args;
+        QString rules;
+        bool lines;
+    } cases[] = {
+        {{}, "", false},
+        {{"--log"}, "", true},
+        {{}, "kv9.emulator.debug=true", true},
+        {{"--log"}, "kv9.emulator.debug=false", false},
+    };
+    for (const auto& c : cases) {
+        Emulator emulator(home.path());
+        emulator.Start(c.args, true, c.rules);
+        emulator.Stop();
+        const QStringList log = emulator.Log();
+        const QStringList lines =
+            log.filter(QRegularExpression("(^|: )(DPI Setting|run[1-4]|close[1-4]|98304)$"));
+        EXPECT_EQ(lines.size() >= 9, c.lines)
+            << c.args.join(' ').toStdString() << " " << c.rules.toStdString() << "\n"
+            << log.join('\n').toStdString();
+        if (!c.lines) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
 }
 
 // --image: a program of one's own, here one word that is no instruction,
