@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "CEmuCpu.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -129,6 +131,17 @@ QString Problem(tCommandLine& commandLine, const QStringList& arguments)
         if (!image.open(QIODevice::ReadOnly))
             return QStringLiteral("cannot read the image \"%1\": %2")
                 .arg(path, image.errorString());
+        // One byte more than program memory holds tells a larger image.
+        commandLine.imageBytes = image.read(CEmuCpu::kMaxImageBytes + 1);
+        if (image.error() != QFileDevice::NoError)
+            return QStringLiteral("cannot read the image \"%1\": %2")
+                .arg(path, image.errorString());
+        const QString refused =
+            CEmuCpu::ImageProblem(qMax(info.size(), qint64(commandLine.imageBytes.size())));
+        if (!refused.isEmpty()) {
+            commandLine.imageRefused = true;
+            return QStringLiteral("cannot run the image \"%1\": %2").arg(path, refused);
+        }
     }
     return QString();
 }

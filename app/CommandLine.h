@@ -9,6 +9,7 @@
 // open a window.
 #pragma once
 
+#include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
@@ -23,6 +24,10 @@ struct tCommandLine
     QCommandLineOption image;
     QCommandLineOption fresh;
     QCommandLineOption log;
+    // With --image: the image's bytes, read once (the window runs these).
+    QByteArray imageBytes;
+    // The problem is that the image cannot be a program image (it was read).
+    bool imageRefused = false;
 };
 
 // The arguments (the program's name first) without Qt's own options and
@@ -32,7 +37,8 @@ QStringList WithoutQtOptions(const QStringList& arguments);
 // Parses the arguments (without Qt's options) into `commandLine`. Returns
 // what is wrong with them, for the user, or an empty string: an unknown
 // option, a missing value, an argument that is no option, an image that
-// cannot be read. A line that asks for help or the version is never wrong.
+// cannot be read or cannot be a program image (CEmuCpu::ImageProblem). A
+// line that asks for help or the version is never wrong.
 QString Problem(tCommandLine& commandLine, const QStringList& arguments);
 
 // True when the parsed line asks for help or the version.

@@ -1,5 +1,6 @@
 // What each calculator key does, for the key tooltips: the key as printed
-// on the faceplate and its functions in the built-in firmware.
+// on the faceplate and its functions in the built-in firmware, from the
+// table of the keys' functions (emulator/KeyFunctions.h).
 #pragma once
 
 #include <QString>

@@ -4,17 +4,23 @@
 //
 //   kv9emu [--image FILE] [--fresh] [--log]
 //   kv9emu --help | --version
+#include "CEmuCpu.h"
 #include "CommandLine.h"
 #include "mainwindow.h"
 #include "platform/DpiAwareness.h"
 #include "platform/TerminationSignals.h"
+#include "state/KeptMemory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,6 +47,45 @@ QIcon WindowIcon()
     return QIcon::fromTheme(QStringLiteral("org.kv9emu.Emulator"), builtIn);
 }
 
+// Whether a message box can be shown: on X11 and Wayland only with a
+// display, and never on a platform without a screen (offscreen, minimal),
+// where nobody could close it.
+bool CanShowMessageBox(const QStringList& arguments)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QString platform = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
+    const int named = std::max(arguments.lastIndexOf(QStringLiteral("-platform")),
+                               arguments.lastIndexOf(QStringLiteral("--platform")));
+    if (named > 0 && named + 1 < arguments.size())
+        platform = arguments[named + 1];
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
+        !platform.startsWith(QLatin1String("wayland")))
+        return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(arguments);
+    return true;
+#endif
+}
+
+// The built-in firmware keeps its memory in memory.kv9m; another image in a
+// file of its own beside it, named by its identity, so that no run of it
+// touches the calculator's memory.
+QString MemoryPathFor(const QByteArray* image)
+{
+    const QString calculators = MainWindow::DefaultMemoryPath();
+    if (!image)
+        return calculators;
+    QFile resource(QString::fromLatin1(CEmuCpu::kBuiltInImagePath));
+    const QByteArray firmware =
+        resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+    return QFileInfo(calculators)
+        .dir()
+        .filePath(KeptMemory::FileNameFor(KeptMemory::ImageIdentity::Of(*image),
+                                          KeptMemory::ImageIdentity::Of(firmware)));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -55,6 +100,13 @@ int main(int argc, char* argv[])
     const QString problem = commandline::Problem(commandLine, arguments);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "kv9emu: %s\nTry \"kv9emu --help\".\n", qUtf8Printable(problem));
+        // An image that is no program image is also said in a box, before any window opens.
+        if (commandLine.imageRefused && CanShowMessageBox(arguments)) {
+            QApplication application(argc, argv);
+            Describe(application);
+            QMessageBox::critical(nullptr, QStringLiteral("KV-9 Ultra"),
+                                  problem.left(1).toUpper() + problem.mid(1) + QLatin1Char('.'));
+        }
         return 2;
     }
     // The diagnostic lines are for developers: off unless --log asks for
@@ -85,10 +137,14 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     Describe(application);
     EmuStartOptions options;
-    options.memoryPath = MainWindow::DefaultMemoryPath();
     options.fresh = commandLine.parser.isSet(commandLine.fresh);
-    if (commandLine.parser.isSet(commandLine.image))
+    const bool ownImage = commandLine.parser.isSet(commandLine.image);
+    if (ownImage) {
         options.imagePath = commandLine.parser.value(commandLine.image);
+        options.imageBytes = commandLine.imageBytes;
+        options.haveImageBytes = true;
+    }
+    options.memoryPath = MemoryPathFor(ownImage ? &commandLine.imageBytes : nullptr);
 
     // The desktop entry names the window's program and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kv9emu.Emulator"));

@@ -2,7 +2,7 @@
 
 #include "CEmuCpu.h"
 #include "DebugLog.h"
-#include "HostClock.h"
+#include "FrameLimiter.h"
 #include "ImageButton.h"
 #include "KeyHelp.h"
 #include "KeyLegends.h"
@@ -13,8 +13,11 @@
 #include "state/KeptMemory.h"
 #include "ui_mainwindow.h"
 
+#include <OutputFile.h>
+
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QDialog>
@@ -29,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -105,6 +107,29 @@ const tRect BtnRectTable[kKeyCount] = {
     {402, 1880, 125, 97},  // 50 "x10"
 };
 
+namespace {
+
+MainWindow::ControllerFactory& ControllerFactorySlot()
+{
+    static MainWindow::ControllerFactory factory;
+    return factory;
+}
+
+std::unique_ptr<EmuController> MakeController(const EmuStartOptions& options)
+{
+    const MainWindow::ControllerFactory& factory = ControllerFactorySlot();
+    if (factory)
+        return factory(options);
+    return std::make_unique<CEmuCpu>(options);
+}
+
+} // namespace
+
+void MainWindow::SetControllerFactory(ControllerFactory factory)
+{
+    ControllerFactorySlot() = std::move(factory);
+}
+
 MainWindow::MainWindow(QWidget* parent)
     : MainWindow(EmuStartOptions{QString(), DefaultMemoryPath(), false}, parent)
 {
@@ -135,18 +160,14 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     m_pendingLabel->hide();
     PlacePendingLabel();
 
-    m_lcdTimer = new QTimer(this);
-    connect(m_lcdTimer, &QTimer::timeout, this, &MainWindow::RefreshLCDWindow);
+    // The LCD is drawn when the display changes, at most once per refresh
+    // period; nothing is timed while it stays as it is.
+    m_lcdFrames = new FrameLimiter([this] { RefreshLCDWindow(); }, kLcdRefreshMs);
 
     m_snapTimer = new QTimer(this);
     m_snapTimer->setSingleShot(true);
     m_snapTimer->setInterval(kSnapDelayMs);
     connect(m_snapTimer, &QTimer::timeout, this, &MainWindow::SnapWidth);
-
-    m_typeTimer = new QTimer(this);
-    m_typeTimer->setInterval(kTypedKeyMs);
-    m_typeTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_typeTimer, &QTimer::timeout, this, &MainWindow::TypeNextKey);
 
     for (ImageButton*& button : m_keyButtons)
         button = new ImageButton(this);
@@ -164,11 +185,15 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     // calculator is already running when the window first shows.
     if (!options.memoryPath.isEmpty())
         QDir().mkpath(QFileInfo(options.memoryPath).absolutePath());
-    m_emu = new CEmuCpu(options);
+    m_emu = MakeController(options).release();
 
     installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
-    m_lcdTimer->start(kLcdRefreshMs);
+    m_emu->SetDisplayChangedCallback([this] {
+        if (m_lcdFrames)
+            m_lcdFrames->Request();
+    });
+    m_lcdFrames->Request();
 }
 
 MainWindow::~MainWindow()
@@ -179,14 +204,14 @@ MainWindow::~MainWindow()
     }
     delete m_btnGroup;
     m_btnGroup = nullptr;
-    // The timer goes before the controller, so no refresh reaches a
+    // The refresh goes before the controller, so no refresh reaches a
     // controller that is closing.
-    delete m_lcdTimer;
-    m_lcdTimer = nullptr;
+    if (m_emu)
+        m_emu->SetDisplayChangedCallback({});
+    delete m_lcdFrames;
+    m_lcdFrames = nullptr;
     delete m_snapTimer;
     m_snapTimer = nullptr;
-    delete m_typeTimer;
-    m_typeTimer = nullptr;
     delete m_lcdLabel;
     m_lcdLabel = nullptr;
     delete m_emu;
@@ -220,6 +245,9 @@ void MainWindow::PlaceLcdLabel()
 {
     if (m_lcdLabel)
         m_lcdLabel->setGeometry(GetBtnRect(kLcdWindow));
+    // A new scale: the picture follows.
+    if (m_lcdFrames)
+        m_lcdFrames->Request();
 }
 
 QRect MainWindow::DevicePixels(const QRect& rect) const
@@ -252,6 +280,10 @@ void MainWindow::paintEvent(QPaintEvent* event)
     // Moved to a screen of another pixel ratio: the key pictures follow.
     if (!m_scaledFaceplate.isNull() && m_scaledFaceplate.devicePixelRatio() != devicePixelRatioF())
         RefreshBtnsImage();
+    // And the LCD picture.
+    if (m_lcdFrames && m_lcdLabel &&
+        m_lcdLabel->pixmap(Qt::ReturnByValue).devicePixelRatio() != devicePixelRatioF())
+        m_lcdFrames->Request();
     QPainter painter(this);
     painter.drawPixmap(QRect(0, 0, m_scaledWidth, m_scaledHeight), ScaledFaceplate(), QRect());
 }
@@ -541,19 +573,18 @@ void MainWindow::CopyScreen()
 bool MainWindow::SaveScreenshot(Shot shot, const QString& path, QString* error)
 {
     const QImage picture = Screenshot(shot);
-    // Written whole or not at all: a failed save leaves any old file as it was.
-    QSaveFile file(path);
-    QImageWriter writer(&file, "png");
+    // Written whole or not at all (a failed save leaves any old file as it
+    // was), and never over a device, a FIFO or a link.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     QString reason;
     if (picture.isNull())
         reason = tr("there is no picture");
-    else if (!file.open(QIODevice::WriteOnly))
-        reason = file.errorString();
     else if (!writer.write(picture))
         reason = writer.errorString();
-    else if (!file.commit())
-        reason = file.errorString();
-    else
+    else if (outputfile::WriteFile(path, png, &reason))
         return true;
     if (error)
         *error = tr("Could not save the screenshot to \"%1\": %2.")
@@ -602,31 +633,12 @@ bool MainWindow::TypeText(const QString& text, QString* error)
                          .arg(parsed.failedAt + 1);
         return false;
     }
-    // Each click is held, then the key stays up as long before the next
-    // one: the firmware takes a key only once it has seen every key up, so
-    // the same key twice in a row ("100") needs the pause, as a finger lifts.
-    if (parsed.codes.isEmpty())
-        return true;
-    const bool now = !MustWaitToType(parsed.codes.first());
-    m_typing += parsed.codes.toList();
-    if (now)
-        TypeNextKey();
-    if (!m_typeTimer->isActive())
-        m_typeTimer->start();
+    // The controller's click queue plays them in turn, each held and the
+    // same key twice in a row ("100") with the key up between, as a finger
+    // lifts.
+    if (m_emu && !parsed.codes.isEmpty())
+        m_emu->TypeKeys(parsed.codes);
     return true;
-}
-
-void MainWindow::TypeNextKey()
-{
-    if (m_typing.isEmpty()) {
-        m_typeTimer->stop();
-        return;
-    }
-    const int code = m_typing.takeFirst();
-    m_lastPcClick = HostClock::Counter();
-    m_lastTypedCode = code;
-    if (m_emu)
-        m_emu->ProcessBtnKey(code);
 }
 
 void MainWindow::PasteClipboard()
@@ -824,7 +836,6 @@ void MainWindow::ShowPcKeysOnCaps(bool shown)
 void MainWindow::ResetMemory()
 {
     ReleaseHeldPcKeys();
-    m_typing.clear();
     if (m_emu)
         m_emu->ResetMemory();
 }
@@ -907,27 +918,10 @@ bool MainWindow::ShowPressed(int id)
     return true;
 }
 
-bool MainWindow::MustWaitToType(int code) const
-{
-    return !m_typing.isEmpty() ||
-           (code == m_lastTypedCode &&
-            HostClock::Counter() - m_lastPcClick < HostClock::Frequency() * kTypedKeyMs / 1000);
-}
-
 void MainWindow::ClickPcKey(int code)
 {
-    if (!MustWaitToType(code)) {
-        m_lastPcClick = HostClock::Counter();
-        m_lastTypedCode = code;
-        onGroupButtonClicked(code);
-        return;
-    }
-    // The same key again before the firmware has seen it up, or behind
-    // keys waiting to be typed: in its turn.
-    ShowPressed(code);
-    m_typing.append(code);
-    if (!m_typeTimer->isActive())
-        m_typeTimer->start();
+    // Queued by the controller behind the clicks before it.
+    onGroupButtonClicked(code);
 }
 
 void MainWindow::SetKeyMap(keymap::Layout layout)
@@ -978,15 +972,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         const int heldCode =
             held != m_heldPcKeys.constEnd() && held->size() == 1 ? held->first() : 0;
         // A held key acts once; the cursor pad repeats as clicks, each once
-        // the one before has been played and the key has been up as long as
-        // it was held, so that the firmware sees every one and no queue
+        // the one before has been played (the controller keeps the key up
+        // between two), so that the firmware sees every one and no queue
         // builds up behind a fast repeat.
-        if (keymap::RepeatsWhenHeld(heldCode) && m_emu && !m_emu->KeysPending() &&
-            HostClock::Counter() - m_lastPcClick >= HostClock::Frequency() * kTypedKeyMs / 1000) {
-            m_lastPcClick = HostClock::Counter();
-            m_lastTypedCode = heldCode;
+        if (keymap::RepeatsWhenHeld(heldCode) && m_emu && !m_emu->KeysPending())
             m_emu->ProcessBtnKey(heldCode);
-        }
         return;
     }
     if (m_keyMap == keymap::Layout::PC &&

@@ -18,16 +18,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QRect>
 
-#include "CEmuCpu.h"
+#include "EmuController.h"
 #include "KeyMap.h"
 #include "KeyText.h"
 
+class FrameLimiter;
 class ImageButton;
 class QAction;
 class QActionGroup;
@@ -67,6 +69,8 @@ public:
     static constexpr tRect kLcdWindow = {80, 375, 770, 312};
     // Where the letters of a name being typed show, below the LCD window.
     static constexpr tRect kPendingNameArea = {265, 735, 400, 80};
+    // The LCD is drawn when the display changes, at most once per this
+    // many ms.
     static constexpr int kLcdRefreshMs = 10;
     static constexpr int kAboutHeight = 66;
     // How long after the last resize the width snaps where the window system
@@ -78,12 +82,17 @@ public:
     static constexpr int kZoomPercents[] = {100, 125, 150, 200, 250, 300};
     // Room kept for the window manager's frame before the window has one.
     static constexpr int kFrameAllowance = 40;
-    // Pasted text is typed one key every this many ms: the click's hold,
-    // then as long with every key up.
-    static constexpr int kTypedKeyMs = CEmuCpu::kKeyPressMs + CEmuCpu::kKeyGapMs;
 
     // What a screenshot shows.
     enum class Shot { LcdFullSize, LcdAsShown, Window };
+
+    // Makes the window's controller from the start options; the window
+    // calls it once, in its constructor, after the key buttons.
+    using ControllerFactory = std::function<std::unique_ptr<EmuController>(const EmuStartOptions&)>;
+    // The factory that windows constructed from now on use; an empty one
+    // brings back the default, which makes a CEmuCpu. The window tests put
+    // their stand-in controller here.
+    static void SetControllerFactory(ControllerFactory factory);
 
     // The built-in firmware, its memory kept in the user's data folder.
     explicit MainWindow(QWidget* parent = nullptr);
@@ -109,8 +118,9 @@ public:
     // The last result to the clipboard, as the display shows it or with all
     // its 16 digits; false when there is none.
     bool CopyResult(bool fullPrecision = false);
-    // Types the text as key clicks, one every kTypedKeyMs (the first at
-    // once), or types nothing and says which character it cannot type.
+    // Types the text as key clicks, played in turn by the controller (the
+    // first at once), or types nothing and says which character it cannot
+    // type.
     bool TypeText(const QString& text, QString* error);
     // The window's size at a zoom (percent of the start size).
     static int ZoomHeight(int percent);
@@ -169,7 +179,6 @@ private slots:
     void RefreshLCDWindow();
 
     void SnapWidth();
-    void TypeNextKey();
     void PasteClipboard();
     void CopyResultOrSay(bool fullPrecision);
     void AskSaveScreenshot(Shot shot);
@@ -184,12 +193,9 @@ private:
     ImageButton* KeyButton(int id) const;
     // The pressed picture of key `id`; false when there is no such key.
     bool ShowPressed(int id);
-    // A key typed on the PC keyboard: clicked at once, or typed in its turn
-    // (MustWaitToType).
+    // A key typed on the PC keyboard: shown pressed and clicked; the
+    // controller plays it in its turn.
     void ClickPcKey(int code);
-    // True while keys wait to be typed, or when `code` would follow a click
-    // of the same key less than kTypedKeyMs ago.
-    bool MustWaitToType(int code) const;
     void ShowReleased(int id, const QPixmap& faceplate);
     void PlaceLcdLabel();
     void BuildContextMenu();
@@ -216,12 +222,12 @@ private:
     void Tell(const QString& title, const QString& text);
 
     Ui::MainWindow* ui;
-    QTimer* m_lcdTimer = nullptr;
+    FrameLimiter* m_lcdFrames = nullptr; // owned
     ImageButton* m_keyButtons[kKeyCount] = {};
     QButtonGroup* m_btnGroup = nullptr;
     QPixmap m_faceplate;
     QLabel* m_lcdLabel = nullptr;
-    CEmuCpu* m_emu = nullptr;
+    EmuController* m_emu = nullptr; // owned
     double m_scaledRatio;
     int32_t m_scaledWidth;
     int32_t m_scaledHeight;
@@ -238,13 +244,7 @@ private:
     QLabel* m_pendingLabel = nullptr;
     QTextBrowser* m_help = nullptr;
     QList<QLabel*> m_capCaptions;
-    // The last click typed on the PC keyboard or pasted, and its HostClock
-    // reading: the same key again waits until the firmware has seen it up.
-    int64_t m_lastPcClick = 0;
-    int m_lastTypedCode = 0;
     QTimer* m_snapTimer = nullptr;
-    QTimer* m_typeTimer = nullptr;
-    QList<int> m_typing; // the keys of pasted text not typed yet
     QMenu* m_contextMenu = nullptr;
     QActionGroup* m_keyMapGroup = nullptr;
     QActionGroup* m_zoomGroup = nullptr;

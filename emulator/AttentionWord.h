@@ -22,7 +22,10 @@
 //                                     instruction that wrote an input)
 //   1      WatchedInput::Interrupt    reassess the interrupt gate (CCpu, before
 //                                     the next fetch)
-//   2..7   free
+//   2      WatchedInput::TimerStart   start the timers whose enable a write set
+//                                     (CCpu, after the instruction, before a
+//                                     timer counts or is read)
+//   3..7   free
 //   8      CpuReason::kClockSettling  the system clock has not settled (cleared
 //                                     by the clock step that settles it)
 //   9      CpuReason::kNotExecuting   run state 3 (sleeping), 4 (idle) or none
@@ -57,6 +60,9 @@ constexpr uint32_t Strobe = 1u << 0;
 // GLINTD, the port-A request levels and enables, the timer interrupt
 // enables, the timers' overflow flags.
 constexpr uint32_t Interrupt = 1u << 1;
+// A 0-to-1 write of a timer's enable: the register file has latched the
+// registers its load comes from (CSFRRam::TimerStart).
+constexpr uint32_t TimerStart = 1u << 2;
 // The display controller's control lines on PORTD, sampled by the run loop.
 constexpr uint32_t DisplayBus = 1u << 29;
 // MS0 and the run state, which the run loop's clock select follows after
@@ -68,7 +74,7 @@ constexpr uint32_t KeyLines = 1u << 31;
 constexpr uint32_t RunLoopGroups = DisplayBus | ClockSelect | KeyLines;
 // Shifting the word left by this many bits drops the run loop's groups.
 constexpr int32_t kRunLoopGroupBits = 3;
-constexpr uint32_t All = Strobe | Interrupt | DisplayBus | ClockSelect | KeyLines;
+constexpr uint32_t All = Strobe | Interrupt | TimerStart | DisplayBus | ClockSelect | KeyLines;
 } // namespace WatchedInput
 
 // The CPU's reasons to leave the steady path. While none is present (and no

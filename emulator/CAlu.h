@@ -69,8 +69,8 @@ public:
         result = (a + operandB) & 0xFF;
         return SetPendingFlags(flagTables->subtract[TableIndex(a, b, c)]);
     }
-    // Makes the tables of AddBytes and SubtractBytes ready (once per process)
-    // for this unit; the CPU does it for its own.
+    // Points this unit at the tables of AddBytes and SubtractBytes; the CPU
+    // does it for its own.
     void UseFlagTables() { flagTables = &FlagTables::Get(); }
     // Brings C, DC, Z, OV, SLE and SGE up to date after AddBytes or
     // SubtractBytes.
@@ -110,15 +110,15 @@ public:
 
 private:
     // The packed flags of Add() and Subtract() for every pair of bytes and
-    // carry 0 or 1, made once per process.
+    // carry 0 or 1, constants made by the compiler.
     struct FlagTables
     {
         uint8_t add[2 * 256 * 256];
         uint8_t subtract[2 * 256 * 256];
-        FlagTables();
+        constexpr FlagTables();
         static const FlagTables& Get();
     };
-    static int32_t TableIndex(int32_t a, int32_t b, int32_t c)
+    static constexpr int32_t TableIndex(int32_t a, int32_t b, int32_t c)
     {
         return (c & 1) << 16 | (a & 0xFF) << 8 | (b & 0xFF);
     }

@@ -29,9 +29,7 @@
 #include "CLCDRam.h"
 #include "CSFRRam.h"
 #include "CSystemClock.h"
-#include "CTimer0.h"
-#include "CTimer1.h"
-#include "CTimer2.h"
+#include "CTimer.h"
 #include "HostClock.h"
 
 #include <Krt2480Isa.h>
@@ -216,14 +214,23 @@ public:
     // holds before it and each completed by as many drive steps as it takes:
     // the run loop's steady passes without a return to the loop between
     // them. Returns the instructions completed; `stop` says why it ended.
-    int64_t RunSteadyInstructions(int64_t count, int32_t& stop);
+    // With `keysHeld` an instruction that changes the held keys' lines
+    // (the key-lines group) ends them too, so that the next pass drives the
+    // lines anew before the next instruction.
+    int64_t RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld = false);
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
     int32_t GetRunState() const { return runState.load(std::memory_order_relaxed); }
     void SetRunState(int32_t state)
     {
+        // Sleep blanks the picture (with MS1 0), waking shows it again: the
+        // notice follows the new state, so a picture drawn for it sees it.
+        const bool sleepChanges =
+            (runState.load(std::memory_order_relaxed) == Sleeping) != (state == Sleeping);
         runState.store(state, std::memory_order_relaxed);
+        if (sleepChanges)
+            lcdRam.NoteChange();
         registers.SetAttention(CpuReason::kNotExecuting, state != RunMain && state != RunSub);
         registers.NoteChangedInputs(WatchedInput::ClockSelect);
     }
@@ -268,9 +275,23 @@ public:
         return alu;
     }
     CSystemClock& SystemClock() { return systemClock; }
-    CTimer0& Timer0() { return timer0; }
-    CTimer1& Timer1() { return timer1; }
-    CTimer2& Timer2() { return timer2; }
+    // A timer whose enable a write has just set is started first, so the
+    // caller sees it as the write left it.
+    CTimer0& Timer0()
+    {
+        StartTimersIfDue();
+        return timer0;
+    }
+    CTimer1& Timer1()
+    {
+        StartTimersIfDue();
+        return timer1;
+    }
+    CTimer2& Timer2()
+    {
+        StartTimersIfDue();
+        return timer2;
+    }
 
     int32_t GetBankCount() const { return bankCount; }
     int32_t GetBodyParam() const { return bodyParam; }
@@ -382,22 +403,45 @@ private:
     template <krt2480::Op op, int32_t operandClass>
     static int32_t RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc);
     static constexpr size_t kRunnerCount = (size_t(krt2480::Op::Count) + 1) * kOperandClasses;
-    template <size_t... Indices>
-    static constexpr std::array<InstructionRunner, sizeof...(Indices)>
-        MakeRunners(std::index_sequence<Indices...>);
     template <size_t index> static constexpr InstructionRunner RunnerAt();
     static const std::array<InstructionRunner, kRunnerCount> kRunners;
+    // The runners are made in four units of their own (CCpuRunners0.cpp ..
+    // CCpuRunners3.cpp), which compile in parallel: unit u holds the table's
+    // indices from u x kRunnersPerUnit on.
+    static constexpr size_t kRunnerUnits = 4;
+    static constexpr size_t kRunnersPerUnit = (kRunnerCount + kRunnerUnits - 1) / kRunnerUnits;
+    using RunnerUnit = std::array<InstructionRunner, kRunnersPerUnit>;
+    template <size_t first, size_t... Offsets>
+    static constexpr RunnerUnit MakeRunnerUnit(std::index_sequence<Offsets...>);
+    static const RunnerUnit kRunnerUnit0, kRunnerUnit1, kRunnerUnit2, kRunnerUnit3;
+    static std::array<InstructionRunner, kRunnerCount> JoinRunnerUnits();
     // cycles: the instruction's cycleCount, just set.
     inline int32_t CompleteFirstCycle(int32_t cycles);
-    // The strobe output after an instruction that wrote one of its inputs,
-    // then CompleteFirstCycle.
-    int32_t RefreshStrobeThenComplete(int32_t cycles);
+    // The work after an instruction that wrote an input of the strobe
+    // output or a timer's enable (the groups kFollowedWrites), then
+    // CompleteFirstCycle.
+    static constexpr uint32_t kFollowedWrites = WatchedInput::Strobe | WatchedInput::TimerStart;
+    int32_t FollowWritesThenComplete(int32_t cycles);
+    inline void FollowWrites();
+    // Starts the timers whose start the register file latched
+    // (CSFRRam::TimerStart), before any of them counts or is read.
+    void StartTimers();
+    // f(timer) for timer 0, 1 and 2 in turn (CTimer<n>::kNumber says which).
+    template <typename F> void ForEachTimer(F&& f)
+    {
+        f(timer0);
+        f(timer1);
+        f(timer2);
+    }
+    void StartTimersIfDue()
+    {
+        if (registers.ChangedInputs() & WatchedInput::TimerStart)
+            StartTimers();
+    }
     inline int32_t Execute();
     inline int32_t ExecuteOnKrt2480();
     inline void StrobeOutput();
     inline void WriteStrobeLines();
-    // The strobe output, done again only when one of its inputs was written.
-    inline void RefreshStrobeIfChanged();
     bool ReadTickClock();
     // The clock reading a rest leaves behind, as ReadTickClock records one.
     void NoteRestReading(int64_t reading);
@@ -476,10 +520,37 @@ private:
     static constexpr size_t kOpCount = size_t(krt2480::Op::Count);
     // Every executor in Op order, made from the same list (Unknown has
     // none: the decoder stops before it). Constant, so that a runner calls
-    // its executor directly.
+    // its executor directly; kExecutors is the table the executor's path
+    // calls through.
+    static constexpr std::array<Executor, kOpCount> Executors();
     static const std::array<Executor, kOpCount> kExecutors;
     inline void Dispatch(krt2480::Op op, uint16_t w, uint16_t w2, int32_t pc);
     static int32_t Bit(uint16_t w) { return 1 << krt2480::FieldB(w); }
+
+    // The arithmetic and logic instructions differ only in their operation,
+    // where its operand comes from and where the result goes; each of those
+    // is written once (cpu/CCpuExecutors.h).
+    enum class AluOp : int32_t {
+        Add,
+        AddWithCarry,
+        Increment,
+        Subtract,
+        SubtractWithBorrow,
+        Decrement,
+        DecimalAddWithCarry,
+        DecimalSubtractWithBorrow
+    };
+    enum class LogicOp : int32_t { Or, And, Xor, Complement };
+    // The operand of a result to ACC: r read as data, or the literal k.
+    enum class Source : int32_t { R, K };
+    template <Source source> inline int32_t SourceOperand(uint16_t w);
+    template <AluOp op, bool intoAcc> inline int32_t Calculate(int32_t v);
+    static constexpr int32_t FlagsOf(AluOp op);
+    template <AluOp op, Source source> inline void CalculateIntoAcc(uint16_t w);
+    template <AluOp op> inline void CalculateIntoR(uint16_t w);
+    template <LogicOp op> inline int32_t Combine(int32_t v);
+    template <LogicOp op, Source source> inline void CombineIntoAcc(uint16_t w);
+    template <LogicOp op> inline void CombineIntoR(uint16_t w);
 
     void CheckInterrupts();
     // The interrupt check before the fetch, made only while the gate is
@@ -576,9 +647,9 @@ private:
     int32_t bankedRam[kBankedCells] = {};
     uint16_t programMemory[kProgramWords] = {};
 
-    // The executors, declared from the instruction list (defined in CCpu.cpp
-    // by kind of instruction).
-#define KRT2480_INSTRUCTION(name, ...) void Op##name(uint16_t w, uint16_t w2, int32_t pc);
+    // The executors, declared from the instruction list (defined in
+    // cpu/CCpuExecutors.h by kind of instruction).
+#define KRT2480_INSTRUCTION(name, ...) inline void Op##name(uint16_t w, uint16_t w2, int32_t pc);
 #include <Krt2480Instructions.inc>
 #undef KRT2480_INSTRUCTION
 };

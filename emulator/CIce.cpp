@@ -329,10 +329,17 @@ void CIce::GetLCDPage(int32_t page, int32_t* out) const
 
 void CIce::LCDCommand(int32_t c)
 {
+    // A change of what the display shows is noted after it is made.
     if ((c & 0xFE) == 0xAE) {
+        const bool changed = lcd.displayOn != (c & 1);
         lcd.displayOn = c & 1;
+        if (changed)
+            cpu.LCDRam().NoteChange();
     } else if ((c & 0xC0) == 0x40) {
+        const bool changed = lcd.startLine != (c & 0x3F);
         lcd.startLine = c & 0x3F;
+        if (changed)
+            cpu.LCDRam().NoteChange();
     } else if ((c & 0xF0) == 0xB0) {
         lcd.page = c & 0x0F;
         lcd.dummyReadDone = 0;

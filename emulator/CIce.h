@@ -164,8 +164,9 @@ public:
         LCDBusCycle();
         return 1;
     }
-    // Passes that need nothing but their instruction, run back to back: no
-    // key work, the CPU steady (CCpu::IsSteady) and the display bus settled
+    // Passes that need nothing but their instruction, run back to back: the
+    // keys quiet (none held, or the held keys' lines driven as they stay,
+    // CKeyStatus::IsQuiet), the CPU steady (CCpu::IsSteady) and the display bus settled
     // with its lines unwritten. Each does what Pass() would do, without the
     // tests that cannot succeed; the clock select and the bus cycle run
     // after an instruction that gave them something to do. Stops after
@@ -184,10 +185,12 @@ public:
         if (limit <= 0 || !IsLcdBusSettled())
             return 0;
         int64_t done = 0;
-        while (done < limit && !cpu.KeyStatus().HasWork() &&
+        const CKeyStatus& keyStatus = cpu.KeyStatus();
+        while (done < limit && keyStatus.IsQuiet() &&
                running.load(std::memory_order_relaxed) == 1) {
             int32_t stop = CCpu::kRanAll;
-            done += cpu.RunSteadyInstructions(std::min(limit - done, kPollPasses), stop);
+            done += cpu.RunSteadyInstructions(std::min(limit - done, kPollPasses), stop,
+                                              keyStatus.HasWork());
             if (stop == CCpu::kRanAll)
                 continue;
             if (stop == CCpu::kUnknownMet) {

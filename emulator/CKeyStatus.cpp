@@ -74,6 +74,7 @@ void CKeyStatus::Initialize(CSFRRam* registerFile, int32_t bodyFamily, const Bod
     // A body driven from outside keeps its keys; the machine never is.
     if (driveFlag == 0)
         EmptyListsLocked();
+    quiet = false;
     PublishWorkLocked();
 }
 
@@ -133,6 +134,17 @@ void CKeyStatus::ServiceKeysLocked()
     }
     EvaluateKeysLocked();
     PublishWorkLocked();
+    NoteQuietLocked();
+}
+
+void CKeyStatus::NoteQuietLocked()
+{
+    // The GUI thread counts its postings under the lock: this count goes
+    // with the lists as they are now.
+    quietPostings = postings.load(std::memory_order_relaxed);
+    quiet =
+        releasePosted == 0 && (pressedCount == 0 || !IsKrt2480() ||
+                               (drivenVersion == listVersion && AllKeysOnTheMatrixPortsLocked()));
 }
 
 bool CKeyStatus::TakeReleasePosting()
@@ -180,7 +192,7 @@ void CKeyStatus::ReleaseKeyLocked()
 
 void CKeyStatus::EvaluateKeys()
 {
-    if (work.load(std::memory_order_acquire) == 0)
+    if (IsQuiet())
         return;
     KeyListLock lock;
     EvaluateKeysLocked();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "BodyName.h"
+#include "CSFRRam.h"
 
 #include <array>
 #include <atomic>
@@ -70,12 +71,22 @@ public:
     // Counts the postings of the GUI thread (KeyDown, KeyUp, ClearKeys);
     // no lock. A rest that saw the keys at rest goes on while it stands.
     uint32_t Postings() const { return postings.load(std::memory_order_acquire); }
+    // True when the key step of a pass (ServiceKeys) would change nothing:
+    // no work, or the last key step found the held keys' lines driven as
+    // they stay, and since then nothing was posted and nothing the line
+    // model reads has changed (the key-lines group of the attention word).
+    // No lock: a held key costs a pass two loads.
+    bool IsQuiet() const
+    {
+        return !HasWork() || (quiet && postings.load(std::memory_order_acquire) == quietPostings &&
+                              (registers->ChangedInputs() & WatchedInput::KeyLines) == 0);
+    }
     // The machine loop's key step: takes a posted release (ReleaseKey), then
     // drives the held keys' lines (EvaluateKeys), all under one lock. Does
-    // nothing, without locking, when there is no work.
+    // nothing, without locking, when the keys are quiet.
     void ServiceKeys()
     {
-        if (HasWork())
+        if (!IsQuiet())
             ServiceKeysLocked();
     }
     // Clears the release posting; true if one was posted.
@@ -110,6 +121,7 @@ private:
     void ServiceKeysLocked();
     void ReleaseKeyLocked();
     void EvaluateKeysLocked();
+    void NoteQuietLocked();
     void EmptyListsLocked();
     // The held keys' lines were driven from these lists and registers, and
     // neither has changed since: driving them again would store the same
@@ -146,4 +158,8 @@ private:
     // driven at drivenVersion.
     uint32_t listVersion = 0;
     uint32_t drivenVersion = ~0u;
+    // The worker's own: the last key step left the lines as they stay, at
+    // this count of postings (IsQuiet).
+    bool quiet = false;
+    uint32_t quietPostings = 0;
 };

@@ -13,4 +13,5 @@ void CLCDRam::Clear()
     for (auto& page : cells)
         for (auto& cell : page)
             cell.store(0, std::memory_order_relaxed);
+    NoteChange();
 }

@@ -1,7 +1,5 @@
 #include "CSFRRam.h"
 
-#include "CCpu.h"
-
 namespace {
 
 // A 2-bit direction or pull-up field of PDECON as a mask over a port nibble.
@@ -27,9 +25,9 @@ CSFRRam::CSFRRam()
         Store(cell, 0);
 }
 
-void CSFRRam::Initialize(CCpu* owner, int32_t bodyFamily, const BodyName& name)
+void CSFRRam::Initialize(int32_t bodyFamily, const BodyName& name)
 {
-    cpu = owner;
+    pendingTimerStarts = 0;
     for (auto& latch : outputLatch)
         latch = 0;
     externalDrive = 0;
@@ -87,22 +85,16 @@ void CSFRRam::SetRegisterBit(int32_t reg, int32_t bit, int32_t level)
 
 void CSFRRam::SetRegisterByRule(int32_t reg, int32_t v)
 {
-    // Registers 0x25..0x3F: a 0-to-1 write of a timer enable starts the
-    // timer, with the reload and prescaler as they are before this write.
-    switch (reg) {
-    case Reg::T0CON:
-        if (cpu && !(Load(cells[Reg::T0CON]) & 0x08) && (v & 0x08))
-            cpu->Timer0().Start();
-        break;
-    case Reg::T1CON:
-        if (cpu && !(Load(cells[Reg::T1CON]) & 0x08) && (v & 0x08))
-            cpu->Timer1().Start();
-        break;
-    case Reg::MWTCON:
-        if (cpu && !(Load(cells[Reg::MWTCON]) & 0x08) && (v & 0x08))
-            cpu->Timer2().Start();
-        break;
-    default: break;
+    // Registers 0x25..0x3F: a 0-to-1 write of a timer enable (as the primary
+    // cell had it) starts the timer, with the reload and prescaler as they
+    // are before this write.
+    if (reg == Reg::T0CON || reg == Reg::T1CON || reg == Reg::MWTCON) {
+        const int32_t timer = reg == Reg::T0CON ? 0 : reg == Reg::T1CON ? 1 : 2;
+        if (!(Load(cells[reg]) & 0x08) && (v & 0x08)) {
+            timerStarts[timer] = TimerStartInputsNow(kTimerRegisters[timer]);
+            pendingTimerStarts |= 1u << timer;
+            attention |= WatchedInput::TimerStart;
+        }
     }
 
     if (SfrBankSelected()) {

@@ -5,7 +5,8 @@
 //
 // Writes go through SetRegister, which applies each register's write rule:
 // bank registers are bounded, FSR1/FSR2 keep bit 7, a 0-to-1 write of a timer
-// enable starts the timer, and the five ports recompute their pins from
+// enable latches what the timer's start loads from (the CPU starts it: the
+// attention word's TimerStart group), and the five ports recompute their pins from
 // direction, pull-up and the program's output latch. The raw operations
 // bypass the rules.
 //
@@ -19,8 +20,6 @@
 
 #include <atomic>
 #include <cstdint>
-
-class CCpu;
 
 // Register numbers.
 namespace Reg {
@@ -75,6 +74,30 @@ constexpr int32_t PDECON = 0x3F;
 constexpr int32_t STBL = 0x42;
 constexpr int32_t STBH = 0x43;
 } // namespace Reg
+
+// The timers' registers: the control register (the prescaler field in bits
+// 0-1, the enable in bit 3, the interrupt enable in bit 4) and the reload,
+// low and high byte (-1: an 8-bit reload). CTimer.h describes the rest.
+struct TimerRegisters
+{
+    int32_t control;
+    int32_t reloadLow;
+    int32_t reloadHigh;
+};
+constexpr int32_t kTimerCount = 3;
+inline constexpr TimerRegisters kTimerRegisters[kTimerCount] = {
+    {Reg::T0CON, Reg::TRL0L, Reg::TRL0H},
+    {Reg::T1CON, Reg::TRL1, -1},
+    {Reg::MWTCON, Reg::TRL2, -1},
+};
+// What a timer's start loads from: its control and reload registers (the
+// high byte 0 for an 8-bit reload).
+struct TimerStartInputs
+{
+    int32_t control = 0;
+    int32_t reloadLow = 0;
+    int32_t reloadHigh = 0;
+};
 
 // The attention word's groups (AttentionWord.h) that the registers feed.
 namespace WatchedInput {
@@ -139,8 +162,30 @@ public:
     CSFRRam(const CSFRRam&) = delete;
     CSFRRam& operator=(const CSFRRam&) = delete;
 
-    // Binds the owning CPU and sets up the registers of the body.
-    void Initialize(CCpu* cpu, int32_t family, const BodyName& name);
+    // Sets up the registers of the body.
+    void Initialize(int32_t family, const BodyName& name);
+
+    // --- Timer starts --------------------------------------------------------
+    //
+    // A 0-to-1 write of a timer's enable starts the timer with the reload
+    // and prescaler as they are before the write. The register file latches
+    // them and sets the TimerStart group; the CPU starts the timers from the
+    // latches before any of them counts or is read (CCpu::StartTimers).
+
+    // Bit t: timer t has a start latched.
+    uint32_t PendingTimerStarts() const { return pendingTimerStarts; }
+    const TimerStartInputs& TimerStart(int32_t timer) const { return timerStarts[timer]; }
+    void TakeTimerStarts()
+    {
+        pendingTimerStarts = 0;
+        attention &= ~WatchedInput::TimerStart;
+    }
+    // The start inputs as the registers hold them now.
+    TimerStartInputs TimerStartInputsNow(const TimerRegisters& timer) const
+    {
+        return {GetRawRegister(timer.control), GetRawRegister(timer.reloadLow),
+                timer.reloadHigh >= 0 ? GetRawRegister(timer.reloadHigh) : 0};
+    }
 
     // --- Generic access ------------------------------------------------------
 
@@ -433,7 +478,8 @@ private:
     // counter is the low 17 bits.
     std::atomic<int32_t> programCounter{0};
     uint32_t attention = WatchedInput::All; // changed groups and the CPU's reasons
-    CCpu* cpu = nullptr;
+    TimerStartInputs timerStarts[kTimerCount];
+    uint32_t pendingTimerStarts = 0;
     int32_t externalDrive = 0;
     int32_t outputLatch[5] = {}; // A, B, C, D, E
     int32_t family = kNoBodyFamily;

@@ -36,13 +36,16 @@ int main(int argc, char** argv)
     add(QStringLiteral("MOV.RT "));
     for (const kv9asm::PredefinedName& name : kv9asm::PredefinedNames())
         add(QString::fromLatin1(name.name));
-    for (const char* directive : {".org ", ".equ ", ".dw ", ".db ", ".ascii ", ".asciz ", ".fill ",
-                                  ".align ", ".reserve ", ".include ", ".macro ", ".endm"})
+    for (const char* directive :
+         {".org ",    ".equ ",     ".dw ",      ".db ",    ".ascii ", ".asciz ", ".fill ",
+          ".align ",  ".reserve ", ".include ", ".macro ", ".endm",   ".rept ",  ".endr",
+          ".assert ", ".data ",    ".ds ",      ".union",  ".alt",    ".endu",   ".ends"})
         add(QString::fromLatin1(directive));
     for (const char* token :
-         {"#",  "$",  "@",     ":",         ",",  "=",  ";",       "(",       ")",   "<<",
-          ">>", "~",  "+",     "-",         "*",  "/",  "%",       "&",       "|",   "^",
-          "0x", "0b", "'\\n'", "\"\\x41\"", "\n", "A,", "0x3FFFF", "0x40000", "0x1F"})
+         {"#",     "$",         "@",  ":",  ",",       "=",       ";",    "(",    ")",   "<<", ">>",
+          "~",     "+",         "-",  "*",  "/",       "%",       "&",    "|",    "^",   "0x", "0b",
+          "'\\n'", "\"\\x41\"", "\n", "A,", "0x3FFFF", "0x40000", "0x1F", "==",   "!=",  "<=", ">=",
+          "<",     ">",         "!",  "&&", "||",      "0x80",    "0xFF", "0x40", "0x7F"})
         add(QString::fromLatin1(token));
 
     QByteArray out;

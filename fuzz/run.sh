@@ -36,18 +36,18 @@ rm -rf "$seeds"
 mkdir -p "$seeds"/{fuzz_assembler,fuzz_disassembler,fuzz_image_loader,fuzz_runner_args,fuzz_state_loader} \
   "$out/corpus" "$out/findings" "$out/logs"
 
-# Sources: the firmware's files, the README's example, the artwork-free demo.
+# Sources: the firmware's files, the README's example, the key-scan program.
 for f in firmware/*.s firmware/*/*.s; do
   cp "$f" "$seeds/fuzz_assembler/$(echo "${f#firmware/}" | tr / _)"
 done
 awk '/^```asm$/ {on = 1; next} /^```$/ {on = 0} on' README.md >"$seeds/fuzz_assembler/readme.s"
-# Images: the firmware and the demonstration program, whole and in 1 KiB
+# Images: the firmware and the key-scan program, whole and in 1 KiB
 # pieces (each piece is an image of its own to the loader).
 kv9asm="$build/tools/kv9asm/kv9asm"
 "$kv9asm" firmware/calc/main.s -o "$out/firmware.kxm"
-"$kv9asm" firmware/demo.s -o "$out/demo.kxm"
+"$kv9asm" firmware/keyscan.s -o "$out/keyscan.kxm"
 for dir in fuzz_disassembler fuzz_image_loader; do
-  cp "$out/demo.kxm" "$seeds/$dir/demo.kxm"
+  cp "$out/keyscan.kxm" "$seeds/$dir/keyscan.kxm"
   split -b 1024 -a 3 "$out/firmware.kxm" "$seeds/$dir/firmware."
 done
 cp fuzz/seeds/runner/* "$seeds/fuzz_runner_args/"

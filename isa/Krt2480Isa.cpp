@@ -66,6 +66,7 @@ Op Classify(uint16_t word)
             return Op::RETI;
         return Op::Unknown;
     }
+    static_assert(!HighByteDecides(0x00) && !HighByteDecides(0x2B), "decided above");
     return kHighByteMap[high];
 }
 

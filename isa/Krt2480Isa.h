@@ -83,6 +83,12 @@ constexpr const InsnInfo& Info(Op op)
 // jumps, the high-byte instructions 0x01..0x57, TBLRD, the bit instructions,
 // TCALL, then the top-three-bit group. Words that match nothing are Unknown.
 Op Classify(uint16_t word);
+// True when the high byte alone decides Classify: every high byte but 0x00
+// and 0x2B, whose exact words are decided one by one.
+constexpr bool HighByteDecides(int high)
+{
+    return high != 0x00 && high != 0x2B;
+}
 
 // Operand fields of a word.
 inline int FieldR(uint16_t w)

@@ -1,9 +1,10 @@
 // Whole passes of the machine loop per second (the key step, one instruction
 // to completion, one display-bus cycle), on the host's clock: with no key
 // held (the passes then run back to back while nothing else asks), with a
-// key held (every pass takes the key-list mutex, and drives the key's lines
-// again when something they depend on has changed), and for the bare
-// one-cycle instruction loop.
+// key held (the same, as long as the key's lines stay as they are driven:
+// the key-list mutex is taken and the lines driven again only when a key is
+// posted or something they depend on has changed), and for the bare
+// one-cycle instruction loop. Held / no key should be close to 1.
 #include <Assembler.h>
 #include <CIce.h>
 #include <HostClock.h>

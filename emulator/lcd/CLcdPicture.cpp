@@ -1,7 +1,11 @@
 #include "CLcdPicture.h"
 
+#include "LcdLayout.h"
+
+#include <QByteArray>
 #include <QPainter>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -10,49 +14,21 @@ namespace {
 
 tLcdCell g_cells[CLcdPicture::kLines][CLcdPicture::kColumns];
 
-// The icon picture table. Index 8 (RCL) is listed but no cell uses it.
-const char* const kPicturePaths[CLcdPicture::kPictureCount] = {
-    ":/Images/Images/icon/CMPLX.bmp", ":/Images/Images/icon/ANGLE.bmp",
-    ":/Images/Images/icon/LEFT.bmp",  ":/Images/Images/icon/Pixel.bmp",
-    ":/Images/Images/icon/SHIFT.bmp", ":/Images/Images/icon/ALPHA.bmp",
-    ":/Images/Images/icon/M.BMP",     ":/Images/Images/icon/STO.BMP",
-    ":/Images/Images/icon/RCL.BMP",   ":/Images/Images/icon/ENG.bmp",
-    ":/Images/Images/icon/DEG.bmp",   ":/Images/Images/icon/RAD.bmp",
-    ":/Images/Images/icon/GRA.bmp",   ":/Images/Images/icon/FIX.BMP",
-    ":/Images/Images/icon/SCI.BMP",   ":/Images/Images/icon/MATH.bmp",
-    ":/Images/Images/icon/DOWN.BMP",  ":/Images/Images/icon/UP.BMP",
-    ":/Images/Images/icon/DISP.BMP",
-};
+static_assert(CLcdPicture::kPictureCount == kLcdPictureFileCount);
+static_assert(CLcdPicture::kDotPicture == kLcdDotPicture);
 
-// Status icons of line 0: the column that drives each, its picture, its
-// left edge. Every icon sits at y = 3.
-struct tIconPlace
+// The resource path of every picture.
+const std::array<QByteArray, CLcdPicture::kPictureCount>& PicturePaths()
 {
-    int column;
-    int picture;
-    int x;
-};
-const tIconPlace kIconRow[] = {
-    {7, 4, 4},      // SHIFT
-    {15, 5, 40},    // ALPHA
-    {23, 6, 75},    // M
-    {31, 7, 110},   // STO
-    {47, 15, 160},  // MATH
-    {55, 10, 215},  // DEG
-    {63, 11, 255},  // RAD
-    {71, 12, 295},  // GRA
-    {79, 13, 330},  // FIX
-    {87, 14, 380},  // SCI
-    {95, 9, 430},   // ENG
-    {103, 0, 470},  // CMPLX
-    {111, 1, 510},  // ANGLE
-    {127, 16, 550}, // DOWN
-    {135, 2, 590},  // LEFT
-    {143, 16, 630}, // DOWN
-    {151, 17, 670}, // UP
-    {175, 18, 710}, // DISP
-};
-constexpr int kIconTop = 3;
+    static const std::array<QByteArray, CLcdPicture::kPictureCount> paths = [] {
+        std::array<QByteArray, CLcdPicture::kPictureCount> built;
+        for (int index = 0; index < CLcdPicture::kPictureCount; ++index)
+            built[size_t(index)] = QByteArray(kLcdPictureFolder) + kLcdPictureFiles[index].file;
+        return built;
+    }();
+    return paths;
+}
+
 constexpr int kDotLeft = 1, kDotTop = 41, kDotPitch = 4;
 
 // The loaded pictures, shared by every cell that uses the same index.
@@ -68,6 +44,15 @@ uint8_t g_lastLit[CLcdPicture::kLines][CLcdPicture::kColumns];
 double g_lastRatio = 0.0;
 uint64_t g_lastGeneration = 0;
 QImage g_lastFrame;
+
+// LoadPicturesWhenDrawn was called, and no picture has been loaded since.
+bool g_loadWhenDrawn = false;
+
+void LoadPicturesIfAsked()
+{
+    if (g_loadWhenDrawn)
+        CLcdPicture::LoadPictures();
+}
 
 bool IsOpaque(const QImage& picture)
 {
@@ -239,7 +224,7 @@ const char* CLcdPicture::PicturePath(int index)
 {
     if (index < 0 || index >= kPictureCount)
         return nullptr;
-    return kPicturePaths[index];
+    return PicturePaths()[size_t(index)].constData();
 }
 
 void CLcdPicture::BuildDotTable()
@@ -264,9 +249,9 @@ void CLcdPicture::BuildIconRow()
         cell.on = 0;
         cell.picture = 0;
         cell.x = 0;
-        cell.y = kIconTop;
+        cell.y = kLcdIconTop;
     }
-    for (const tIconPlace& icon : kIconRow) {
+    for (const tLcdIconPlace& icon : kLcdIconPlaces) {
         tLcdCell& cell = g_cells[0][icon.column];
         cell.enabled = 1;
         cell.picture = icon.picture;
@@ -275,12 +260,18 @@ void CLcdPicture::BuildIconRow()
     DropLastFrame();
 }
 
+void CLcdPicture::LoadPicturesWhenDrawn()
+{
+    ReleasePictures();
+    g_loadWhenDrawn = true;
+}
+
 void CLcdPicture::LoadPictures()
 {
     ReleasePictures();
     for (int index = 0; index < kPictureCount; ++index) {
         g_pictures[index] = new QImage;
-        g_pictures[index]->load(QString::fromLatin1(kPicturePaths[index]));
+        g_pictures[index]->load(QString::fromLatin1(PicturePaths()[size_t(index)]));
         g_views[index] = ViewOf(*g_pictures[index]);
     }
     for (auto& line : g_cells)
@@ -296,6 +287,7 @@ void CLcdPicture::InstallPicture(int index, const QImage& picture)
 {
     if (index < 0 || index >= kPictureCount)
         return;
+    LoadPicturesIfAsked();
     if (!g_pictures[index])
         g_pictures[index] = new QImage;
     *g_pictures[index] = picture;
@@ -309,6 +301,7 @@ void CLcdPicture::InstallPicture(int index, const QImage& picture)
 
 void CLcdPicture::ReleasePictures()
 {
+    g_loadWhenDrawn = false;
     for (auto& line : g_cells)
         for (tLcdCell& cell : line)
             cell.loaded = nullptr;
@@ -353,11 +346,13 @@ QSize CLcdPicture::ScaledSize(double ratio)
 
 QImage CLcdPicture::ComposeCanvas()
 {
+    LoadPicturesIfAsked();
     return CollectLitCells() ? CopyCanvas() : PaintCanvas();
 }
 
 QImage CLcdPicture::Compose(double ratio)
 {
+    LoadPicturesIfAsked();
     const bool allOpaque = CollectLitCells();
     if (!g_lastFrame.isNull() && ratio == g_lastRatio && g_generation == g_lastGeneration &&
         std::memcmp(g_lit, g_lastLit, sizeof g_lit) == 0)
@@ -372,5 +367,6 @@ QImage CLcdPicture::Compose(double ratio)
 
 QImage CLcdPicture::ComposeReference(double ratio)
 {
+    LoadPicturesIfAsked();
     return ScaleCanvas(PaintCanvas(), ratio);
 }

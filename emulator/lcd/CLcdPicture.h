@@ -49,6 +49,10 @@ public:
     // cell at its picture. A picture that cannot be loaded stays empty and
     // draws nothing. Cells with the same picture share one loaded image.
     static void LoadPictures();
+    // The same, left to the first picture composed (Compose, ComposeCanvas,
+    // ComposeReference) or replaced (InstallPicture): a run that draws no
+    // picture never reads them. Until then the cells have no picture.
+    static void LoadPicturesWhenDrawn();
     // Replaces icon picture `index` with `picture` for every enabled cell
     // that uses it (for tools and tests that bring their own artwork).
     static void InstallPicture(int index, const QImage& picture);

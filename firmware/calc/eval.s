@@ -27,7 +27,7 @@
 ; The evaluator then returns at once from any depth by resetting the stack
 ; pointer to its own entry.
 
-E_SP            = 0x86  ; bank 0: the stack pointer at ev_eval's entry
+; E_SP (ram.s): the stack pointer at ev_eval's entry.
 
 ; The status of a library routine: on to the next line when it is a value,
 ; else Math ERROR. An underflow is an error too: a value below 1e-99 is out
@@ -619,6 +619,12 @@ ev_apply_done:
         EV_CHECK
         JMP ev_push
 
+; EV_FUNC tok, routine: an entry of ev_func_tab, at its token's place.
+        .macro EV_FUNC tok, routine
+        .assert $ == ev_func_tab + (tok - TOK_FUNC) * 2, "ev_func_tab: out of token order"
+        JEQ A,#tok,routine
+        .endm
+
 ; ev_apply_func: the function E_OP on its arguments.
 ev_apply_func:
         JEQ A,#TOK_LOG + OP_COMMA,ev_func_logab
@@ -628,21 +634,31 @@ ev_apply_func:
         JEQ A,#TOK_REC,ev_func_missing
         CALL ev_pop_a
         MOV A,E_OP
-        JLE A,#TOK_ATAN,ev_func_trig
-        JEQ A,#TOK_LN,ev_func_ln
-        JEQ A,#TOK_EXPE,ev_func_exp
-        JEQ A,#TOK_LOG,ev_func_log
-        JEQ A,#TOK_EXP10,ev_func_exp10
-        JEQ A,#TOK_SQRT,ev_func_sqrt
-        JEQ A,#TOK_CBRT,ev_func_cbrt
+; ev_func_tab: the routine of every function token, one JEQ each, in token
+; order from TOK_FUNC to TOK_FUNC_END; a function left out or out of order
+; is an assembly error.
+ev_func_tab:
+        EV_FUNC TOK_SIN, ev_func_sin
+        EV_FUNC TOK_COS, ev_func_cos
+        EV_FUNC TOK_TAN, ev_func_tan
+        EV_FUNC TOK_ASIN, ev_func_asin
+        EV_FUNC TOK_ACOS, ev_func_acos
+        EV_FUNC TOK_ATAN, ev_func_atan
+        EV_FUNC TOK_LN, ev_func_ln
+        EV_FUNC TOK_EXPE, ev_func_exp
+        EV_FUNC TOK_LOG, ev_func_log
+        EV_FUNC TOK_EXP10, ev_func_exp10
+        EV_FUNC TOK_SQRT, ev_func_sqrt
+        EV_FUNC TOK_CBRT, ev_func_cbrt
+        EV_FUNC TOK_POL, ev_func_missing  ; (one argument: taken above)
+        EV_FUNC TOK_REC, ev_func_missing
+        EV_FUNC TOK_RND, ev_func_rnd
+        .assert $ == ev_func_tab + (TOK_FUNC_END + 1 - TOK_FUNC) * 2, "ev_func_tab: one per function"
+        JMP ev_func_missing             ; no function: cannot happen
+ev_func_rnd:
         CALL fmt_round                  ; Rnd(: to the digits shown
         JMP ev_apply_done
-ev_func_trig:
-        JEQ A,#TOK_SIN,ev_func_sin
-        JEQ A,#TOK_COS,ev_func_cos
-        JEQ A,#TOK_TAN,ev_func_tan
-        JEQ A,#TOK_ASIN,ev_func_asin
-        JEQ A,#TOK_ACOS,ev_func_acos
+ev_func_atan:
         MOV A,ANGLE
         LCALL fp_atan
         JMP ev_apply_done

@@ -22,19 +22,21 @@
 ; then the texts.
 
 FMTBANK         = 48
-FMT_D           = 0x80
-FMT_KEEP        = 0xA8  ; fmt_dms, fmt_frac: the numbers they work on (10
-FMT_KEEP2       = 0xB2  ; bytes each)
-RES_STR         = 0xC0  ; the mantissa or fixed number, NUL-terminated (24)
-RES_ESTR        = 0xD8  ; the exponent's text, empty without one (6)
-RES_SCI         = 0xDE  ; 1: the number has an exponent
-SEC_STR         = 0xE0  ; the second value of Pol and Rec as one text (32)
-FMT_SAVE6       = 0x8E  ; bank 0: T6 while fmt_round runs
+        .data calc_format, 0x80, 0xFF, FMTBANK
+FMT_D:          .ds 40  ; the digits D[0..39]
+FMT_KEEP:       .ds 10  ; fmt_dms, fmt_frac: the numbers they work on (10
+FMT_KEEP2:      .ds 10  ; bytes each)
+                .ds 4   ; free
+RES_STR:        .ds 24  ; the mantissa or fixed number, NUL-terminated
+RES_ESTR:       .ds 6   ; the exponent's text, empty without one
+RES_SCI:        .ds 1   ; 1: the number has an exponent
+                .ds 1   ; free
+SEC_STR:        .ds 32  ; the second value of Pol and Rec as one text
+        .ends
 
-; Scratch while formatting (the result's drawing state is free then):
-FM_SIGN         = R_PAGE        ; 0x80: negative
-FM_OPT          = R_WIDTH       ; bit 0: drop trailing zeros
-FM_X            = R_EWIDTH      ; the shown exponent + 128
+; Scratch while formatting: FM_SIGN, FM_OPT, FM_X (ram.s: they share the
+; result's drawing state, which is free then), FMT_SAVE6 (bank 0: T6 while
+; fmt_round runs).
 ; T4: the exponent of the rounded value + 128 (0: the value is 0);
 ; T3: p + 128, the place of the point (p digits after the first before
 ; it); T2: the digits to write; T5: digits to round to; T0, T1, T6, T7.
@@ -570,9 +572,9 @@ fmt_text_zeros_loop:
 
 ; --- Texts of several parts: degrees, minutes, seconds and fractions ------------
 
-; While the parts are written (outside the evaluator, whose scratch they use):
-FMT_PTR         = E_RIGHT       ; the next place in SEC_STR
-FMT_SEP         = E_OP          ; the sign after a part
+; While the parts are written (outside the evaluator, whose cells they share,
+; ram.s): FMT_PTR, the next place in SEC_STR, and FMT_SEP, the sign after a
+; part.
 ; ENG_SAVE keeps the number format: the parts are written as in Norm.
 
 ; fmt_parts_begin: an empty text of parts; the sign of FA first, then

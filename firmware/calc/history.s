@@ -11,6 +11,11 @@
 HISTBANK        = 32
 HIST_MAX        = 16
 
+        .data calc_history, 0x80, 0xFF, HISTBANK, HIST_MAX
+HIST_LEN:       .ds 1   ; a slot's token count
+HIST_TOKENS:    .ds MAX_TOKENS
+        .ends
+
 ; hist_bank: ACC := the bank of the ACC-th newest slot (1 = the newest).
 hist_bank:
         MOV T0,A
@@ -36,7 +41,7 @@ hist_save:
         MOV A,#1
         CALL hist_bank
         MOV BSR2,A
-        MOV A,#0x80
+        MOV A,#HIST_LEN
         MOV FSR2,A
         MOV A,INDF2
         JEQ A,LEN,hist_save_compare
@@ -44,9 +49,9 @@ hist_save:
 hist_save_compare:
         MOV A,#TOKBANK
         MOV BSR1,A
-        MOV A,#0x80
+        MOV A,#ENTRY_TOKENS
         MOV FSR1,A
-        MOV A,#0x81
+        MOV A,#HIST_TOKENS
         MOV FSR2,A
         MOV A,#PTR_F12UP
         MOV PTRCON,A
@@ -77,15 +82,15 @@ hist_save_copy:
         MOV A,#1
         CALL hist_bank
         MOV BSR2,A
-        MOV A,#0x80
+        MOV A,#HIST_LEN
         MOV FSR2,A
         MOV A,LEN
         MOV INDF2,A
-        MOV A,#0x81
+        MOV A,#HIST_TOKENS
         MOV FSR2,A
         MOV A,#TOKBANK
         MOV BSR1,A
-        MOV A,#0x80
+        MOV A,#ENTRY_TOKENS
         MOV FSR1,A
         MOV A,LEN
         MOV T2,A
@@ -104,18 +109,18 @@ hist_load:
         MOV A,HPOS
         CALL hist_bank
         MOV BSR1,A
-        MOV A,#0x80
+        MOV A,#HIST_LEN
         MOV FSR1,A
         MOV A,INDF1
         MOV LEN,A
         MOV CUR,A
         MOV T2,A
         JEQ A,#0,hist_load_done
-        MOV A,#0x81
+        MOV A,#HIST_TOKENS
         MOV FSR1,A
         MOV A,#TOKBANK
         MOV BSR2,A
-        MOV A,#0x80
+        MOV A,#ENTRY_TOKENS
         MOV FSR2,A
         MOV A,#PTR_F12UP
         MOV PTRCON,A

@@ -198,3 +198,4 @@ keymap:
         .db 24, 45, 37, 38, 29, 47,  0,  0  ; strobe 5: frac sqrt x2 x^y log tan
         .db 36, 25, 21, 15, 28, 27,  0,  0  ; strobe 6: OPTN CALC down sum x ln
         .db 43, 13, 26, 48, 40, 31,  0,  0  ; strobe 7: SHIFT ALPHA left up right MENU
+        .assert $ - keymap == 8 * 8 / 2, "keymap: 8 places for each of the 8 strobes"

@@ -2,7 +2,9 @@
 
 ; keytab: for every key code 0..50 four bytes: the token the key types, the
 ; token with SHIFT, the token with ALPHA, and 0. A 0 token means the key
-; does something else there (main.s) or nothing.
+; does something else there (main.s) or nothing. The tokens are those of
+; the keys' functions in emulator/KeyFunctions.h, which the firmware tests
+; check byte for byte (KeyFunctions.*, which print the line a key needs).
         .align 2
 keytab:
         .db 0, 0, 0, 0                                  ;  0
@@ -56,6 +58,7 @@ keytab:
         .db 0, 0, 0, 0                              ; 48 up
         .db TOK_INV, TOK_FACT, TOK_VAR + 2, 0       ; 49 x-1 / x! / C
         .db TOK_EXP, TOK_PI, 0, 0                   ; 50 x10 / pi
+        .assert $ - keytab == (KEY_LAST + 1) * 2, "keytab: 4 bytes for each key code 0..KEY_LAST"
 
 ; key_token_of: ACC := the token of key KEY_CODE in the state of
 ; KEY_SHIFTED (SHIFT wins over ALPHA), 0 for none.

@@ -532,13 +532,13 @@ sig_sum_loop:
 
 ; sig_seal: the signature and check byte for the RAM as it is now.
 sig_seal:
-        MOV A,#'K'
+        MOV A,#SIG_TEXT0
         MOV SIG + 0,A
-        MOV A,#'V'
+        MOV A,#SIG_TEXT1
         MOV SIG + 1,A
-        MOV A,#'9'
+        MOV A,#SIG_TEXT2
         MOV SIG + 2,A
-        MOV A,#'U'
+        MOV A,#SIG_TEXT3
         MOV SIG + 3,A
         CALL sig_sum
         MOV SIGSUM,A
@@ -547,19 +547,19 @@ sig_seal:
 ; sig_check: Z set when the signature and the check byte are intact.
 sig_check:
         MOV A,SIG + 0
-        JEQ A,#'K',sig_check_1
+        JEQ A,#SIG_TEXT0,sig_check_1
         JMP sig_check_bad
 sig_check_1:
         MOV A,SIG + 1
-        JEQ A,#'V',sig_check_2
+        JEQ A,#SIG_TEXT1,sig_check_2
         JMP sig_check_bad
 sig_check_2:
         MOV A,SIG + 2
-        JEQ A,#'9',sig_check_3
+        JEQ A,#SIG_TEXT2,sig_check_3
         JMP sig_check_bad
 sig_check_3:
         MOV A,SIG + 3
-        JEQ A,#'U',sig_check_4
+        JEQ A,#SIG_TEXT3,sig_check_4
         JMP sig_check_bad
 sig_check_4:
         CALL sig_sum
@@ -586,57 +586,101 @@ msg_math:
 msg_syntax:
         .asciz "Syntax ERROR"
 
-; tok_names: the name of every named token (0x80..TOK_NAMES_END - 1), 8
-; bytes each: up to 7 characters and a NUL (tok_name).
+; tok_names: the name of every named token (TOK_NAMED..TOK_NAMES_END - 1),
+; 8 bytes (4 words) each: up to 7 characters and a NUL (tok_name). TOK_NAME
+; before a name says whose it is: a name out of token order, or one above it
+; of another length, is an assembly error.
+TOK_NAMED       = 0x80
+
+        .macro TOK_NAME tok
+        .assert $ == tok_names + (tok - TOK_NAMED) * 4, "tok_names: out of order"
+        .endm
+
         .align 256
 tok_names:
-        .db "Ans", 0, 0, 0, 0, 0  ; 0x80
-        .db CH_PI, 0, 0, 0, 0, 0, 0, 0  ; 0x81
-        .db "e", 0, 0, 0, 0, 0, 0, 0  ; 0x82
-        .db "Ran#", 0, 0, 0, 0  ; 0x83
-        .db "A", 0, 0, 0, 0, 0, 0, 0  ; 0x84
-        .db "B", 0, 0, 0, 0, 0, 0, 0  ; 0x85
-        .db "C", 0, 0, 0, 0, 0, 0, 0  ; 0x86
-        .db "D", 0, 0, 0, 0, 0, 0, 0  ; 0x87
-        .db "E", 0, 0, 0, 0, 0, 0, 0  ; 0x88
-        .db "F", 0, 0, 0, 0, 0, 0, 0  ; 0x89
-        .db "X", 0, 0, 0, 0, 0, 0, 0  ; 0x8A
-        .db "Y", 0, 0, 0, 0, 0, 0, 0  ; 0x8B
-        .db "M", 0, 0, 0, 0, 0, 0, 0  ; 0x8C
-        .db ",", 0, 0, 0, 0, 0, 0, 0  ; 0x8D
-        .db CH_CUBE, 0, 0, 0, 0, 0, 0, 0  ; 0x8E
-        .db "!", 0, 0, 0, 0, 0, 0, 0  ; 0x8F
-        .db "%", 0, 0, 0, 0, 0, 0, 0  ; 0x90
-        .db CH_DEG, 0, 0, 0, 0, 0, 0, 0  ; 0x91
-        .db CH_SUPR, 0, 0, 0, 0, 0, 0, 0  ; 0x92
-        .db CH_SUPG, 0, 0, 0, 0, 0, 0, 0  ; 0x93
-        .db "P", 0, 0, 0, 0, 0, 0, 0  ; 0x94
-        .db "C", 0, 0, 0, 0, 0, 0, 0  ; 0x95
-        .db CH_SUPX, CH_SQRT, 0, 0, 0, 0, 0, 0  ; 0x96
-        .db CH_FRAC, 0, 0, 0, 0, 0, 0, 0  ; 0x97
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x98 (none)
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x99 (none)
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9A (none)
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9B (none)
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9C (none)
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9D (none)
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9E (none)
-        .db 0, 0, 0, 0, 0, 0, 0, 0          ; 0x9F (none)
-        .db "sin(", 0, 0, 0, 0  ; 0xA0
-        .db "cos(", 0, 0, 0, 0  ; 0xA1
-        .db "tan(", 0, 0, 0, 0  ; 0xA2
-        .db "sin", CH_INV, "(", 0, 0, 0  ; 0xA3
-        .db "cos", CH_INV, "(", 0, 0, 0  ; 0xA4
-        .db "tan", CH_INV, "(", 0, 0, 0  ; 0xA5
-        .db "ln(", 0, 0, 0, 0, 0  ; 0xA6
-        .db "e^(", 0, 0, 0, 0, 0  ; 0xA7
-        .db "log(", 0, 0, 0, 0  ; 0xA8
-        .db "10^(", 0, 0, 0, 0  ; 0xA9
-        .db CH_SQRT, "(", 0, 0, 0, 0, 0, 0  ; 0xAA
-        .db CH_CUBE, CH_SQRT, "(", 0, 0, 0, 0, 0  ; 0xAB
-        .db "Pol(", 0, 0, 0, 0  ; 0xAC
-        .db "Rec(", 0, 0, 0, 0  ; 0xAD
-        .db "Rnd(", 0, 0, 0, 0  ; 0xAE
+        TOK_NAME TOK_ANS
+        .db "Ans", 0, 0, 0, 0, 0
+        TOK_NAME TOK_PI
+        .db CH_PI, 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_E
+        .db "e", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_RAN
+        .db "Ran#", 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 0
+        .db "A", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 1
+        .db "B", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 2
+        .db "C", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 3
+        .db "D", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 4
+        .db "E", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 5
+        .db "F", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 6
+        .db "X", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR + 7
+        .db "Y", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_VAR_M
+        .db "M", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_COMMA
+        .db ",", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_CUBE
+        .db CH_CUBE, 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_FACT
+        .db "!", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_PCT
+        .db "%", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_MDEG
+        .db CH_DEG, 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_MRAD
+        .db CH_SUPR, 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_MGRA
+        .db CH_SUPG, 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_NPR
+        .db "P", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_NCR
+        .db "C", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_XROOT
+        .db CH_SUPX, CH_SQRT, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_FRAC
+        .db CH_FRAC, 0, 0, 0, 0, 0, 0, 0
+        .rept TOK_FUNC - TOK_FRAC - 1         ; 0x98..0x9F: none
+        .db 0, 0, 0, 0, 0, 0, 0, 0
+        .endr
+        TOK_NAME TOK_SIN
+        .db "sin(", 0, 0, 0, 0
+        TOK_NAME TOK_COS
+        .db "cos(", 0, 0, 0, 0
+        TOK_NAME TOK_TAN
+        .db "tan(", 0, 0, 0, 0
+        TOK_NAME TOK_ASIN
+        .db "sin", CH_INV, "(", 0, 0, 0
+        TOK_NAME TOK_ACOS
+        .db "cos", CH_INV, "(", 0, 0, 0
+        TOK_NAME TOK_ATAN
+        .db "tan", CH_INV, "(", 0, 0, 0
+        TOK_NAME TOK_LN
+        .db "ln(", 0, 0, 0, 0, 0
+        TOK_NAME TOK_EXPE
+        .db "e^(", 0, 0, 0, 0, 0
+        TOK_NAME TOK_LOG
+        .db "log(", 0, 0, 0, 0
+        TOK_NAME TOK_EXP10
+        .db "10^(", 0, 0, 0, 0
+        TOK_NAME TOK_SQRT
+        .db CH_SQRT, "(", 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_CBRT
+        .db CH_CUBE, CH_SQRT, "(", 0, 0, 0, 0, 0
+        TOK_NAME TOK_POL
+        .db "Pol(", 0, 0, 0, 0
+        TOK_NAME TOK_REC
+        .db "Rec(", 0, 0, 0, 0
+        TOK_NAME TOK_RND
+        .db "Rnd(", 0, 0, 0, 0
+        .assert $ == tok_names + (TOK_NAMES_END - TOK_NAMED) * 4, "tok_names: one per token"
+        .assert TOK_FUNC_END == TOK_NAMES_END - 1, "tok_names: the functions are the last named tokens"
 
         .include "font.s"
 

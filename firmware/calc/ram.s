@@ -6,38 +6,57 @@
 ; so the variables of bank 0 are addressed directly.
 
 ; --- Common RAM 0x40..0x5F ---------------------------------------------------
-KEY_CAND        = 0x40  ; matrix place seen by the last scan (0xFF: none)
-KEY_SEEN        = 0x41  ; scans in a row that saw KEY_CAND (stops at 255)
-KEY_ACT         = 0x42  ; the confirmed state: the key acted on, or 0xFF
-KEY_CODE        = 0x43  ; the key being handled (front-panel code 1..50)
-FLAGS           = 0x44  ; see F_* below
-LEN             = 0x45  ; tokens in the entry
-CUR             = 0x46  ; cursor: the token index it stands before
-CLEN            = 0x47  ; characters the entry shows
-CCUR            = 0x48  ; the cursor's character place
-ERRPOS          = 0x49  ; token index of the last error
-ERRKIND         = 0x4A  ; ERR_MATH or ERR_SYNTAX
-T0              = 0x4B  ; scratch of the display and editor routines
-T1              = 0x4C
-T2              = 0x4D
-T3              = 0x4E
-T4              = 0x4F
-T5              = 0x50
-T6              = 0x51
-T7              = 0x52
-E_POS           = 0x53  ; evaluator: next token
-E_VCNT          = 0x54  ; values on the value stack
-E_OCNT          = 0x55  ; operators on the operator stack
-E_EXPECT        = 0x56  ; 1 while an operand is expected
-E_OP            = 0x57  ; the operator being applied
-E_OPPOS         = 0x58  ; its token index
-E_TMP           = 0x59
-E_PREC          = 0x5A  ; precedence of the incoming operator
-E_RIGHT         = 0x5B  ; 1: it groups from the right (x^y)
-R_WIDTH         = 0x5C  ; result drawing: width of the big digits
-R_EWIDTH        = 0x5D  ;                 width of the exponent
-R_PAGE          = 0x5E  ;                 glyph half (0 upper, 8 lower)
-KEY_SHIFTED     = 0x5F  ; bit 0: SHIFT was lit for the key being handled
+        .data calc_common, 0x40, 0x5F
+KEY_CAND:       .ds 1   ; matrix place seen by the last scan (0xFF: none)
+KEY_SEEN:       .ds 1   ; scans in a row that saw KEY_CAND (stops at 255)
+KEY_ACT:        .ds 1   ; the confirmed state: the key acted on, or 0xFF
+KEY_CODE:       .ds 1   ; the key being handled (front-panel code 1..50)
+FLAGS:          .ds 1   ; see F_* below
+LEN:            .ds 1   ; tokens in the entry
+CUR:            .ds 1   ; cursor: the token index it stands before
+CLEN:           .ds 1   ; characters the entry shows
+CCUR:           .ds 1   ; the cursor's character place
+ERRPOS:         .ds 1   ; token index of the last error
+ERRKIND:        .ds 1   ; ERR_MATH or ERR_SYNTAX
+T0:             .ds 1   ; scratch of the display and editor routines
+T1:             .ds 1
+T2:             .ds 1
+T3:             .ds 1
+T4:             .ds 1
+T5:             .ds 1
+T6:             .ds 1
+T7:             .ds 1
+E_POS:          .ds 1   ; evaluator: next token
+E_VCNT:         .ds 1   ; values on the value stack
+E_OCNT:         .ds 1   ; operators on the operator stack
+E_EXPECT:       .ds 1   ; 1 while an operand is expected
+        ; The texts of several parts (format.s) are written outside the
+        ; evaluator and take two of its cells.
+        .union
+E_OP:           .ds 1   ; the operator being applied
+        .alt
+FMT_SEP:        .ds 1   ; format.s: the sign after a part
+        .endu
+E_OPPOS:        .ds 1   ; its token index
+E_TMP:          .ds 1
+E_PREC:         .ds 1   ; precedence of the incoming operator
+        .union
+E_RIGHT:        .ds 1   ; 1: it groups from the right (x^y)
+        .alt
+FMT_PTR:        .ds 1   ; format.s: the next place in SEC_STR
+        .endu
+        ; While a number is formatted the result's drawing state is free.
+        .union
+R_WIDTH:        .ds 1   ; result drawing: width of the big digits
+R_EWIDTH:       .ds 1   ;                 width of the exponent
+R_PAGE:         .ds 1   ;                 glyph half (0 upper, 8 lower)
+        .alt
+FM_OPT:         .ds 1   ; format.s: bit 0: drop trailing zeros
+FM_X:           .ds 1   ;           the shown exponent + 128
+FM_SIGN:        .ds 1   ;           0x80: negative
+        .endu
+KEY_SHIFTED:    .ds 1   ; bit 0: SHIFT was lit for the key being handled
+        .ends
 
 ; FLAGS bits
 F_SHIFT         = 0     ; SHIFT lit: the next key takes its shifted function
@@ -52,31 +71,40 @@ ERR_MATH        = 1
 ERR_SYNTAX      = 2
 
 ; --- Bank 0: what survives ON -------------------------------------------------
-SIG             = 0x80  ; 4 bytes "KV9U" while the RAM below is valid
-SIGSUM          = 0x84  ; check byte over KEPT_FIRST..KEPT_LAST (sig_seal)
-STO_VAR         = 0x85  ; STO: the variable, while the entry is computed
-; 0x86: the evaluator's saved stack pointer (eval.s)
-MODE            = 0x87  ; what the next key answers: MODE_* below
-HCNT            = 0x88  ; entries kept in the history (0..HIST_MAX)
-HNEW            = 0x89  ; the slot of the newest entry
-HPOS            = 0x8A  ; recalled entry: 0 none, k the k-th newest
-RES_ENG         = 0x8B  ; ENG steps of the shown result (two's complement)
-FLAGS2          = 0x8C  ; see F2_* below
-CLR_WHAT        = 0x8D  ; CLR: 1 setup, 2 memory, 3 all
-; 0x8E: T6 kept by the number formats (format.s)
-ENG_SAVE        = 0x8F  ; ENG: the steps before the key (0x80: none)
-ANS             = 0x90  ; the last result, 10 bytes (library format)
-MEM             = 0xA0  ; the memory M, 10 bytes
-VARS            = 0xAA  ; A, B, C, D, E, F, X, Y: 10 bytes each
+        .data calc_bank0, 0x80, 0xFF, 0
+SIG:            .ds 4   ; "KV9U" while the RAM below is valid
+SIGSUM:         .ds 1   ; check byte over KEPT_FIRST..KEPT_LAST (sig_seal)
+STO_VAR:        .ds 1   ; STO: the variable, while the entry is computed
+E_SP:           .ds 1   ; eval.s: the stack pointer at ev_eval's entry
+MODE:           .ds 1   ; what the next key answers: MODE_* below
+HCNT:           .ds 1   ; entries kept in the history (0..HIST_MAX)
+HNEW:           .ds 1   ; the slot of the newest entry
+HPOS:           .ds 1   ; recalled entry: 0 none, k the k-th newest
+RES_ENG:        .ds 1   ; ENG steps of the shown result (two's complement)
+FLAGS2:         .ds 1   ; see F2_* below
+CLR_WHAT:       .ds 1   ; CLR: 1 setup, 2 memory, 3 all
+FMT_SAVE6:      .ds 1   ; format.s: T6 while fmt_round runs
+ENG_SAVE:       .ds 1   ; ENG: the steps before the key (0x80: none)
+ANS:            .ds 10  ; the last result (library format)
+                .ds 6   ; free (under the check byte)
+MEM:            .ds 10  ; the memory M
+VARS:           .ds 80  ; A, B, C, D, E, F, X, Y: 10 bytes each
 VAR_X           = VARS + 60
 VAR_Y           = VARS + 70
-ANGLE           = 0xFA  ; angle unit: 0 degrees, 1 radians, 2 grads
-NFMT            = 0xFB  ; number format: 0 Norm, FMT_FIX + 0..9, FMT_SCI + 1..10
-RAN_SEED        = 0xFC  ; Ran#: 16 bits, low byte first (not under the check)
-DMS_LEVEL       = 0xFE  ; the evaluator: 1 minutes, 2 seconds of a DMS number
-FRAC_LEVEL      = 0xFF  ; the evaluator: 1 a⌟b, 2 a⌟b⌟c being read
+ANGLE:          .ds 1   ; angle unit: 0 degrees, 1 radians, 2 grads
+NFMT:           .ds 1   ; number format: 0 Norm, FMT_FIX + 0..9, FMT_SCI + 1..10
+RAN_SEED:       .ds 2   ; Ran#: 16 bits, low byte first (not under the check)
+DMS_LEVEL:      .ds 1   ; the evaluator: 1 minutes, 2 seconds of a DMS number
+FRAC_LEVEL:     .ds 1   ; the evaluator: 1 a⌟b, 2 a⌟b⌟c being read
+        .ends
+SIG_TEXT0       = 'K'   ; the signature's four bytes
+SIG_TEXT1       = 'V'
+SIG_TEXT2       = '9'
+SIG_TEXT3       = 'U'
 KEPT_FIRST      = ANS
 KEPT_LAST       = NFMT
+        .assert VARS - MEM == FPN_SIZE, "M is a number"
+        .assert VAR_Y + FPN_SIZE == ANGLE, "the variables A..F, X, Y are 8 numbers"
 SIG_SEED        = 0x5A  ; start value of the check byte
 
 FMT_FIX         = 0x10
@@ -103,16 +131,39 @@ MODE_CLR        = 6     ; the CLR list
 MODE_CLRASK     = 7     ; CLR: = confirms (CLR_WHAT says which)
 MODE_DRG        = 8     ; DRG: the angle marks
 
+; --- The hardware stack -------------------------------------------------------
+        .data hw_stack, 0x80, 0xFF, 63, 2
+HW_STACK:       .ds 128 ; banks 63 and 64: the CPU's return addresses
+        .ends
+
 ; --- Banks of the entry and the evaluator ------------------------------------
 TOKBANK         = 3     ; the entry's tokens at 0x80.., LEN of them
 CHRBANK         = 4     ; the 128 characters of the four entry rows
 NUMBANK         = 5     ; a number's text for fp_parse
 VBANK           = 6     ; value stack: 16 banks, 8 slots of 16 bytes each
+VBANKS          = 16
 OPBANK          = 22    ; operator stack: the operators
 OPPBANK         = 23    ; ... and the token index of each
 
 MAX_TOKENS      = 127
 MAX_CHARS       = 127   ; the cursor needs the 128th place
+
+        .data calc_tokens, 0x80, 0xFF, TOKBANK
+ENTRY_TOKENS:   .ds MAX_TOKENS
+        .ends
+        .data calc_chars, 0x80, 0xFF, CHRBANK
+ENTRY_CHARS:    .ds MAX_CHARS + 1
+        .ends
+        .data calc_number, 0x80, 0xFF, NUMBANK
+NUMBER_TEXT:    .ds 128
+        .ends
+        .data calc_values, 0x80, 0xFF, VBANK, VBANKS
+VALUE_SLOTS:    .ds 8 * 16
+        .ends
+        .data calc_operators, 0x80, 0xFF, OPBANK, 2
+OPERATORS:      .ds 128 ; OPBANK: the operators, OPPBANK: their token indexes
+        .ends
+        .assert OPPBANK == OPBANK + 1, "the operators' token indexes follow them"
 
 ; PTRCON settings: the display port steps its column upwards, always.
 PTR_PLAIN       = 0x44  ; no FSR steps

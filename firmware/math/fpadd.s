@@ -51,25 +51,15 @@ fpi_add_load:
         CLR FPREH
         FPM_MOVE FPRS, INDF0            ; the larger one gives sign and exponent
         FPM_MOVE FPREL, INDF0
-        FPM_MOVE FPR1, INDF0
-        FPM_MOVE FPR2, INDF0
-        FPM_MOVE FPR3, INDF0
-        FPM_MOVE FPR4, INDF0
-        FPM_MOVE FPR5, INDF0
-        FPM_MOVE FPR6, INDF0
-        FPM_MOVE FPR7, INDF0
-        FPM_MOVE FPR8, INDF0
+        .rept 8, i
+        FPM_MOVE FPR1 + i, INDF0
+        .endr
         FPM_MOVE FSR0, FP_T0
         FPM_MOVE FP_T1, INDF0           ; the smaller one's sign
         FPM_MOVE FP_T2, INDF0           ; and exponent
-        FPM_MOVE FPT1, INDF0
-        FPM_MOVE FPT2, INDF0
-        FPM_MOVE FPT3, INDF0
-        FPM_MOVE FPT4, INDF0
-        FPM_MOVE FPT5, INDF0
-        FPM_MOVE FPT6, INDF0
-        FPM_MOVE FPT7, INDF0
-        FPM_MOVE FPT8, INDF0
+        .rept 8, i
+        FPM_MOVE FPT1 + i, INDF0
+        .endr
         ; FP_T2 := the exponents' difference, at most 20.
         MOV A,FP_T2
         MOV FP_T0,A
@@ -85,18 +75,9 @@ fpi_add_align:
         JEQ A,#0,fpi_add_aligned
 fpi_add_shift:
         MOV A,#0
-        RRD FPT0
-        RRD FPT1
-        RRD FPT2
-        RRD FPT3
-        RRD FPT4
-        RRD FPT5
-        RRD FPT6
-        RRD FPT7
-        RRD FPT8
-        RRD FPT9
-        RRD FPT10
-        RRD FPT11
+        .rept 12, i
+        RRD FPT0 + i
+        .endr
         AND A,#0x0F                     ; the digit shifted out
         OR FPSTK,A
         DJNZ FP_T2,fpi_add_shift
@@ -108,57 +89,17 @@ fpi_add_aligned:
         XOR A,FP_T1
         JEQ A,#0,fpi_add_sum
         BSET STATUS,C                   ; R := R - T (no borrow out: R >= T)
-        MOV A,FPT11
-        DSUBB FPR11,A
-        MOV A,FPT10
-        DSUBB FPR10,A
-        MOV A,FPT9
-        DSUBB FPR9,A
-        MOV A,FPT8
-        DSUBB FPR8,A
-        MOV A,FPT7
-        DSUBB FPR7,A
-        MOV A,FPT6
-        DSUBB FPR6,A
-        MOV A,FPT5
-        DSUBB FPR5,A
-        MOV A,FPT4
-        DSUBB FPR4,A
-        MOV A,FPT3
-        DSUBB FPR3,A
-        MOV A,FPT2
-        DSUBB FPR2,A
-        MOV A,FPT1
-        DSUBB FPR1,A
-        MOV A,FPT0
-        DSUBB FPR0,A
+        .rept 12, i
+        MOV A,FPT11 - i
+        DSUBB FPR11 - i,A
+        .endr
         LJMP fpi_pack
 fpi_add_sum:
         BCLR STATUS,C                   ; R := R + T
-        MOV A,FPT11
-        DADDC FPR11,A
-        MOV A,FPT10
-        DADDC FPR10,A
-        MOV A,FPT9
-        DADDC FPR9,A
-        MOV A,FPT8
-        DADDC FPR8,A
-        MOV A,FPT7
-        DADDC FPR7,A
-        MOV A,FPT6
-        DADDC FPR6,A
-        MOV A,FPT5
-        DADDC FPR5,A
-        MOV A,FPT4
-        DADDC FPR4,A
-        MOV A,FPT3
-        DADDC FPR3,A
-        MOV A,FPT2
-        DADDC FPR2,A
-        MOV A,FPT1
-        DADDC FPR1,A
-        MOV A,FPT0
-        DADDC FPR0,A
+        .rept 12, i
+        MOV A,FPT11 - i
+        DADDC FPR11 - i,A
+        .endr
         LJMP fpi_pack
 fpi_add_copy:
         FPM_COPYN FA, FPOB
@@ -169,13 +110,8 @@ fpi_add_done:
 ; fpi_cmp_ao: ACC := 0 if |FA| = |OPB|, 1 if |FA| > |OPB|, 0xFF if less.
 fpi_cmp_ao:
         FPM_CMPB FA_E, FPOB_E
-        FPM_CMPB FA_M0, FPOB_M0
-        FPM_CMPB FA_M1, FPOB_M1
-        FPM_CMPB FA_M2, FPOB_M2
-        FPM_CMPB FA_M3, FPOB_M3
-        FPM_CMPB FA_M4, FPOB_M4
-        FPM_CMPB FA_M5, FPOB_M5
-        FPM_CMPB FA_M6, FPOB_M6
-        FPM_CMPB FA_M7, FPOB_M7
+        .rept 8, i
+        FPM_CMPB FA_M0 + i, FPOB_M0 + i
+        .endr
         MOV A,#0
         RET

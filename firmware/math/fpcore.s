@@ -33,51 +33,26 @@ fpi_leave:
 ; FP_ELO and FP_EHI: 1e-99..9.99e99 unless the power widens it.
 fpi_pack:
         MOV A,FPR0
-        OR A,FPR1
-        OR A,FPR2
-        OR A,FPR3
-        OR A,FPR4
-        OR A,FPR5
-        OR A,FPR6
-        OR A,FPR7
-        OR A,FPR8
-        OR A,FPR9
-        OR A,FPR10
-        OR A,FPR11
+        .rept 11, i
+        OR A,FPR1 + i
+        .endr
         JBS STATUS,Z,fpi_pack_zero
 fpi_pack_right:                         ; digits above the units: shift down
         MOV A,FPR0
         JEQ A,#0,fpi_pack_left
         MOV A,#0
-        RRD FPR0
-        RRD FPR1
-        RRD FPR2
-        RRD FPR3
-        RRD FPR4
-        RRD FPR5
-        RRD FPR6
-        RRD FPR7
-        RRD FPR8
-        RRD FPR9
-        RRD FPR10
-        RRD FPR11
+        .rept 12, i
+        RRD FPR0 + i
+        .endr
         FPM_REINC
         LJMP fpi_pack_right
 fpi_pack_left:                          ; no units digit yet: shift up
         MOVHN A,FPR1
         JGE A,#1,fpi_pack_round
         MOV A,#0
-        RLD FPR11
-        RLD FPR10
-        RLD FPR9
-        RLD FPR8
-        RLD FPR7
-        RLD FPR6
-        RLD FPR5
-        RLD FPR4
-        RLD FPR3
-        RLD FPR2
-        RLD FPR1
+        .rept 11, i
+        RLD FPR11 - i
+        .endr
         FPM_REDEC
         LJMP fpi_pack_left
 fpi_pack_round:                         ; r18 >= 5: one up in r17
@@ -87,13 +62,9 @@ fpi_pack_round:                         ; r18 >= 5: one up in r17
         MOV A,#1
         DADDC FPR8,A
         MOV A,#0
-        DADDC FPR7,A
-        DADDC FPR6,A
-        DADDC FPR5,A
-        DADDC FPR4,A
-        DADDC FPR3,A
-        DADDC FPR2,A
-        DADDC FPR1,A
+        .rept 7, i
+        DADDC FPR7 - i,A
+        .endr
         JBC STATUS,C,fpi_pack_range
         FPM_SETK FPR1, 0x10             ; 9.99..9 became 10.00..0
         FPM_REINC
@@ -108,14 +79,9 @@ fpi_pack_small:
         JGE A,FP_EHI,fpi_pack_over
         FPM_MOVE FA_S, FPRS
         FPM_MOVE FA_E, FPREL
-        FPM_MOVE FA_M0, FPR1
-        FPM_MOVE FA_M1, FPR2
-        FPM_MOVE FA_M2, FPR3
-        FPM_MOVE FA_M3, FPR4
-        FPM_MOVE FA_M4, FPR5
-        FPM_MOVE FA_M5, FPR6
-        FPM_MOVE FA_M6, FPR7
-        FPM_MOVE FA_M7, FPR8
+        .rept 8, i
+        FPM_MOVE FA_M0 + i, FPR1 + i
+        .endr
         CLR FP_ERR
         RET
 fpi_pack_zero:
@@ -132,23 +98,9 @@ fpi_pack_over:
 
 ; fpi_clr_r: R0..R16 := 0.
 fpi_clr_r:
-        CLR FPR0
-        CLR FPR1
-        CLR FPR2
-        CLR FPR3
-        CLR FPR4
-        CLR FPR5
-        CLR FPR6
-        CLR FPR7
-        CLR FPR8
-        CLR FPR9
-        CLR FPR10
-        CLR FPR11
-        CLR FPR12
-        CLR FPR13
-        CLR FPR14
-        CLR FPR15
-        CLR FPR16
+        .rept 17, i
+        CLR FPR0 + i
+        .endr
         RET
 
 ; fpi_one_a: FA := 1.
@@ -345,14 +297,9 @@ fpi_cmp_out:
 ; (exponent first, then the digits; zero has the smallest exponent).
 fpi_cmp_ab:
         FPM_CMPB FA_E, FB_E
-        FPM_CMPB FA_M0, FB_M0
-        FPM_CMPB FA_M1, FB_M1
-        FPM_CMPB FA_M2, FB_M2
-        FPM_CMPB FA_M3, FB_M3
-        FPM_CMPB FA_M4, FB_M4
-        FPM_CMPB FA_M5, FB_M5
-        FPM_CMPB FA_M6, FB_M6
-        FPM_CMPB FA_M7, FB_M7
+        .rept 8, i
+        FPM_CMPB FA_M0 + i, FB_M0 + i
+        .endr
         MOV A,#0
         RET
 fpi_cmpab_gt:

@@ -29,46 +29,18 @@ fpi_inv:
 
         .macro FPM_DSUB9                ; N0..N8 := N0..N8 - T0..T8
         BSET STATUS,C
-        MOV A,FPT8
-        DSUBB FPN8,A
-        MOV A,FPT7
-        DSUBB FPN7,A
-        MOV A,FPT6
-        DSUBB FPN6,A
-        MOV A,FPT5
-        DSUBB FPN5,A
-        MOV A,FPT4
-        DSUBB FPN4,A
-        MOV A,FPT3
-        DSUBB FPN3,A
-        MOV A,FPT2
-        DSUBB FPN2,A
-        MOV A,FPT1
-        DSUBB FPN1,A
-        MOV A,FPT0
-        DSUBB FPN0,A
+        .rept 9, i
+        MOV A,FPT8 - i
+        DSUBB FPN8 - i,A
+        .endr
         .endm
 
         .macro FPM_DADD9                ; N0..N8 := N0..N8 + T0..T8
         BCLR STATUS,C
-        MOV A,FPT8
-        DADDC FPN8,A
-        MOV A,FPT7
-        DADDC FPN7,A
-        MOV A,FPT6
-        DADDC FPN6,A
-        MOV A,FPT5
-        DADDC FPN5,A
-        MOV A,FPT4
-        DADDC FPN4,A
-        MOV A,FPT3
-        DADDC FPN3,A
-        MOV A,FPT2
-        DADDC FPN2,A
-        MOV A,FPT1
-        DADDC FPN1,A
-        MOV A,FPT0
-        DADDC FPN0,A
+        .rept 9, i
+        MOV A,FPT8 - i
+        DADDC FPN8 - i,A
+        .endr
         .endm
 
 ; fpi_div: FA := FA / OPB. Uses R, N, T, FP_T0.
@@ -93,37 +65,20 @@ fpi_div:
         ADDC FPREH,A
         ; N := FA's mantissa, T := the divisor's, each below a carry byte.
         CLR FPN0
-        FPM_MOVE FPN1, FA_M0
-        FPM_MOVE FPN2, FA_M1
-        FPM_MOVE FPN3, FA_M2
-        FPM_MOVE FPN4, FA_M3
-        FPM_MOVE FPN5, FA_M4
-        FPM_MOVE FPN6, FA_M5
-        FPM_MOVE FPN7, FA_M6
-        FPM_MOVE FPN8, FA_M7
+        .rept 8, i
+        FPM_MOVE FPN1 + i, FA_M0 + i
+        .endr
         CLR FPT0
-        FPM_MOVE FPT1, FPOB_M0
-        FPM_MOVE FPT2, FPOB_M1
-        FPM_MOVE FPT3, FPOB_M2
-        FPM_MOVE FPT4, FPOB_M3
-        FPM_MOVE FPT5, FPOB_M4
-        FPM_MOVE FPT6, FPOB_M5
-        FPM_MOVE FPT7, FPOB_M6
-        FPM_MOVE FPT8, FPOB_M7
+        .rept 8, i
+        FPM_MOVE FPT1 + i, FPOB_M0 + i
+        .endr
         LCALL fpi_clr_r
         FPM_SETK FP_T0, 18
 fpi_div_digit:
         MOV A,#0                        ; R up one place
-        RLD FPR9
-        RLD FPR8
-        RLD FPR7
-        RLD FPR6
-        RLD FPR5
-        RLD FPR4
-        RLD FPR3
-        RLD FPR2
-        RLD FPR1
-        RLD FPR0
+        .rept 10, i
+        RLD FPR9 - i
+        .endr
 fpi_div_sub:
         FPM_DSUB9
         JBC STATUS,C,fpi_div_back
@@ -132,15 +87,9 @@ fpi_div_sub:
 fpi_div_back:
         FPM_DADD9                       ; one subtraction too many
         MOV A,#0                        ; N := N * 10
-        RLD FPN8
-        RLD FPN7
-        RLD FPN6
-        RLD FPN5
-        RLD FPN4
-        RLD FPN3
-        RLD FPN2
-        RLD FPN1
-        RLD FPN0
+        .rept 9, i
+        RLD FPN8 - i
+        .endr
         DJNZ FP_T0,fpi_div_digit
         LJMP fpi_pack
 fpi_div_zero:

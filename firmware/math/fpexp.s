@@ -245,12 +245,9 @@ fpx_pow_half2:
         LJMP fpx_pow_ln
 fpx_pow_half3:
         MOV A,FB_M1
-        OR A,FB_M2
-        OR A,FB_M3
-        OR A,FB_M4
-        OR A,FB_M5
-        OR A,FB_M6
-        OR A,FB_M7
+        .rept 6, i
+        OR A,FB_M2 + i
+        .endr
         JBC STATUS,Z,fpx_pow_ln
         LCALL fpi_sqrt
         LJMP fpx_pow_done
@@ -527,12 +524,9 @@ fpx_root_two2:
         LJMP fpx_root_ln
 fpx_root_two3:
         MOV A,FA_M1
-        OR A,FA_M2
-        OR A,FA_M3
-        OR A,FA_M4
-        OR A,FA_M5
-        OR A,FA_M6
-        OR A,FA_M7
+        .rept 6, i
+        OR A,FA_M2 + i
+        .endr
         JBC STATUS,Z,fpx_root_ln
         FX_LD FXS10
         LCALL fpi_sqrt

@@ -13,11 +13,9 @@ fpi_round10:
         MOV A,FA_E
         JEQ A,#0,fpi_round10_zero
         LCALL fpi_clr_r
-        FPM_MOVE FPR1, FA_M0
-        FPM_MOVE FPR2, FA_M1
-        FPM_MOVE FPR3, FA_M2
-        FPM_MOVE FPR4, FA_M3
-        FPM_MOVE FPR5, FA_M4
+        .rept 5, i
+        FPM_MOVE FPR1 + i, FA_M0 + i
+        .endr
         MOV A,FA_M5                     ; the 11th digit decides
         JLE A,#0x49,fpi_round10_pack
         BCLR STATUS,C
@@ -88,21 +86,17 @@ fpi_fmt_digits:
         FPM_MOVE FPQ2, FA_M2
         FPM_MOVE FPQ3, FA_M3
         FPM_MOVE FPQ4, FA_M4
-        FPM_MOVE FPQ6, FA_M0
-        FPM_MOVE FPQ7, FA_M1
-        FPM_MOVE FPQ8, FA_M2
-        FPM_MOVE FPQ9, FA_M3
-        FPM_MOVE FPQ10, FA_M4
+        .rept 5, i
+        FPM_MOVE FPQ6 + i, FA_M0 + i
+        .endr
         FPM_SETK FP_T0, 10
 fpi_fmt_trim:
         MOVLN A,FPQ10
         JGE A,#1,fpi_fmt_trimmed
         MOV A,#0
-        RRD FPQ6
-        RRD FPQ7
-        RRD FPQ8
-        RRD FPQ9
-        RRD FPQ10
+        .rept 5, i
+        RRD FPQ6 + i
+        .endr
         DEC FP_T0
         LJMP fpi_fmt_trim
 fpi_fmt_trimmed:
@@ -197,11 +191,9 @@ fpi_fmt_done:
 ; The next digit of FPQ0..FPQ4 out as a character.
 fpi_fmt_digit:
         MOV A,#0
-        RLD FPQ4
-        RLD FPQ3
-        RLD FPQ2
-        RLD FPQ1
-        RLD FPQ0
+        .rept 5, i
+        RLD FPQ4 - i
+        .endr
         OR A,#'0'
         MOV INDF2,A
         RET

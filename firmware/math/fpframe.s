@@ -22,56 +22,62 @@ FPX_BANK        = 24            ; the function routines' bank
 ; leaf routines (series and reductions: fpx_lnparts, fpx_expm, fpx_sincos,
 ; fpx_atanr, fpx_poly) use slots 1..5; the routines built on them use
 ; slots 6..11.
-FXS0            = 0x80          ; the caller's FA
-FXS1            = 0x8A
-FXS2            = 0x94
-FXS3            = 0x9E
-FXS4            = 0xA8
-FXS5            = 0xB2          ; fpx_poly's variable
-FXS6            = 0xBC
-FXS7            = 0xC6
-FXS8            = 0xD0
-FXS9            = 0xDA
-FXS10           = 0xE4
-FXS11           = 0xEE
+        .data fpx_slots, 0x80, 0xFF, FPX_BANK
+FXS0:           .ds FPN_SIZE ; the caller's FA
+FXS1:           .ds FPN_SIZE
+FXS2:           .ds FPN_SIZE
+FXS3:           .ds FPN_SIZE
+FXS4:           .ds FPN_SIZE
+FXS5:           .ds FPN_SIZE ; fpx_poly's variable
+FXS6:           .ds FPN_SIZE
+FXS7:           .ds FPN_SIZE
+FXS8:           .ds FPN_SIZE
+FXS9:           .ds FPN_SIZE
+FXS10:          .ds FPN_SIZE
+FXS11:          .ds FPN_SIZE
+        .ends
 FPX_CBANK       = 25            ; the frame's byte cells (BSR0 = FPX_CBANK)
 FPX_TBANK       = 26            ; fpx_twoprod's slots (FX_LDT, FX_STT, ...)
-FXT_A1          = 0x80          ; a's first 8 digits
-FXT_A2          = 0x8A          ; a - a1
-FXT_B           = 0x94          ; b
-FXT_B1          = 0x9E          ; b's first 8 digits
-FXT_B2          = 0xA8          ; b - b1
-FXT_P           = 0xB2          ; a x b rounded
-FXT_S           = 0xBC          ; the rest, summed
-FXT_L           = 0xC6          ; fpx_powr: ln x to 16 digits
-FXT_YL          = 0xD0          ; fpx_powr: the rest of y (y = FB + it)
-FXT_YH          = 0xDA          ; fpx_root: 1 / the index
-FXT_FB          = 0xE4          ; fp_xroot, fp_cbrt: the caller's FB
-FXT_T           = 0xEE          ; a number kept for a moment
-FPX_SBSR        = 0x80          ; the caller's BSR0
-FPX_SPTR        = 0x81          ; the caller's PTRCON
-FPX_ARG         = 0x82          ; ACC at the call (angle unit, digits)
-FPX_TP0         = 0x83          ; fpx_poly: the table pointer (3 bytes)
-FPX_TP1         = 0x84
-FPX_TP2         = 0x85
-FPX_CNT         = 0x86          ; fpx_poly: coefficients still to come
-FPX_FLAG        = 0x87          ; the public routine's flags (result sign)
-FPX_K0          = 0x88          ; a binary integer kept across calls
-FPX_K1          = 0x89
-FPX_Q           = 0x8A          ; the trigonometric quadrant and flags
-FPX_IDX         = 0x8B          ; a table index, a flag
-FPX_UNIT        = 0x8C          ; the angle unit of the call (0..2)
-FPX_RK          = 0x8D          ; fpx_root: the power of ten taken out
-FPX_AINV        = 0x8E          ; fpx_atanu: 1 when it took atan(1/v)
-FPX_SIGN        = 0x8F          ; the sign of a result (0 or 0x80)
-FPX_EA0         = 0x90          ; fpcomb.s: a power of ten (16 bits)
-FPX_EA1         = 0x91
-FPX_N0          = 0x92          ; fpcomb.s: n (16 bits)
-FPX_N1          = 0x93
-FPX_R0          = 0x94          ; fpcomb.s: r (16 bits)
-FPX_R1          = 0x95
-FPX_DIVD        = 0x96          ; fpcomb.s: 1 once the loop divided by r!
-FPX_LNI         = 0x97          ; fpx_lnparts: the index of c in fpk_lnc
+        .data fpx_tslots, 0x80, 0xFF, FPX_TBANK
+FXT_A1:         .ds FPN_SIZE ; a's first 8 digits
+FXT_A2:         .ds FPN_SIZE ; a - a1
+FXT_B:          .ds FPN_SIZE ; b
+FXT_B1:         .ds FPN_SIZE ; b's first 8 digits
+FXT_B2:         .ds FPN_SIZE ; b - b1
+FXT_P:          .ds FPN_SIZE ; a x b rounded
+FXT_S:          .ds FPN_SIZE ; the rest, summed
+FXT_L:          .ds FPN_SIZE ; fpx_powr: ln x to 16 digits
+FXT_YL:         .ds FPN_SIZE ; fpx_powr: the rest of y (y = FB + it)
+FXT_YH:         .ds FPN_SIZE ; fpx_root: 1 / the index
+FXT_FB:         .ds FPN_SIZE ; fp_xroot, fp_cbrt: the caller's FB
+FXT_T:          .ds FPN_SIZE ; a number kept for a moment
+        .ends
+        .data fpx_cells, 0x80, 0xFF, FPX_CBANK
+FPX_SBSR:       .ds 1   ; the caller's BSR0
+FPX_SPTR:       .ds 1   ; the caller's PTRCON
+FPX_ARG:        .ds 1   ; ACC at the call (angle unit, digits)
+FPX_TP0:        .ds 1   ; fpx_poly: the table pointer (3 bytes)
+FPX_TP1:        .ds 1
+FPX_TP2:        .ds 1
+FPX_CNT:        .ds 1   ; fpx_poly: coefficients still to come
+FPX_FLAG:       .ds 1   ; the public routine's flags (result sign)
+FPX_K0:         .ds 1   ; a binary integer kept across calls
+FPX_K1:         .ds 1
+FPX_Q:          .ds 1   ; the trigonometric quadrant and flags
+FPX_IDX:        .ds 1   ; a table index, a flag
+FPX_UNIT:       .ds 1   ; the angle unit of the call (0..2)
+FPX_RK:         .ds 1   ; fpx_root: the power of ten taken out
+FPX_AINV:       .ds 1   ; fpx_atanu: 1 when it took atan(1/v)
+FPX_SIGN:       .ds 1   ; the sign of a result (0 or 0x80)
+FPX_EA0:        .ds 1   ; fpcomb.s: a power of ten (16 bits)
+FPX_EA1:        .ds 1
+FPX_N0:         .ds 1   ; fpcomb.s: n (16 bits)
+FPX_N1:         .ds 1
+FPX_R0:         .ds 1   ; fpcomb.s: r (16 bits)
+FPX_R1:         .ds 1
+FPX_DIVD:       .ds 1   ; fpcomb.s: 1 once the loop divided by r!
+FPX_LNI:        .ds 1   ; fpx_lnparts: the index of c in fpk_lnc
+        .ends
 
 ; --- Macros ----------------------------------------------------------------
 
@@ -433,15 +439,9 @@ fpx_keep:
         ADD FPREL,A
 fpx_keep_shift:
         MOV A,#0
-        RRD FPR1
-        RRD FPR2
-        RRD FPR3
-        RRD FPR4
-        RRD FPR5
-        RRD FPR6
-        RRD FPR7
-        RRD FPR8
-        RRD FPR9
+        .rept 9, i
+        RRD FPR1 + i
+        .endr
         DJNZ FP_T0,fpx_keep_shift
         MOV A,FP_T5
         JEQ A,#0,fpx_keep_cut
@@ -451,14 +451,9 @@ fpx_keep_shift:
         MOV A,#1
         DADDC FPR8,A
         MOV A,#0
-        DADDC FPR7,A
-        DADDC FPR6,A
-        DADDC FPR5,A
-        DADDC FPR4,A
-        DADDC FPR3,A
-        DADDC FPR2,A
-        DADDC FPR1,A
-        DADDC FPR0,A
+        .rept 8, i
+        DADDC FPR7 - i,A
+        .endr
 fpx_keep_cut:
         CLR FPR9
         CLR FPREH
@@ -472,14 +467,9 @@ fpx_keep_same:
 ; fpx_mant_r: R := 0 with FA's mantissa in R1..R8 (digits r2..r17).
 fpx_mant_r:
         LCALL fpi_clr_r
-        FPM_MOVE FPR1, FA_M0
-        FPM_MOVE FPR2, FA_M1
-        FPM_MOVE FPR3, FA_M2
-        FPM_MOVE FPR4, FA_M3
-        FPM_MOVE FPR5, FA_M4
-        FPM_MOVE FPR6, FA_M5
-        FPM_MOVE FPR7, FA_M6
-        FPM_MOVE FPR8, FA_M7
+        .rept 8, i
+        FPM_MOVE FPR1 + i, FA_M0 + i
+        .endr
         RET
 
 ; fpx_intdigits: ACC := the number of FA's digits above the point, as a
@@ -526,23 +516,14 @@ fpx_keep_probe:
         LCALL fpx_mant_r
 fpx_probe_shift:                        ; the kept digits leave at the top
         MOV A,#0
-        RLD FPR8
-        RLD FPR7
-        RLD FPR6
-        RLD FPR5
-        RLD FPR4
-        RLD FPR3
-        RLD FPR2
-        RLD FPR1
+        .rept 8, i
+        RLD FPR8 - i
+        .endr
         DJNZ FP_T0,fpx_probe_shift
         MOV A,FPR1
-        OR A,FPR2
-        OR A,FPR3
-        OR A,FPR4
-        OR A,FPR5
-        OR A,FPR6
-        OR A,FPR7
-        OR A,FPR8
+        .rept 7, i
+        OR A,FPR2 + i
+        .endr
         RET
 
 ; fpx_tobin: FP_T1:FP_T0 := |FA| as a binary number modulo 65536, FA an
@@ -558,24 +539,14 @@ fpx_tobin:
         MOV A,#16
 fpx_tobin_count:
         MOV FP_T2,A
-        FPM_MOVE FPQ0, FA_M0
-        FPM_MOVE FPQ1, FA_M1
-        FPM_MOVE FPQ2, FA_M2
-        FPM_MOVE FPQ3, FA_M3
-        FPM_MOVE FPQ4, FA_M4
-        FPM_MOVE FPQ5, FA_M5
-        FPM_MOVE FPQ6, FA_M6
-        FPM_MOVE FPQ7, FA_M7
+        .rept 8, i
+        FPM_MOVE FPQ0 + i, FA_M0 + i
+        .endr
 fpx_tobin_digit:
         MOV A,#0
-        RLD FPQ7
-        RLD FPQ6
-        RLD FPQ5
-        RLD FPQ4
-        RLD FPQ3
-        RLD FPQ2
-        RLD FPQ1
-        RLD FPQ0
+        .rept 8, i
+        RLD FPQ7 - i
+        .endr
         MOV FP_T4,A                     ; the digit
         BCLR STATUS,C                   ; n := n x 10 + digit
         RLC FP_T0

@@ -82,12 +82,9 @@ fpx_lnp_esign:
 ; fpx_lnp_c: OPB := the centre c for m in FA (FA kept).
 fpx_lnp_c:
         CLR FPOB_S
-        CLR FPOB_M2
-        CLR FPOB_M3
-        CLR FPOB_M4
-        CLR FPOB_M5
-        CLR FPOB_M6
-        CLR FPOB_M7
+        .rept 6, i
+        CLR FPOB_M2 + i
+        .endr
         FPM_MOVE FPOB_E, FA_E
         FPM_MOVE FPOB_M0, FA_M0
         FPM_SETK FPOB_M1, 0x50

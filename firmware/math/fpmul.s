@@ -101,38 +101,12 @@ fpi_mul:
         MOV TABPTRL,#(fpi_mt_last*2)&0xFF
         MOV TABPTRM,#((fpi_mt_last*2)>>8)&0xFF
         MOV TABPTRH,#(fpi_mt_last*2)>>16
-        MOVLN A,FPOB_M7
+        .rept 8, i
+        MOVLN A,FPOB_M7 - i
         LCALL fpi_mul_step
-        MOVHN A,FPOB_M7
+        MOVHN A,FPOB_M7 - i
         LCALL fpi_mul_step
-        MOVLN A,FPOB_M6
-        LCALL fpi_mul_step
-        MOVHN A,FPOB_M6
-        LCALL fpi_mul_step
-        MOVLN A,FPOB_M5
-        LCALL fpi_mul_step
-        MOVHN A,FPOB_M5
-        LCALL fpi_mul_step
-        MOVLN A,FPOB_M4
-        LCALL fpi_mul_step
-        MOVHN A,FPOB_M4
-        LCALL fpi_mul_step
-        MOVLN A,FPOB_M3
-        LCALL fpi_mul_step
-        MOVHN A,FPOB_M3
-        LCALL fpi_mul_step
-        MOVLN A,FPOB_M2
-        LCALL fpi_mul_step
-        MOVHN A,FPOB_M2
-        LCALL fpi_mul_step
-        MOVLN A,FPOB_M1
-        LCALL fpi_mul_step
-        MOVHN A,FPOB_M1
-        LCALL fpi_mul_step
-        MOVLN A,FPOB_M0
-        LCALL fpi_mul_step
-        MOVHN A,FPOB_M0
-        LCALL fpi_mul_step
+        .endr
         LJMP fpi_pack
 fpi_mul_zero:
         FPM_CLRN FA
@@ -144,45 +118,17 @@ fpi_mul_done:
 fpi_mul_step:
         MOV FP_T0,A
         MOV A,#0
-        RRD FPR0
-        RRD FPR1
-        RRD FPR2
-        RRD FPR3
-        RRD FPR4
-        RRD FPR5
-        RRD FPR6
-        RRD FPR7
-        RRD FPR8
-        RRD FPR9
-        RRD FPR10
-        RRD FPR11
-        RRD FPR12
-        RRD FPR13
-        RRD FPR14
-        RRD FPR15
-        RRD FPR16
+        .rept 17, i
+        RRD FPR0 + i
+        .endr
         MOV A,FP_T0
         JEQ A,#0,fpi_mul_step_done
         TBLRDA FSR1
         BCLR STATUS,C
+        .rept 9, i
         MOV A,INDF1
-        DADDC FPR8,A
-        MOV A,INDF1
-        DADDC FPR7,A
-        MOV A,INDF1
-        DADDC FPR6,A
-        MOV A,INDF1
-        DADDC FPR5,A
-        MOV A,INDF1
-        DADDC FPR4,A
-        MOV A,INDF1
-        DADDC FPR3,A
-        MOV A,INDF1
-        DADDC FPR2,A
-        MOV A,INDF1
-        DADDC FPR1,A
-        MOV A,INDF1
-        DADDC FPR0,A
+        DADDC FPR8 - i,A
+        .endr
 fpi_mul_step_done:
         RET
 

@@ -12,14 +12,8 @@ fp_parse:
         LCALL fpi_parse
         LJMP fpi_leave
 
-; State, in bank 1:
-FPP_FLAGS       = FPQ0  ; bit 0 a digit, bit 1 the dot, bit 2 '-', bit 3 'E-'
-FPP_NDIG        = FPQ1  ; significant digits kept in R (at most 17)
-FPP_NINT        = FPQ2  ; significant digits before the dot
-FPP_NZERO       = FPQ3  ; zeros after the dot before the first significant one
-FPP_EXPL        = FPQ4  ; the written exponent, 16 bits (stops growing at 1024)
-FPP_EXPH        = FPQ5
-FPP_LEFT        = FPQ6  ; characters still allowed
+; State, in bank 1: FPP_FLAGS, FPP_NDIG, FPP_NINT, FPP_NZERO, FPP_EXPL, FPP_EXPH,
+; FPP_LEFT (fpram.s: they share the cells FPQ0..FPQ6).
 
 ; fpi_parse: uses R, FPQ0..FPQ6, FP_T0..FP_T2, FSR1.
 fpi_parse:
@@ -60,16 +54,9 @@ fpi_parse_keep:
         JGE A,#17,fpi_parse_next        ; beyond the rounding digit
         INC FPP_NDIG
         MOV A,FP_T0                     ; in at r19
-        RLD FPR9
-        RLD FPR8
-        RLD FPR7
-        RLD FPR6
-        RLD FPR5
-        RLD FPR4
-        RLD FPR3
-        RLD FPR2
-        RLD FPR1
-        RLD FPR0
+        .rept 10, i
+        RLD FPR9 - i
+        .endr
         LJMP fpi_parse_next
 fpi_parse_dot:
         JBS FPP_FLAGS,1,fpi_parse_syntax

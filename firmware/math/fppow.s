@@ -27,27 +27,17 @@ fpi_pow:
         MOV A,#16
 fpi_pow_count:
         MOV FP_T1,A
-        FPM_MOVE FPQ0, FB_M0
-        FPM_MOVE FPQ1, FB_M1
-        FPM_MOVE FPQ2, FB_M2
-        FPM_MOVE FPQ3, FB_M3
-        FPM_MOVE FPQ4, FB_M4
-        FPM_MOVE FPQ5, FB_M5
-        FPM_MOVE FPQ6, FB_M6
-        FPM_MOVE FPQ7, FB_M7
+        .rept 8, i
+        FPM_MOVE FPQ0 + i, FB_M0 + i
+        .endr
         CLR FPPN0
         CLR FPPN1
         CLR FPPN2
 fpi_pow_digit:
         MOV A,#0
-        RLD FPQ7
-        RLD FPQ6
-        RLD FPQ5
-        RLD FPQ4
-        RLD FPQ3
-        RLD FPQ2
-        RLD FPQ1
-        RLD FPQ0
+        .rept 8, i
+        RLD FPQ7 - i
+        .endr
         MOV FP_T2,A
         BCLR STATUS,C                   ; n := n x 10 + digit
         RLC FPPN0
@@ -77,13 +67,9 @@ fpi_pow_digit:
         ADDC FPPN2,A
         DJNZ FP_T1,fpi_pow_digit
         MOV A,FPQ0
-        OR A,FPQ1
-        OR A,FPQ2
-        OR A,FPQ3
-        OR A,FPQ4
-        OR A,FPQ5
-        OR A,FPQ6
-        OR A,FPQ7
+        .rept 7, i
+        OR A,FPQ1 + i
+        .endr
         JBC STATUS,Z,fpi_pow_domain     ; a fraction is left
         MOV A,FB_E
         JLE A,#FP_EBIAS+15,fpi_pow_parity
@@ -199,12 +185,9 @@ fpi_pow_big_e:
         LJMP fpi_pow_domain
 fpi_pow_big_m:
         MOV A,FA_M1
-        OR A,FA_M2
-        OR A,FA_M3
-        OR A,FA_M4
-        OR A,FA_M5
-        OR A,FA_M6
-        OR A,FA_M7
+        .rept 6, i
+        OR A,FA_M2 + i
+        .endr
         JBC STATUS,Z,fpi_pow_domain
         LCALL fpi_one_a                 ; 1 or -1
         LJMP fpi_pow_signed

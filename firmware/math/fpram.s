@@ -17,6 +17,7 @@ FPN_S           = 0     ; sign: 0x00 positive, 0x80 negative (0 for zero)
 FPN_E           = 1     ; exponent + 128 (29..227 for -99..99); 0 for zero
 FPN_M           = 2     ; 8 bytes, 16 packed BCD digits, first digit 1..9
 FPN_SIZE        = 10
+FP_NEGATIVE     = 0x80  ; the sign byte of a negative number
 FP_EBIAS        = 128
 FP_EMIN         = 29    ; biased exponent of 1e-99
 FP_EMAX         = 227   ; biased exponent of 9.999999999999999e99
@@ -24,7 +25,8 @@ FP_XMIN         = 1     ; the wider range of the power's intermediate
 FP_XMAX         = 254   ; results: 1e-127..9.99e126
 
 ; --- Common RAM 0x60..0x7F: owned by the library ---------------------------
-FA              = 0x60  ; number register A: first operand and result
+        .data fp_common, 0x60, 0x7F
+FA:             .ds FPN_SIZE ; number register A: first operand and result
 FA_S            = FA+0
 FA_E            = FA+1
 FA_M0           = FA+2
@@ -35,7 +37,7 @@ FA_M4           = FA+6
 FA_M5           = FA+7
 FA_M6           = FA+8
 FA_M7           = FA+9
-FB              = 0x6A  ; number register B: second operand, kept
+FB:             .ds FPN_SIZE ; number register B: second operand, kept
 FB_S            = FB+0
 FB_E            = FB+1
 FB_M0           = FB+2
@@ -46,18 +48,20 @@ FB_M4           = FB+6
 FB_M5           = FB+7
 FB_M6           = FB+8
 FB_M7           = FB+9
-FP_ERR          = 0x74  ; status of the last routine
-FP_SBSR         = 0x75  ; the caller's BSR0, while a routine runs
-FP_SPTR         = 0x76  ; the caller's PTRCON, while a routine runs
-FP_T0           = 0x77  ; scratch: loop counters and digits
-FP_T1           = 0x78
-FP_T2           = 0x79
-FP_T3           = 0x7A
-FP_T4           = 0x7B
-FP_T5           = 0x7C
-FP_T6           = 0x7D
-FP_ELO          = 0x7E  ; the packer's exponent range: below FP_ELO + 1 is an
-FP_EHI          = 0x7F  ; underflow, FP_EHI and above an overflow (biased)
+FP_ERR:         .ds 1   ; status of the last routine
+FP_SBSR:        .ds 1   ; the caller's BSR0, while a routine runs
+FP_SPTR:        .ds 1   ; the caller's PTRCON, while a routine runs
+FP_T0:          .ds 1   ; scratch: loop counters and digits
+FP_T1:          .ds 1
+FP_T2:          .ds 1
+FP_T3:          .ds 1
+FP_T4:          .ds 1
+FP_T5:          .ds 1
+FP_T6:          .ds 1
+FP_ELO:         .ds 1   ; the packer's exponent range: below FP_ELO + 1 is an
+FP_EHI:         .ds 1   ; underflow, FP_EHI and above an overflow (biased)
+
+        .ends
 
 ; --- Banked RAM: banks 1 and 2 are the library's ---------------------------
 FP_BANK         = 1     ; work registers, addressed directly (BSR0 = 1)
@@ -68,29 +72,30 @@ FP_BANK2        = 2     ; the multiplier's table of multiples
 ; above the units (carries), r2 the units digit, r3..r17 the rest of a
 ; 16-digit mantissa (R1..R8 are the mantissa bytes), r18..r23 guard digits.
 ; R12..R16 extend it for the lower half of a product.
-FPR0            = 0x80
-FPR1            = 0x81
-FPR2            = 0x82
-FPR3            = 0x83
-FPR4            = 0x84
-FPR5            = 0x85
-FPR6            = 0x86
-FPR7            = 0x87
-FPR8            = 0x88
-FPR9            = 0x89
-FPR10           = 0x8A
-FPR11           = 0x8B
-FPR12           = 0x8C
-FPR13           = 0x8D
-FPR14           = 0x8E
-FPR15           = 0x8F
-FPR16           = 0x90
-FPRS            = 0x91  ; sign of R
-FPREL           = 0x92  ; exponent of r2, + 128, as a 16-bit signed number
-FPREH           = 0x93
-FPSTK           = 0x94  ; sticky: digits shifted out of an addend
+        .data fp_bank1, 0x80, 0xFF, FP_BANK
+FPR0:           .ds 1
+FPR1:           .ds 1
+FPR2:           .ds 1
+FPR3:           .ds 1
+FPR4:           .ds 1
+FPR5:           .ds 1
+FPR6:           .ds 1
+FPR7:           .ds 1
+FPR8:           .ds 1
+FPR9:           .ds 1
+FPR10:          .ds 1
+FPR11:          .ds 1
+FPR12:          .ds 1
+FPR13:          .ds 1
+FPR14:          .ds 1
+FPR15:          .ds 1
+FPR16:          .ds 1
+FPRS:           .ds 1   ; sign of R
+FPREL:          .ds 1   ; exponent of r2, + 128, as a 16-bit signed number
+FPREH:          .ds 1
+FPSTK:          .ds 1   ; sticky: digits shifted out of an addend
 ; OPB: the second operand of the internal routines, a packed number.
-FPOB            = 0x95
+FPOB:           .ds FPN_SIZE
 FPOB_S          = FPOB+0
 FPOB_E          = FPOB+1
 FPOB_M0         = FPOB+2
@@ -102,72 +107,86 @@ FPOB_M5         = FPOB+7
 FPOB_M6         = FPOB+8
 FPOB_M7         = FPOB+9
 ; T: addend aligned to R, divisor, or the root's odd subtrahend (12 bytes).
-FPT0            = 0x9F
-FPT1            = 0xA0
-FPT2            = 0xA1
-FPT3            = 0xA2
-FPT4            = 0xA3
-FPT5            = 0xA4
-FPT6            = 0xA5
-FPT7            = 0xA6
-FPT8            = 0xA7
-FPT9            = 0xA8
-FPT10           = 0xA9
-FPT11           = 0xAA
+FPT0:           .ds 1
+FPT1:           .ds 1
+FPT2:           .ds 1
+FPT3:           .ds 1
+FPT4:           .ds 1
+FPT5:           .ds 1
+FPT6:           .ds 1
+FPT7:           .ds 1
+FPT8:           .ds 1
+FPT9:           .ds 1
+FPT10:          .ds 1
+FPT11:          .ds 1
 ; N: dividend / remainder of the division and the root (11 bytes).
-FPN0            = 0xAB
-FPN1            = 0xAC
-FPN2            = 0xAD
-FPN3            = 0xAE
-FPN4            = 0xAF
-FPN5            = 0xB0
-FPN6            = 0xB1
-FPN7            = 0xB2
-FPN8            = 0xB3
-FPN9            = 0xB4
-FPN10           = 0xB5
+FPN0:           .ds 1
+FPN1:           .ds 1
+FPN2:           .ds 1
+FPN3:           .ds 1
+FPN4:           .ds 1
+FPN5:           .ds 1
+FPN6:           .ds 1
+FPN7:           .ds 1
+FPN8:           .ds 1
+FPN9:           .ds 1
+FPN10:          .ds 1
 ; G: the radicand's digits still to bring down (10 bytes).
-FPG0            = 0xB6
-FPG1            = 0xB7
-FPG2            = 0xB8
-FPG3            = 0xB9
-FPG4            = 0xBA
-FPG5            = 0xBB
-FPG6            = 0xBC
-FPG7            = 0xBD
-FPG8            = 0xBE
-FPG9            = 0xBF
+FPG0:           .ds 1
+FPG1:           .ds 1
+FPG2:           .ds 1
+FPG3:           .ds 1
+FPG4:           .ds 1
+FPG5:           .ds 1
+FPG6:           .ds 1
+FPG7:           .ds 1
+FPG8:           .ds 1
+FPG9:           .ds 1
 ; The power's base and the caller's FA (packed numbers), the exponent.
-FPPX            = 0xC0  ; |x|, 10 bytes
-FPPS            = 0xCA  ; the caller's FA, 10 bytes, restored on an error
-FPPN0           = 0xD4  ; |n| in binary, low byte first (3 bytes)
-FPPN1           = 0xD5
-FPPN2           = 0xD6
-FPPF            = 0xD7  ; power flags: bit 7 negative result, bit 0 n < 0
+FPPX:           .ds FPN_SIZE ; |x|, 10 bytes
+FPPS:           .ds FPN_SIZE ; the caller's FA, 10 bytes, restored on an error
+FPPN0:          .ds 1   ; |n| in binary, low byte first (3 bytes)
+FPPN1:          .ds 1
+FPPN2:          .ds 1
+FPPF:           .ds 1   ; power flags: bit 7 negative result, bit 0 n < 0
 ; The formatter's output.
-FP_FMT_STR      = 0xD8  ; the text, NUL-terminated, 22 bytes at most
-FP_FMT_ESTR     = 0xEE  ; the exponent's text ("17", "-5"), NUL-terminated,
+FP_FMT_STR:     .ds 22  ; the text, NUL-terminated, 22 bytes at most
+FP_FMT_ESTR:    .ds 4   ; the exponent's text ("17", "-5"), NUL-terminated,
                         ; empty in fixed notation (4 bytes)
-FP_FMT_EXP      = 0xF2  ; the exponent, two's complement (0 in fixed notation)
-FP_FMT_SCI      = 0xF3  ; 1: mantissa and exponent, 0: fixed notation
-FP_FMT_LEN      = 0xF4  ; length of FP_FMT_STR
-; Parser and formatter state.
-FPQ0            = 0xF5
-FPQ1            = 0xF6
-FPQ2            = 0xF7
-FPQ3            = 0xF8
-FPQ4            = 0xF9
-FPQ5            = 0xFA
-FPQ6            = 0xFB
-FPQ7            = 0xFC
-FPQ8            = 0xFD
-FPQ9            = 0xFE
-FPQ10           = 0xFF
+FP_FMT_EXP:     .ds 1   ; the exponent, two's complement (0 in fixed notation)
+FP_FMT_SCI:     .ds 1   ; 1: mantissa and exponent, 0: fixed notation
+FP_FMT_LEN:     .ds 1   ; length of FP_FMT_STR
+; Parser and formatter state; fp_parse's names for the cells it uses.
+        .union
+FPQ0:           .ds 1
+FPQ1:           .ds 1
+FPQ2:           .ds 1
+FPQ3:           .ds 1
+FPQ4:           .ds 1
+FPQ5:           .ds 1
+FPQ6:           .ds 1
+FPQ7:           .ds 1
+FPQ8:           .ds 1
+FPQ9:           .ds 1
+FPQ10:          .ds 1
+        .alt
+FPP_FLAGS:      .ds 1   ; bit 0 a digit, bit 1 the dot, bit 2 '-', bit 3 'E-'
+FPP_NDIG:       .ds 1   ; significant digits kept in R (at most 17)
+FPP_NINT:       .ds 1   ; significant digits before the dot
+FPP_NZERO:      .ds 1   ; zeros after the dot before the first significant one
+FPP_EXPL:       .ds 1   ; the written exponent, 16 bits (stops growing at 1024)
+FPP_EXPH:       .ds 1
+FPP_LEFT:       .ds 1   ; characters still allowed
+        .endu
+        .ends
 
 ; Bank 2: k x the multiplicand for k = 1..9, 9 bytes each (a carry byte and
 ; the 8 mantissa bytes), from 0x81 on, so that reading a multiple downwards
 ; never steps the pointer below the start of the bank.
-FPMT            = 0x81
+        .data fp_bank2, 0x80, 0xFF, FP_BANK2
+                .ds 1   ; free
+FPMT:           .ds 9 * 9
+        .ends
 
 ; --- Macros ----------------------------------------------------------------
 
@@ -183,29 +202,15 @@ FPMT            = 0x81
 
         ; Copies a 10-byte number between directly addressed places.
         .macro FPM_COPYN dst, src
-        FPM_MOVE dst+0, src+0
-        FPM_MOVE dst+1, src+1
-        FPM_MOVE dst+2, src+2
-        FPM_MOVE dst+3, src+3
-        FPM_MOVE dst+4, src+4
-        FPM_MOVE dst+5, src+5
-        FPM_MOVE dst+6, src+6
-        FPM_MOVE dst+7, src+7
-        FPM_MOVE dst+8, src+8
-        FPM_MOVE dst+9, src+9
+        .rept FPN_SIZE, i
+        FPM_MOVE dst+i, src+i
+        .endr
         .endm
 
         .macro FPM_CLRN dst             ; a 10-byte number := 0
-        CLR dst+0
-        CLR dst+1
-        CLR dst+2
-        CLR dst+3
-        CLR dst+4
-        CLR dst+5
-        CLR dst+6
-        CLR dst+7
-        CLR dst+8
-        CLR dst+9
+        .rept FPN_SIZE, i
+        CLR dst+i
+        .endr
         .endm
 
         ; The pointer steps of PTRCON for the FSR0..FSR2 bits; the display's

@@ -73,12 +73,9 @@ fpx_tr_ok:
         LJMP fpx_tr_torad
 fpx_tr_tens:
         MOV A,FA_M1
-        OR A,FA_M2
-        OR A,FA_M3
-        OR A,FA_M4
-        OR A,FA_M5
-        OR A,FA_M6
-        OR A,FA_M7
+        .rept 6, i
+        OR A,FA_M2 + i
+        .endr
         JBC STATUS,Z,fpx_tr_torad
         FX_GET FPX_UNIT
         JEQ A,#2,fpx_tr_grad

@@ -1,5 +1,6 @@
 #include "PanelTestSupport.h"
 
+#include "FakeController.h"
 #include "mainwindow.h"
 
 #include <QSettings>
@@ -37,6 +38,8 @@ void EnsureApplication()
     static char* argv[] = {name, nullptr};
     auto* application = new QApplication(argc, argv);
     application->setQuitOnLastWindowClosed(false);
+    // Every window of the test program drives the stand-in, never a machine.
+    MainWindow::SetControllerFactory(fake::MakeController);
     UseScreenArea(QRect(0, 0, 1280, 1024));
 }
 

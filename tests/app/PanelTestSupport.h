@@ -7,7 +7,8 @@
 
 namespace paneltest {
 
-// Creates the one QApplication of the test program (offscreen) on first use.
+// Creates the one QApplication of the test program (offscreen) on first use,
+// and gives every window constructed afterwards the stand-in controller.
 void EnsureApplication();
 
 // The screen area the windows may use from now on (logical pixels): a

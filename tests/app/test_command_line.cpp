@@ -34,17 +34,28 @@ TEST(PanelCommandLine, QtsOwnOptionsAreTakenOutWithTheirValues)
 TEST(PanelCommandLine, ProblemsAreNamedAndHelpWinsOverThem)
 {
     QTemporaryDir folder;
-    const QString image = folder.filePath("program.kxm");
-    {
-        QFile file(image);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x03\x00", 2);
-    }
+    auto imageOf = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString image = imageOf("program.kxm", QByteArray("\x03\x00", 2));
+    // Files that cannot be program images: refused as such (the window says so in a box).
+    const QString empty = imageOf("empty.kxm", QByteArray());
+    const QString odd = imageOf("odd.kxm", QByteArray("\x03\x00\x01", 3));
+    const QString large = imageOf("large.kxm", QByteArray(0x80002, '\0'));
+    const QString largest = imageOf("largest.kxm", QByteArray(0x80000, '\0'));
     struct
     {
         QStringList args;
         QString problem; // empty: none
+        bool refused = false;
     } const cases[] = {
+        {{"--image", empty}, "the image is empty", true},
+        {{"--image", odd}, "an odd number of bytes (3)", true},
+        {{"--image", large}, "524290 bytes, more than program memory holds (524288)", true},
+        {{"--image", largest}, ""},
         {{}, ""},
         {{"--fresh"}, ""},
         {{"--image", image}, ""},
@@ -70,11 +81,13 @@ TEST(PanelCommandLine, ProblemsAreNamedAndHelpWinsOverThem)
             EXPECT_TRUE(problem.isEmpty()) << line << ": " << problem.toStdString();
         else
             EXPECT_TRUE(problem.contains(c.problem)) << line << ": " << problem.toStdString();
+        EXPECT_EQ(commandLine.imageRefused, c.refused) << line;
     }
     commandline::tCommandLine commandLine;
     ASSERT_TRUE(
         commandline::Problem(commandLine, {"kv9emu", "--image", image, "--fresh"}).isEmpty());
     EXPECT_EQ(commandLine.parser.value(commandLine.image), image);
+    EXPECT_EQ(commandLine.imageBytes, QByteArray("\x03\x00", 2)) << "the image is read once, here";
     EXPECT_TRUE(commandLine.parser.isSet(commandLine.fresh));
     EXPECT_FALSE(commandline::AsksForText(commandLine));
 }

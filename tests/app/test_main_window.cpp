@@ -1,5 +1,6 @@
-#include "FakeEmuCpu.h"
+#include "FakeController.h"
 #include "ImageButton.h"
+#include "OutputTargets.h"
 #include "PanelTestSupport.h"
 #include "aboutdialog.h"
 #include "mainwindow.h"
@@ -160,14 +161,45 @@ TEST_F(PanelWindow, StartsAtTheTopLeftAtTheSmallestSize)
     EXPECT_EQ(window->centralWidget()->objectName(), "centralWidget");
 
     // The controller was made once, with the built-in firmware and the
-    // memory kept in the user's data folder, and the firmware is refreshed
-    // onto the LCD every 10 ms.
+    // memory kept in the user's data folder, and the LCD is drawn from the
+    // start.
     EXPECT_EQ(fake::Log().constructed, 1);
     EXPECT_TRUE(fake::Log().imagePath.isEmpty());
     EXPECT_EQ(fake::Log().memoryPath,
               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/memory.kv9m");
     EXPECT_FALSE(fake::Log().fresh);
-    ASSERT_TRUE(WaitFor([] { return fake::Log().paints >= 3; }));
+    EXPECT_GE(fake::Log().paints, 1);
+    EXPECT_TRUE(fake::Log().displayChanged) << "the window listens for display changes";
+}
+
+// The LCD is drawn when the controller reports a change, at most once per
+// refresh period, and not at all while nothing changes: no timer runs then.
+TEST_F(PanelWindow, TheLcdIsDrawnWhenTheDisplayChanges)
+{
+    ASSERT_TRUE(fake::Log().displayChanged);
+    QTest::qWait(3 * MainWindow::kLcdRefreshMs);
+    const int shown = fake::Log().paints;
+    QTest::qWait(10 * MainWindow::kLcdRefreshMs);
+    EXPECT_EQ(fake::Log().paints, shown) << "no drawing while nothing changes";
+
+    // A change reaches the label: drawn at once (the last drawing is older
+    // than the period), with the controller's picture.
+    QLabel* lcd = Lcd();
+    ASSERT_NE(lcd, nullptr);
+    const qint64 before = lcd->pixmap(Qt::ReturnByValue).cacheKey();
+    CLcdPicture::Cell(1, 0).on = 1; // the top-left dot
+    fake::Log().displayChanged();
+    EXPECT_EQ(fake::Log().paints, shown + 1);
+    EXPECT_NE(lcd->pixmap(Qt::ReturnByValue).cacheKey(), before);
+    // Changes in a burst: one more drawing when the period is over, however
+    // many there were.
+    for (int k = 0; k < 50; ++k)
+        fake::Log().displayChanged();
+    EXPECT_EQ(fake::Log().paints, shown + 1);
+    ASSERT_TRUE(WaitFor([&] { return fake::Log().paints == shown + 2; }));
+    QTest::qWait(5 * MainWindow::kLcdRefreshMs);
+    EXPECT_EQ(fake::Log().paints, shown + 2);
+    CLcdPicture::Cell(1, 0).on = 0;
 }
 
 TEST_F(PanelWindow, ScalingRuleRoundsEachValueOnItsOwn)
@@ -264,6 +296,8 @@ TEST_F(PanelWindow, LcdShowsTheComposedDisplay)
     page[7] = 0x01; // SHIFT
     page[0] = 0x02; // top-left dot
     CLcdPicture::DecodePage(0, page);
+    ASSERT_TRUE(fake::Log().displayChanged);
+    fake::Log().displayChanged(); // as the controller reports a change
     ASSERT_TRUE(WaitFor([&] {
         return Rgb(Lcd()->pixmap(Qt::ReturnByValue)) ==
                CLcdPicture::ComposeReference(kStartRatio).convertToFormat(QImage::Format_RGB32);
@@ -619,7 +653,8 @@ TEST_F(PanelAbout, TheMenuOpensTheBoxAtTheWindowWithTheWindowDisabled)
     const tAboutSeen seen = OpenAbout(
         window.get(), [&] { window->ContextMenu()->findChild<QAction*>("about")->trigger(); },
         [](aboutDialog* dialog) {
-            QTest::qWait(50); // the LCD keeps refreshing meanwhile
+            fake::Log().displayChanged(); // the LCD is still drawn meanwhile
+            QTest::qWait(50);
             QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton"), Qt::LeftButton);
         });
     ASSERT_TRUE(seen.shown);
@@ -881,7 +916,7 @@ TEST_F(PanelKeyMaps, LettersAreGatheredIntoNames)
             EXPECT_EQ(Rgb(Key(code)->Pixmap()), ReleasedPicture(code)) << typed << code;
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &escape);
-        QTest::qWait(2 * MainWindow::kTypedKeyMs);
+        QTest::qWait(200);
     }
 }
 
@@ -998,7 +1033,8 @@ TEST_F(PanelKeyMaps, OnlyTheCursorPadRepeatsWhenHeld)
 }
 
 // A fast auto-repeat (every 30 ms) builds no queue: a repeat counts only
-// once the click before it has been played and 100 ms have passed.
+// once the controller has played the click before it (it keeps the key up
+// long enough between two).
 TEST_F(PanelKeyMaps, AFastRepeatOfTheCursorPadBuildsNoQueue)
 {
     HostClock::UseVirtualClock();
@@ -1015,13 +1051,14 @@ TEST_F(PanelKeyMaps, AFastRepeatOfTheCursorPadBuildsNoQueue)
         repeat(); // 300 ms, all while a click is pending
     EXPECT_EQ(fake::Log().keys.size(), 1u);
     fake::Log().keysPending = false;
-    repeat(); // 330 ms since the last click: it counts
+    repeat(); // the click has been played: the repeat counts
     EXPECT_EQ(fake::Log().keys.size(), 2u);
+    fake::Log().keysPending = true; // and is held in its turn
     repeat();
     repeat();
-    repeat(); // 90 ms since: too soon
     EXPECT_EQ(fake::Log().keys.size(), 2u);
-    repeat(); // 120 ms
+    fake::Log().keysPending = false;
+    repeat();
     EXPECT_EQ(fake::Log().keys, std::vector<int>(3, keys::kRight));
     SendKey(window.get(), QEvent::KeyRelease, right);
     HostClock::UseHostClock();
@@ -1039,13 +1076,15 @@ TEST_F(PanelKeyMaps, ABurstOfTwentyKeysArrivesInOrder)
         expected.push_back(keys::kDigit0 + digit);
     }
     EXPECT_EQ(fake::Log().keys, expected);
-    // The burst did not stop the window: the LCD goes on being refreshed.
+    // The burst did not stop the window: the LCD is still drawn.
     const int paints = fake::Log().paints;
-    ASSERT_TRUE(WaitFor([&] { return fake::Log().paints > paints + 2; }));
+    fake::Log().displayChanged();
+    ASSERT_TRUE(WaitFor([&] { return fake::Log().paints > paints; }));
 }
 
-// "100" typed faster than the firmware can see a key go up: the second 0
-// waits for its turn, and a key after it waits behind it.
+// "100" typed faster than the firmware can see a key go up: every click
+// reaches the controller at once, in order (its click queue keeps the key
+// up between the two 0s), and each key is shown released after its release.
 TEST_F(PanelKeyMaps, TheSameKeyTwiceInARowIsTypedTwice)
 {
     window->SetKeyMap(keymap::Layout::PC);
@@ -1054,8 +1093,6 @@ TEST_F(PanelKeyMaps, TheSameKeyTwiceInARowIsTypedTwice)
     ClickPcKey(window.get(), {Qt::Key_0, Qt::NoModifier, 19});
     ClickPcKey(window.get(), {Qt::Key_Plus, Qt::ShiftModifier, 21});
     using namespace keys;
-    EXPECT_EQ(fake::Log().keys, (std::vector<int>{kDigit1, kDigit0}));
-    ASSERT_TRUE(WaitFor([&] { return fake::Log().keys.size() == 4; }));
     EXPECT_EQ(fake::Log().keys, (std::vector<int>{kDigit1, kDigit0, kDigit0, kAdd}));
     for (int code : {kDigit0, kAdd})
         EXPECT_EQ(Rgb(Key(code)->Pixmap()), ReleasedPicture(code)) << code;
@@ -1190,18 +1227,12 @@ TEST_F(PanelMenu, CopyResultPutsTheResultOnTheClipboard)
 TEST_F(PanelMenu, PasteTypesTheTextAsClicks)
 {
     QApplication::clipboard()->setText("100*(3+4)=\n");
-    QElapsedTimer clock;
-    clock.start();
     window->ContextMenu()->findChild<QAction*>("paste")->trigger();
     using namespace keys;
-    EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit1}) << "the first key at once";
+    // Handed to the controller at once, in order: its click queue plays them.
     const std::vector<int> typed{kDigit1, kDigit0, kDigit0, kMul,  kLPar,
                                  kDigit3, kAdd,    kDigit4, kRPar, kEqu};
-    ASSERT_TRUE(WaitFor([&] { return fake::Log().keys.size() == typed.size(); }));
     EXPECT_EQ(fake::Log().keys, typed);
-    // A key every 100 ms: the 50 ms click, then as long with the key up
-    // (some slack for the timer).
-    EXPECT_GE(clock.elapsed(), 9 * 90);
 
     // A character that no key types: nothing is typed, the message names it.
     fake::Log().keys.clear();
@@ -1221,7 +1252,7 @@ TEST_F(PanelMenu, PasteTypesTheTextAsClicks)
         QApplication::clipboard()->setText("7");
         QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
         ASSERT_TRUE(WaitFor([&] { return !fake::Log().keys.empty(); }));
-        QTest::qWait(2 * MainWindow::kTypedKeyMs);
+        QTest::qWait(200);
         EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit7})
             << keymap::Name(layout).toStdString();
     }
@@ -1255,6 +1286,27 @@ TEST_F(PanelMenu, ScreenshotsAreSavedAsPng)
     // Copy screen: the LCD as shown, to the clipboard.
     window->CopyScreen();
     EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(253, 103));
+}
+
+// A screenshot on every kind of target: written where the path leads, the
+// target's kind unchanged; refused with a message that names the path.
+TEST_F(PanelMenu, AScreenshotIsWrittenWhereItsPathLeads)
+{
+    QTemporaryDir folder;
+    const QString reference = folder.filePath("reference.png");
+    QString error;
+    ASSERT_TRUE(window->SaveScreenshot(MainWindow::Shot::LcdFullSize, reference, &error));
+    QFile file(reference);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    outputtargets::ExpectEveryTarget(
+        "a screenshot", png,
+        [&](const QString& path) {
+            QString error;
+            const bool saved = window->SaveScreenshot(MainWindow::Shot::LcdFullSize, path, &error);
+            return outputtargets::WriteOutcome{saved, error};
+        },
+        [](const QString& path) { return QDir::toNativeSeparators(path); });
 }
 
 TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)

@@ -7,6 +7,8 @@
 #include "AppIcon.h"
 #include "FaceplateKeys.h"
 #include "IcoFile.h"
+#include "LcdLayout.h"
+#include "OutputTargets.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,25 +24,10 @@
 
 namespace {
 
-struct PictureEntry
-{
-    const char* name;
-    int width;
-    int height;
-};
-
-// The LCD picture table, as the LCD composition loads it.
-const PictureEntry kPictures[] = {
-    {"CMPLX.bmp", 15, 24}, {"ANGLE.bmp", 21, 21}, {"LEFT.bmp", 24, 21}, {"Pixel.bmp", 4, 4},
-    {"SHIFT.bmp", 18, 27}, {"ALPHA.bmp", 21, 27}, {"M.BMP", 27, 27},    {"STO.BMP", 30, 30},
-    {"RCL.BMP", 16, 9},    {"ENG.bmp", 18, 21},   {"DEG.bmp", 17, 22},  {"RAD.bmp", 17, 22},
-    {"GRA.bmp", 17, 22},   {"FIX.BMP", 39, 27},   {"SCI.BMP", 39, 27},  {"MATH.bmp", 48, 30},
-    {"DOWN.BMP", 15, 27},  {"UP.BMP", 15, 27},    {"DISP.BMP", 27, 27},
-};
-
+// The LCD picture table, as the LCD composition loads it (LcdLayout.h).
 QString IconPath(const char* name)
 {
-    return QStringLiteral(":/Images/Images/icon/") + QString::fromLatin1(name);
+    return QString::fromLatin1(kLcdPictureFolder) + QString::fromLatin1(name);
 }
 
 const QString kFaceplatePath = QStringLiteral(":/Images/Images/Emu.png");
@@ -134,8 +121,8 @@ QImage* Faceplate::image = nullptr;
 TEST(LcdPictures, TheIconFolderHoldsExactlyTheNineteenPictures)
 {
     QStringList expected;
-    for (const PictureEntry& picture : kPictures)
-        expected << QString::fromLatin1(picture.name);
+    for (const tLcdPictureFile& picture : kLcdPictureFiles)
+        expected << QString::fromLatin1(picture.file);
     QStringList present = QDir(QStringLiteral(":/Images/Images/icon")).entryList(QDir::Files);
     expected.sort();
     present.sort();
@@ -144,9 +131,9 @@ TEST(LcdPictures, TheIconFolderHoldsExactlyTheNineteenPictures)
 
 TEST(LcdPictures, EveryPictureIsAnUncompressed24BitBitmapOfItsSize)
 {
-    for (const PictureEntry& entry : kPictures) {
-        SCOPED_TRACE(entry.name);
-        QFile file(IconPath(entry.name));
+    for (const tLcdPictureFile& entry : kLcdPictureFiles) {
+        SCOPED_TRACE(entry.file);
+        QFile file(IconPath(entry.file));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray data = file.readAll();
         ASSERT_GE(data.size(), 54);
@@ -177,11 +164,11 @@ TEST(LcdPictures, TheDotIsASolidBlackSquare)
 
 TEST(LcdPictures, TheIconsAreDarkGreyDrawingsOnWhite)
 {
-    for (const PictureEntry& entry : kPictures) {
-        if (QByteArray(entry.name) == "Pixel.bmp")
+    for (const tLcdPictureFile& entry : kLcdPictureFiles) {
+        if (QByteArray(entry.file) == "Pixel.bmp")
             continue;
-        SCOPED_TRACE(entry.name);
-        const QImage image = QImage(IconPath(entry.name)).convertToFormat(QImage::Format_RGB32);
+        SCOPED_TRACE(entry.file);
+        const QImage image = QImage(IconPath(entry.file)).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(image.isNull());
         int white = 0, dark = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -402,4 +389,20 @@ TEST(IcoWriter, RefusesPicturesTheFormatCannotHold)
     EXPECT_FALSE(
         kv9art::WriteIcoFile(QStringLiteral("/nonexistent-folder/x.ico"), {Pattern(16)}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The icon file on every kind of target: written where the path leads, the
+// target's kind unchanged.
+TEST(IcoWriter, WritesWhereItsPathLeads)
+{
+    const QByteArray ico = kv9art::EncodeIco({Pattern(16)});
+    ASSERT_FALSE(ico.isEmpty());
+    outputtargets::ExpectEveryTarget(
+        "the icon file", ico,
+        [](const QString& path) {
+            QString error;
+            const bool written = kv9art::WriteIcoFile(path, {Pattern(16)}, &error);
+            return outputtargets::WriteOutcome{written, error};
+        },
+        [](const QString&) { return QString(); });
 }

@@ -2,6 +2,7 @@
 // whole or not at all.
 #include "AsmTestSupport.h"
 #include "Disassembler.h"
+#include "OutputTargets.h"
 
 #include <QFile>
 #include <QProcess>
@@ -151,4 +152,40 @@ TEST_F(AsmCommand, DisassemblyCountLimitsTheLines)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, QStringLiteral("00001: 0001       WDTRST\n00002: 0002       SLEEP\n"));
     EXPECT_TRUE(run.err.contains(QLatin1String("odd length"))) << run.err;
+}
+
+// Each output (image, listing, symbols) on every kind of target: written where the path
+// leads, the target's kind unchanged; refused with status 2 and the path named, and then
+// nothing written anywhere.
+TEST_F(AsmCommand, EveryOutputIsWrittenWhereItsPathLeads)
+{
+    Write("p.asm", "start: MOV A,#0x12\n       JMP start\n");
+    const QStringList outputs = {QStringLiteral("-o"), QStringLiteral("--listing"),
+                                 QStringLiteral("--symbols")};
+    const char* plain[] = {"p.bin", "p.lst", "p.sym"};
+    auto arguments = [&](int k, const QString& path) {
+        QStringList args{Path("p.asm")};
+        for (int j = 0; j < outputs.size(); ++j)
+            args << outputs[j] << (j == k ? path : Path(plain[j]));
+        return args;
+    };
+    const Outcome reference = Kv9asm(arguments(-1, QString()));
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const QByteArray expected[] = {Read("p.bin"), Read("p.lst"), Read("p.sym")};
+    for (int k = 0; k < outputs.size(); ++k) {
+        outputtargets::ExpectEveryTarget(
+            outputs[k].toStdString(), expected[k],
+            [&](const QString& path) {
+                for (const char* name : plain)
+                    QFile::remove(Path(name));
+                const Outcome run = Kv9asm(arguments(k, path));
+                if (run.status != 0) {
+                    EXPECT_EQ(run.status, 2) << run.err;
+                    for (const char* name : plain)
+                        EXPECT_FALSE(QFile::exists(Path(name))) << name << " written";
+                }
+                return outputtargets::WriteOutcome{run.status == 0, run.err};
+            },
+            [](const QString& path) { return QStringLiteral("cannot write %1: ").arg(path); });
+    }
 }

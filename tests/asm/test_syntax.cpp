@@ -67,6 +67,19 @@ TEST(AsmSyntax, ExpressionsFollowCPrecedence)
         {"c+z+to", 9},
         {"GLINTD", 2},
         {"$+2", 0x12},
+        // Comparisons and the logical operators give 1 or 0, below the bit operators.
+        {"1+1==2", 1},
+        {"3!=3", 0},
+        {"2<3==1", 1},
+        {"1<<2<5", 1},
+        {"-1<0", 1},
+        {"4<=4 && 5>=6", 0},
+        {"0||2>1", 1},
+        {"6&3==2", 0}, // & below ==: 6 & (3 == 2)
+        {"1|2&&0", 0},
+        {"!0+!5", 1},
+        {"!!7", 1},
+        {"5>4>3", 0},
     };
     for (const Case& c : cases) {
         const QString source = QStringLiteral(".org 0x10\nX = %1").arg(QLatin1String(c.expr));

@@ -32,15 +32,34 @@ TEST_F(Concurrency, DisplayRunStateAndRegistersReadWhileRunning)
                      "    MOV LCDDATA,A\n"
                      "    DJNZ 0x40,loop\n"
                      "    JMP fill\n"));
+    // The worker runs until the reader has read while it ran, however the
+    // two threads are scheduled: at least kDrives steps, and on until
+    // kReads reads overlapped them.
+    constexpr int kDrives = 200000;
+    constexpr int kReads = 100;
     std::atomic<bool> done{false};
+    std::atomic<int> readsWhileRunning{0};
+    std::atomic<bool> readerGone{false};
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; (i < kDrives || readsWhileRunning.load() < kReads) && !readerGone.load();
+             ++i)
             cpu->Drive();
         done = true;
     }));
     worker->start();
+    // A failed check leaves the reading early: the worker then stops too.
+    struct StopWorker
+    {
+        std::atomic<bool>& gone;
+        std::unique_ptr<QThread>& thread;
+        ~StopWorker()
+        {
+            gone = true;
+            if (thread)
+                thread->wait();
+        }
+    } stopWorker{readerGone, worker};
     int32_t page[192];
-    int reads = 0;
     while (!done.load()) {
         cpu->LCDRam().ReadPage(1, page);
         for (int32_t cell : page)
@@ -48,7 +67,7 @@ TEST_F(Concurrency, DisplayRunStateAndRegistersReadWhileRunning)
         ASSERT_GE(cpu->GetRunState(), 1);
         ASSERT_LE(cpu->GetRunState(), 2);
         ASSERT_EQ(cpu->Registers().GetMS1(), 0);
-        ++reads;
+        readsWhileRunning.fetch_add(1);
     }
     worker->wait();
     {
@@ -57,7 +76,7 @@ TEST_F(Concurrency, DisplayRunStateAndRegistersReadWhileRunning)
         sanitizer::UncheckedScope unchecked;
         worker.reset();
     }
-    EXPECT_GT(reads, 0);
+    EXPECT_GE(readsWhileRunning.load(), kReads);
     // The program has run: page 1 holds the counter.
     cpu->LCDRam().ReadPage(1, page);
     EXPECT_EQ((page[1] - page[0]) & 0xFF, 1);

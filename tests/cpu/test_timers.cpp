@@ -192,4 +192,47 @@ TEST_F(Timers, IdleWithoutWakeEnableStaysIdle)
     EXPECT_EQ(IntFlag(), 0);
 }
 
+// A write that sets a timer's enable starts the timer with the reload and
+// prescaler as they were before it, whatever is written after it: the start
+// is made with the instruction, on the long path from reset and on the
+// steady path alike, and before the next tick counts after a write from
+// outside the program.
+TEST_F(Timers, AStartLoadsTheRegistersAsTheEnableWriteFoundThem)
+{
+    const char* const program = "        NOP             ; settles the clock (the steady row)\n"
+                                "start:  MOV T0CON,A     ; T0EN\n"
+                                "        MOV A,#19\n"
+                                "        MOV TRL0L,A     ; a new reload after the start\n"
+                                "done:   JMP done\n";
+    for (const bool steady : {false, true}) {
+        SCOPED_TRACE(steady ? "steady path" : "from reset");
+        cpu->Initialize(64, 4, 3, BodyName("KRT2480"), 0, 0, 0);
+        ResetRegisters(*cpu);
+        ASSERT_TRUE(Load(program));
+        if (steady)
+            ASSERT_EQ(Step(), CCpu::Completed);
+        else
+            Regs().SetPC(Label("start"));
+        SetReg(Reg::TRL0L, 9);
+        SetReg(Reg::T0CON, 0x01); // prescaler field 1 (x 4), not enabled
+        SetReg(Reg::ACC, 0x08);   // enabled, prescaler field 0
+        const uint32_t attention = Regs().Attention();
+        ASSERT_EQ((attention & CpuReason::kClockSettling) != 0, !steady);
+
+        ASSERT_EQ(Step(), CCpu::Completed);
+        EXPECT_EQ(Regs().ChangedInputs() & WatchedInput::TimerStart, 0u) << "start not made";
+        RunTo("done");
+        EXPECT_EQ(cpu->Timer0().GetCount(), 40); // (9 + 1) x 4
+    }
+
+    // From outside: the start is made before the tick counts.
+    SetReg(Reg::T0CON, 0x00);
+    SetReg(Reg::TRL0L, 4);
+    SetReg(Reg::T0CON, 0x08);
+    SetReg(Reg::TRL0L, 9);
+    Tick();
+    EXPECT_EQ(cpu->Timer0().GetCount(), 4); // 5, counted once
+    EXPECT_EQ(IntFlag(), 0);
+}
+
 } // namespace

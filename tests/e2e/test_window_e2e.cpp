@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -184,6 +185,7 @@ public:
 
     QString ConfigFile() const { return m_home + "/config/kv9emu/kv9emu.conf"; }
     QString MemoryFile() const { return m_home + "/data/kv9emu/kv9emu/memory.kv9m"; }
+    QString MemoryFolder() const { return QFileInfo(MemoryFile()).absolutePath(); }
 
     void UsePcKeyMap() { UseKeyMap("PC"); }
     void UseClassicKeyMap() { UseKeyMap("Classic"); }
@@ -207,6 +209,9 @@ public:
         else
             env.insert("QT_LOGGING_RULES", loggingRules);
         env.insert("QT_QPA_PLATFORM", "xcb");
+        // No GL: the window draws none, and a sanitizer-built one would see the software
+        // driver's leak at exit.
+        env.insert("QT_XCB_GL_INTEGRATION", "none");
         env.insert("XDG_CONFIG_HOME", m_home + "/config");
         env.insert("XDG_DATA_HOME", m_home + "/data");
         m_process.setProcessEnvironment(env);
@@ -549,7 +554,8 @@ TEST_F(WindowE2E, DiagnosticLinesOnlyWhenAskedFor)
 
 // --image: a program of one's own, here one word that is no instruction,
 // so the machine halts at once and the LCD stays blank; the built-in
-// firmware would show its cursor within a moment.
+// firmware would show its cursor within a moment. Its memory is kept in a
+// file of its own: the calculator's stays byte for byte as it was.
 TEST_F(WindowE2E, TheWindowRunsTheImageItIsGiven)
 {
     const QString image = home.filePath("halt.kxm");
@@ -557,6 +563,18 @@ TEST_F(WindowE2E, TheWindowRunsTheImageItIsGiven)
         QFile file(image);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("\x03\x00", 2));
+    }
+    QByteArray calculators;
+    {
+        Emulator emulator(home.path());
+        emulator.UsePcKeyMap();
+        emulator.Start();
+        Type("7=");
+        PressKeys("m"); // M+
+        emulator.Stop();
+        QFile file(emulator.MemoryFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        calculators = file.readAll();
     }
     Emulator emulator(home.path());
     emulator.Start({"--image", image}, false);
@@ -566,6 +584,74 @@ TEST_F(WindowE2E, TheWindowRunsTheImageItIsGiven)
         Wait(100);
     }
     emulator.Stop();
+    QFile file(emulator.MemoryFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), calculators)
+        << "the other image's run changed the calculator's memory";
+    const QString own =
+        QStringLiteral("memory-%1.kv9m")
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash(QByteArray("\x03\x00", 2), QCryptographicHash::Sha256)
+                    .toHex()
+                    .left(16)));
+    EXPECT_EQ(QDir(emulator.MemoryFolder()).entryList(QDir::Files, QDir::Name),
+              (QStringList{own, "memory.kv9m"}));
+}
+
+// An image that cannot be a program image (no words, half a word, more than
+// program memory holds) is refused with a message box before any window
+// opens; OK ends the program with status 2, nothing written.
+TEST_F(WindowE2E, AnImageThatCannotBeOneIsRefusedInABox)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"empty.kxm", QByteArray(), "the image is empty"},
+        {"odd.kxm", QByteArray("\x03\x00\x01", 3), "odd number of bytes"},
+        {"large.kxm", QByteArray(0x80002, '\0'), "more than program memory holds"},
+    };
+    for (const auto& c : cases) {
+        const QString image = home.filePath(c.name);
+        {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", g_display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_XCB_GL_INTEGRATION", "none");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KV9EMU_PATH), {"--image", image});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QString box;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                box = RunTool(Xdotool(), {"search", "--all", "--pid",
+                                          QString::number(p.processId()), "--name", "^KV-9 Ultra$"})
+                          .split('\n')
+                          .value(0);
+                return !box.isEmpty();
+            },
+            5000))
+            << c.name << ": no message box";
+        EXPECT_TRUE(
+            RunTool(Xdotool(), {"search", "--name", "KELVARO KV-9 Ultra Emulator"}).isEmpty())
+            << c.name << ": the window opened";
+        Xdo({"windowfocus", "--sync", box, "key", "Return"});
+        ASSERT_TRUE(p.waitForFinished(10000)) << c.name << ": OK did not end it";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(p.exitCode(), 2) << c.name;
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(c.said)) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/config")) << "settings were written";
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/data")) << "a memory was written";
 }
 
 // Without a display: a program that opened its window would abort.
@@ -575,6 +661,8 @@ TEST(CommandLine, HelpVersionAndBadLinesNeedNoDisplayAndOpenNoWindow)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
+    const QString emptyImage = home.path() + "/empty.kxm";
+    QFile(emptyImage).open(QIODevice::WriteOnly);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_DATA_HOME", home.path() + "/data");
@@ -595,6 +683,7 @@ TEST(CommandLine, HelpVersionAndBadLinesNeedNoDisplayAndOpenNoWindow)
         {{"--image"}, 2, "", "--image"},
         {{"--image", home.path() + "/missing.kxm"}, 2, "", "missing.kxm"},
         {{"--image", home.path()}, 2, "", "cannot read"},
+        {{"--image", emptyImage}, 2, "", "the image is empty"},
         {{"extra"}, 2, "", "extra"},
         {{"-platform", "xcb", "extra"}, 2, "", "extra"},
     };

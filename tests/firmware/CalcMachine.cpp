@@ -248,6 +248,12 @@ int CalcMachine::Banked(int bank, int offset) const
     return cell & 0xFF;
 }
 
+void CalcMachine::WriteBank0(int address, int value)
+{
+    int32_t cell = value;
+    Cpu().WriteDataRam(&cell, 0, address - 0x80, 1);
+}
+
 int CalcMachine::Common(int address) const
 {
     return Cpu().GetSFRegister(address);

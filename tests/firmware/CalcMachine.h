@@ -81,6 +81,8 @@ public:
     CCpu& Cpu();
     const CCpu& Cpu() const;
     int Banked(int bank, int offset) const;
+    // Writes the cell of bank 0 at the data address (0x80..0xFF).
+    void WriteBank0(int address, int value);
     int Common(int address) const;
 
 private:

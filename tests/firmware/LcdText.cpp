@@ -1,5 +1,7 @@
 #include "LcdText.h"
 
+#include <FirmwareSymbols.h>
+
 #include "CalcMachine.h"
 
 #include <array>
@@ -40,7 +42,7 @@ const Fonts& TheFonts()
         for (int c = 0; c < 64; ++c)
             for (int i = 0; i < 16; ++i)
                 f.big[c][i] = ProgramByte(words, big + c * 16 + i);
-        f.bigDotWidth = int(CalcMachine::Symbol("BIG_DOT_WIDTH"));
+        f.bigDotWidth = firmware::BIG_DOT_WIDTH;
         return f;
     }();
     return fonts;
@@ -104,9 +106,11 @@ bool MatchBig(const CellReader& cell, int x, int wantWidth, int* code, int* widt
 std::string CharText(int code)
 {
     static const std::map<int, std::string> special = {
-        {0x01, "×"}, {0x02, "÷"}, {0x03, "√"}, {0x04, "²"}, {0x05, "⁻¹"},
-        {0x06, "ᴇ"}, {0x07, "⁻"}, {0x08, "³"}, {0x0A, "ˣ"}, {0x0B, "π"},
-        {0x0C, "θ"}, {0x0D, "°"}, {0x0E, "ʳ"}, {0x0F, "ᵍ"}, {0x10, "⌟"},
+        {firmware::CH_MUL, "×"},  {firmware::CH_DIV, "÷"},   {firmware::CH_SQRT, "√"},
+        {firmware::CH_SQR, "²"},  {firmware::CH_INV, "⁻¹"},  {firmware::CH_EXP, "ᴇ"},
+        {firmware::CH_NEG, "⁻"},  {firmware::CH_CUBE, "³"},  {firmware::CH_SUPX, "ˣ"},
+        {firmware::CH_PI, "π"},   {firmware::CH_THETA, "θ"}, {firmware::CH_DEG, "°"},
+        {firmware::CH_SUPR, "ʳ"}, {firmware::CH_SUPG, "ᵍ"},  {firmware::CH_FRAC, "⌟"},
     };
     const auto it = special.find(code);
     if (it != special.end())

@@ -2,6 +2,8 @@
 // shows, read back with the firmware's own fonts.
 #include "CalcTest.h"
 
+#include <FirmwareSymbols.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -373,8 +375,7 @@ TEST_F(Calculator, OnWhileRunningIsAWarmStart)
 TEST_F(Calculator, OnWithoutTheSignatureIsAColdStart)
 {
     Keys("9 M+ 8 Equ");
-    int32_t cell = 0;
-    m.Cpu().WriteDataRam(&cell, 0, 0, 1); // the signature's first byte
+    m.WriteBank0(firmware::SIG, 0); // the signature's first byte
     m.On();
     const Screen s = Show();
     EXPECT_FALSE(s.memory);

@@ -4,6 +4,8 @@
 // shown digits here, independently of the firmware's own routines.
 #include "CalcTest.h"
 
+#include <FirmwareSymbols.h>
+
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -734,8 +736,7 @@ TEST_F(Functions, VariablesAndTheSetupSurviveOn)
 TEST_F(Functions, AColdStartClearsVariablesAndSetup)
 {
     Keys("8 Equ Shift RCL Tan Shift Menu 3");
-    int32_t cell = 0;
-    m.Cpu().WriteDataRam(&cell, 0, 0, 1);
+    m.WriteBank0(firmware::SIG, 0); // the signature's first byte
     m.On();
     const Screen s = Show();
     EXPECT_TRUE(s.deg);

@@ -53,6 +53,51 @@ INSTANTIATE_TEST_SUITE_P(Results, AnsText, ::testing::ValuesIn(kAnswers),
                              return ScriptName(info.param.keys, info.index);
                          });
 
+// Copy result with a setup changed or a variable stored (and read back, so
+// that it is surely stored): the firmware's check byte covers them too, and
+// the result is still copied, with all its digits, as the display shows it.
+struct CopiedCase
+{
+    const char* keys;
+    const char* shown;  // the result as the display shows it
+    const char* copied; // ResultText
+};
+
+const CopiedCase kCopied[] = {
+    {"Shift Menu 2 1 2 Add 3 4 Equ", "46", "46"},                          // radians
+    {"Shift Menu 3 1 Div 4 Equ", "0.25", "0.25"},                          // grads
+    {"Shift Menu 4 3 1 Div 3 Equ", "0.333", "0.3333333333333333"},         // Fix 3
+    {"Shift Menu 5 5 2 Div 3 Equ", "6.6667 x10 -1", "0.6666666666666667"}, // Sci 5
+    {"1 Equ Shift RCL Neg Alpha Neg Div 8 Equ", "0.125", "0.125"},         // A := 1, then A / 8
+    {"2 Equ Shift RCL DMS Alpha DMS Div 8 Equ", "0.25", "0.25"},           // B := 2, then B / 8
+    {"3 Equ Shift RCL Inv Alpha Inv Div 8 Equ", "0.375", "0.375"},         // C := 3, then C / 8
+    {"4 Equ Shift RCL Sin Alpha Sin Div 8 Equ", "0.5", "0.5"},             // D := 4, then D / 8
+    {"5 Equ Shift RCL Cos Alpha Cos Div 8 Equ", "0.625", "0.625"},         // E := 5, then E / 8
+    {"6 Equ Shift RCL Tan Alpha Tan Div 8 Equ", "0.75", "0.75"},           // F := 6, then F / 8
+    {"7 Equ Shift RCL RPar Alpha RPar Div 8 Equ", "0.875", "0.875"},       // X := 7, then X / 8
+    {"9 Equ Shift RCL SD Alpha SD Div 8 Equ", "1.125", "1.125"},           // Y := 9, then Y / 8
+    {"1 Frac 3 Add 1 Frac 6 Equ", "1⌟2", "0.5"},                           // a fraction
+    {"2 DMS 1 5 DMS Equ DMS", "2°15°0°", "2.25"},                          // degrees, minutes
+};
+
+class CopiedResult : public ::testing::TestWithParam<CopiedCase>
+{
+};
+
+TEST_P(CopiedResult, IsTheResultShown)
+{
+    CalcMachine m;
+    m.PowerUp();
+    ASSERT_TRUE(m.PressKeys(GetParam().keys));
+    EXPECT_EQ(ReadScreen(m).result, GetParam().shown);
+    EXPECT_EQ(m.Emu().ResultText().toStdString(), GetParam().copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupsAndVariables, CopiedResult, ::testing::ValuesIn(kCopied),
+                         [](const ::testing::TestParamInfo<CopiedCase>& info) {
+                             return ScriptName(info.param.keys, info.index);
+                         });
+
 TEST(AnsTextAtStart, IsZeroOnAColdStart)
 {
     CalcMachine m;

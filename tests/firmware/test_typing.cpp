@@ -1,6 +1,7 @@
 // Text typed into the calculator through the controller's click queue, as
 // the window's Paste types it: the keys of keytext::Parse, each held 50 ms,
-// every key up for 50 ms between two of them.
+// the next pressed at its release, the same key again once it has been up
+// long enough for the firmware to see it released.
 #include "CalcMachine.h"
 #include "LcdText.h"
 
@@ -19,8 +20,10 @@ struct Typed
 };
 
 const Typed kTyped[] = {
-    {"100+1=", "101"},      {"12*(3+4)=", "84"}, {"77-7=", "70"}, {"1/3=", "0.3333333333333333"},
+    {"100+1=", "101"},      {"12*(3+4)=", "84"},
+    {"77-7=", "70"},        {"1/3=", "0.3333333333333333"},
     {"1e-5*2=", "0.00002"}, {"2^10=", "1024"},
+    {"555*11=", "6105"},    {"1000-999==", "1"},
 };
 
 class Typing : public ::testing::TestWithParam<Typed>

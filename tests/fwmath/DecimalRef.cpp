@@ -54,10 +54,10 @@ Packed Pack(const Dec& d)
     Packed p{};
     if (d.IsZero())
         return p;
-    p[0] = d.neg ? 0x80 : 0x00;
-    p[1] = uint8_t(d.exp + 128);
+    p[firmware::FPN_S] = d.neg ? firmware::FP_NEGATIVE : 0x00;
+    p[firmware::FPN_E] = uint8_t(d.exp + firmware::FP_EBIAS);
     uint64_t m = d.man;
-    for (int i = 9; i >= 2; --i) {
+    for (int i = kNumberBytes - 1; i >= firmware::FPN_M; --i) {
         const int lo = int(m % 10);
         m /= 10;
         const int hi = int(m % 10);
@@ -70,11 +70,11 @@ Packed Pack(const Dec& d)
 Dec Unpack(const Packed& p)
 {
     Dec d;
-    if (p[1] == 0)
+    if (p[firmware::FPN_E] == 0)
         return d;
-    d.neg = p[0] == 0x80;
-    d.exp = int(p[1]) - 128;
-    for (int i = 2; i < 10; ++i)
+    d.neg = p[firmware::FPN_S] == firmware::FP_NEGATIVE;
+    d.exp = int(p[firmware::FPN_E]) - firmware::FP_EBIAS;
+    for (int i = firmware::FPN_M; i < kNumberBytes; ++i)
         d.man = d.man * 100 + (p[i] >> 4) * 10 + (p[i] & 0x0F);
     return d;
 }

@@ -15,6 +15,9 @@ namespace fwmath {
 // What the caller keeps across a call: a bank and a PTRCON of its own.
 constexpr int kCallerBank = 5;
 constexpr int kCallerPtrcon = 0x64; // LCDPE and LCD_ID set, FSR1_ID set
+// ... and the common RAM below the library's, from its first cell.
+constexpr int kCommonFirst = 0x40;
+constexpr int kCallerCommon = firmware::FA - kCommonFirst;
 
 struct Outcome
 {
@@ -29,7 +32,7 @@ class FwMathTest : public ::testing::Test
 protected:
     // Calls the routine with FA = a (and FB = b) and checks what every routine
     // promises: ACC = FP_ERR, Z set exactly for FPS_OK, BSR0 and PTRCON as
-    // the caller had them, FB unchanged, the caller's common RAM 0x40..0x5F
+    // the caller had them, FB unchanged, the caller's common RAM (below FA)
     // and the caller's bank untouched, and a canonical number in FA.
     Outcome Run(const std::string& routine, const Dec& a, const Dec& b = Dec())
     {
@@ -48,8 +51,8 @@ protected:
     {
         m.SetFA(a);
         m.SetFB(b);
-        for (int i = 0; i < 0x20; ++i)
-            m.SetData(0x40 + i, 0xA5 ^ i);
+        for (int i = 0; i < kCallerCommon; ++i)
+            m.SetData(kCommonFirst + i, 0xA5 ^ i);
         for (int i = 0; i < 128; ++i)
             m.SetBanked(kCallerBank, i, i * 7);
         m.SetData(0x02, kCallerBank);
@@ -68,9 +71,9 @@ protected:
         if (keepsFB) {
             EXPECT_EQ(m.FB(), b) << routine << " changed FB";
         }
-        for (int i = 0; i < 0x20; ++i)
-            if (m.Data(0x40 + i) != (0xA5 ^ i)) {
-                ADD_FAILURE() << routine << " wrote common RAM 0x" << std::hex << 0x40 + i;
+        for (int i = 0; i < kCallerCommon; ++i)
+            if (m.Data(kCommonFirst + i) != (0xA5 ^ i)) {
+                ADD_FAILURE() << routine << " wrote common RAM 0x" << std::hex << kCommonFirst + i;
                 break;
             }
         for (int i = 0; i < 128; ++i)

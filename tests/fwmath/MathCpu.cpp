@@ -16,19 +16,13 @@ namespace {
 // a page-relative jump or call inside it would fail to assemble.
 constexpr int kLibraryOrigin = 0x1E00;
 
-// clang-format off
-const std::vector<std::string> kRoutines = {
-    "fp_clr_a", "fp_clr_b", "fp_ld_a", "fp_ld_b", "fp_st_a", "fp_st_b", "fp_ldk_a",
-    "fp_ldk_b", "fp_int_a", "fp_mov_ab", "fp_mov_ba", "fp_swap", "fp_neg", "fp_abs",
-    "fp_cmp", "fp_add", "fp_sub", "fp_mul", "fp_div", "fp_inv", "fp_sqr",
-    "fp_sqrt", "fp_pow", "fp_round10", "fp_fmt", "fp_parse",
-    // The scientific functions.
-    "fp_ln", "fp_log10", "fp_logab", "fp_exp", "fp_exp10", "fp_xroot", "fp_cbrt",
-    "fp_sin", "fp_cos", "fp_tan", "fp_angle_cvt", "fp_asin", "fp_acos", "fp_atan",
-    "fp_pol", "fp_rec", "fp_fact", "fp_npr", "fp_ncr", "fp_int", "fp_fracpart",
-    "fp_round_digits", "fp_round_fix", "fp_tofrac",
-};
-// clang-format on
+// The library's entry points, as the firmware's symbols name them.
+const std::vector<std::string> kRoutines = [] {
+    std::vector<std::string> names;
+    for (const firmware::LibraryRoutine& r : firmware::kLibraryRoutines)
+        names.emplace_back(r.name);
+    return names;
+}();
 
 QString DriverSource()
 {

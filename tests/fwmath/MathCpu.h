@@ -8,6 +8,7 @@
 #pragma once
 
 #include <CCpu.h>
+#include <FirmwareSymbols.h>
 
 #include <QMap>
 #include <QString>
@@ -20,22 +21,22 @@
 
 namespace fwmath {
 
-// Data addresses of the library's interface (see firmware/math/fpram.s).
-constexpr int kFA = 0x60;     // number register A, 10 bytes
-constexpr int kFB = 0x6A;     // number register B, 10 bytes
-constexpr int kStatus = 0x74; // status of the last operation
-constexpr int kWorkBank = 1;  // the library's banked work area
-constexpr int kTableBank = 2; // the multiplier's table of multiples
-constexpr int kNumberBytes = 10;
+// Data addresses of the library's interface (firmware/math/fpram.s).
+constexpr int kFA = firmware::FA;            // number register A
+constexpr int kFB = firmware::FB;            // number register B
+constexpr int kStatus = firmware::FP_ERR;    // status of the last operation
+constexpr int kWorkBank = firmware::FP_BANK; // the library's banked work area
+constexpr int kNumberBytes = firmware::FPN_SIZE;
+constexpr int kBankedFirst = 0x80; // the data address of a bank's first cell
 
 // Status codes, as returned in ACC.
 enum Status : int {
-    kOk = 0,
-    kOverflow = 1,
-    kUnderflow = 2,
-    kDivideByZero = 3,
-    kDomain = 4,
-    kSyntax = 5,
+    kOk = firmware::FPS_OK,
+    kOverflow = firmware::FPS_OVERFLOW,
+    kUnderflow = firmware::FPS_UNDERFLOW,
+    kDivideByZero = firmware::FPS_DIVZERO,
+    kDomain = firmware::FPS_DOMAIN,
+    kSyntax = firmware::FPS_SYNTAX,
 };
 
 using Packed = std::array<uint8_t, kNumberBytes>;

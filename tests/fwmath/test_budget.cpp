@@ -135,6 +135,19 @@ protected:
     std::map<std::string, int64_t> worst_;
 };
 
+// Every entry point of the library has its documented bound, and every
+// bound is an entry point's.
+TEST(BudgetTable, NamesEveryEntryPointOfTheLibrary)
+{
+    std::set<std::string> entries;
+    for (const firmware::LibraryRoutine& r : firmware::kLibraryRoutines)
+        entries.insert(r.name);
+    std::set<std::string> documented;
+    for (const auto& [routine, bound] : kDocumented)
+        documented.insert(routine);
+    EXPECT_EQ(documented, entries);
+}
+
 TEST_F(Budget, ArithmeticWorstCases)
 {
     const Dec nines = D("9.999999999999999"), ones = D("1.000000000000001");

@@ -31,11 +31,12 @@ TEST_F(Probe, RunsTheRoutineNamedInTheEnvironment)
               << ") = " << ToString(Unpack(m.FA())) << " FB " << ToString(Unpack(m.FB()))
               << " status " << m.Acc() << ", " << count << " instructions\n";
     if (std::getenv("FWMATH_PROBE_SLOTS"))
-        for (int bank : {24, 26})
+        for (int bank : {firmware::FPX_BANK, firmware::FPX_TBANK})
             for (int slot = 0; slot < 12; ++slot) {
                 Packed p{};
                 for (int i = 0; i < kNumberBytes; ++i)
-                    p[size_t(i)] = uint8_t(m.Banked(bank, slot * 10 + i));
+                    p[size_t(i)] = uint8_t(
+                        m.Banked(bank, firmware::FXS0 - kBankedFirst + slot * kNumberBytes + i));
                 std::cout << "  bank " << bank << " slot " << slot << ": " << ToString(Unpack(p))
                           << "\n";
             }

@@ -11,7 +11,7 @@ protected:
     {
         std::string s;
         for (int i = 0; i < max; ++i) {
-            const int c = m.Banked(kWorkBank, address - 0x80 + i);
+            const int c = m.Banked(kWorkBank, address - kBankedFirst + i);
             if (c == 0)
                 return s;
             s += char(c);
@@ -32,11 +32,11 @@ protected:
         EXPECT_EQ(o.value, x) << "fp_fmt changed FA";
         Shown s;
         s.status = o.status;
-        s.text = BankString(int(m.Symbol("FP_FMT_STR")), 24);
-        s.exponentText = BankString(int(m.Symbol("FP_FMT_ESTR")), 5);
-        s.length = m.Banked(kWorkBank, int(m.Symbol("FP_FMT_LEN")) - 0x80);
-        s.scientific = m.Banked(kWorkBank, int(m.Symbol("FP_FMT_SCI")) - 0x80);
-        s.exponent = int(int8_t(m.Banked(kWorkBank, int(m.Symbol("FP_FMT_EXP")) - 0x80)));
+        s.text = BankString(firmware::FP_FMT_STR, 24);
+        s.exponentText = BankString(firmware::FP_FMT_ESTR, 5);
+        s.length = m.Banked(kWorkBank, firmware::FP_FMT_LEN - kBankedFirst);
+        s.scientific = m.Banked(kWorkBank, firmware::FP_FMT_SCI - kBankedFirst);
+        s.exponent = int(int8_t(m.Banked(kWorkBank, firmware::FP_FMT_EXP - kBankedFirst)));
         return s;
     }
 
@@ -318,8 +318,8 @@ TEST_F(Text, TheCalculatorsExamplesShowWhatTheDisplayMust)
         if (status != kOk)
             continue;
         m.Call("fp_fmt");
-        EXPECT_EQ(BankString(int(m.Symbol("FP_FMT_STR")), 24), e.shown) << e.first;
-        EXPECT_EQ(BankString(int(m.Symbol("FP_FMT_ESTR")), 5), e.exponent) << e.first;
+        EXPECT_EQ(BankString(firmware::FP_FMT_STR, 24), e.shown) << e.first;
+        EXPECT_EQ(BankString(firmware::FP_FMT_ESTR, 5), e.exponent) << e.first;
     }
 }
 

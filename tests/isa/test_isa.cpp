@@ -33,6 +33,25 @@ TEST(Isa, ClassifiesTheWordClassesInDecodeOrder)
         EXPECT_EQ(Classify(c.word), c.op) << std::hex << c.word;
 }
 
+// Where the high byte decides, every word of it decodes as its first: the
+// CPU's decoder classifies those high bytes once.
+TEST(Isa, TheHighByteDecidesAllButTheExactWordGroups)
+{
+    int decided = 0;
+    for (int high = 0; high < 0x100; ++high) {
+        if (!krt2480::HighByteDecides(high))
+            continue;
+        ++decided;
+        const krt2480::Op first = krt2480::Classify(uint16_t(high << 8));
+        for (int low = 1; low < 0x100; ++low)
+            ASSERT_EQ(krt2480::Classify(uint16_t(high << 8 | low)), first) << high << " " << low;
+    }
+    EXPECT_EQ(decided, 254);
+    // Within 0x00 and 0x2B the words differ.
+    EXPECT_NE(krt2480::Classify(0x0000), krt2480::Classify(0x0002));
+    EXPECT_NE(krt2480::Classify(0x2BFE), krt2480::Classify(0x2BFF));
+}
+
 TEST(Isa, EveryKnownWordMatchesItsRowEncoding)
 {
     int unknown = 0;

@@ -1,4 +1,5 @@
 #include "CLcdPicture.h"
+#include "LcdLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,10 @@ namespace {
 
 constexpr double kStartRatio = 671.0 / 2039.0;
 
-struct tPictureSize
-{
-    int width;
-    int height;
-};
-const tPictureSize kPictureSizes[CLcdPicture::kPictureCount] = {
-    {15, 24}, {21, 21}, {24, 21}, {4, 4},   {18, 27}, {21, 27}, {27, 27},
-    {30, 30}, {16, 9},  {18, 21}, {17, 22}, {17, 22}, {17, 22}, {39, 27},
-    {39, 27}, {48, 30}, {15, 27}, {15, 27}, {27, 27},
-};
-
 // Dark drawings with grey shades on white, different for every picture.
 QImage IconPicture(int index, QImage::Format format = QImage::Format_RGB32)
 {
-    const tPictureSize size = kPictureSizes[index];
+    const tLcdPictureFile& size = kLcdPictureFiles[index];
     QImage picture(size.width, size.height, QImage::Format_RGB32);
     if (index == CLcdPicture::kDotPicture) {
         picture.fill(Qt::black);
@@ -161,7 +151,8 @@ TEST_F(LcdPicture, IconLineEnablesExactlyTheEighteenIcons)
         EXPECT_EQ(cell.picture, icon.picture) << icon.column;
         EXPECT_EQ(cell.x, icon.x) << icon.column;
         ASSERT_NE(cell.loaded, nullptr) << icon.column;
-        const QSize size(kPictureSizes[icon.picture].width, kPictureSizes[icon.picture].height);
+        const QSize size(kLcdPictureFiles[icon.picture].width,
+                         kLcdPictureFiles[icon.picture].height);
         EXPECT_EQ(cell.loaded->size(), size) << icon.column;
         // No icon reaches the dots or leaves the canvas.
         EXPECT_LE(cell.y + size.height(), 45) << icon.column;
@@ -169,20 +160,21 @@ TEST_F(LcdPicture, IconLineEnablesExactlyTheEighteenIcons)
     }
 }
 
-TEST_F(LcdPicture, PictureTableMatchesTheResourceNamesExactly)
+// Every picture the composition loads is a resource of its size (with the
+// artwork linked in); there is no picture outside the table.
+TEST_F(LcdPicture, EveryPicturePathIsAResourceOfItsSize)
 {
-    const char* const paths[] = {":/Images/Images/icon/CMPLX.bmp", ":/Images/Images/icon/ANGLE.bmp",
-                                 ":/Images/Images/icon/LEFT.bmp",  ":/Images/Images/icon/Pixel.bmp",
-                                 ":/Images/Images/icon/SHIFT.bmp", ":/Images/Images/icon/ALPHA.bmp",
-                                 ":/Images/Images/icon/M.BMP",     ":/Images/Images/icon/STO.BMP",
-                                 ":/Images/Images/icon/RCL.BMP",   ":/Images/Images/icon/ENG.bmp",
-                                 ":/Images/Images/icon/DEG.bmp",   ":/Images/Images/icon/RAD.bmp",
-                                 ":/Images/Images/icon/GRA.bmp",   ":/Images/Images/icon/FIX.BMP",
-                                 ":/Images/Images/icon/SCI.BMP",   ":/Images/Images/icon/MATH.bmp",
-                                 ":/Images/Images/icon/DOWN.BMP",  ":/Images/Images/icon/UP.BMP",
-                                 ":/Images/Images/icon/DISP.BMP"};
-    for (int index = 0; index < CLcdPicture::kPictureCount; ++index)
-        EXPECT_STREQ(CLcdPicture::PicturePath(index), paths[index]) << index;
+    for (int index = 0; index < CLcdPicture::kPictureCount; ++index) {
+        const char* path = CLcdPicture::PicturePath(index);
+        ASSERT_NE(path, nullptr) << index;
+        EXPECT_TRUE(QByteArray(path).startsWith(kLcdPictureFolder)) << path;
+        if (!QFile::exists(QString::fromLatin1(kLcdPictureFolder)))
+            continue;
+        const QImage picture(QString::fromLatin1(path));
+        EXPECT_EQ(picture.size(),
+                  QSize(kLcdPictureFiles[index].width, kLcdPictureFiles[index].height))
+            << path;
+    }
     EXPECT_EQ(CLcdPicture::PicturePath(-1), nullptr);
     EXPECT_EQ(CLcdPicture::PicturePath(19), nullptr);
 }
@@ -409,7 +401,7 @@ TEST_F(LcdPicture, LoadedPicturesHaveTheListedSizesOrStayEmpty)
             ASSERT_EQ(cell.loaded->isNull(), !QFile::exists(path)) << cell.picture;
             if (cell.loaded->isNull())
                 continue;
-            const tPictureSize size = kPictureSizes[cell.picture];
+            const tLcdPictureFile& size = kLcdPictureFiles[cell.picture];
             ASSERT_EQ(cell.loaded->size(), QSize(size.width, size.height)) << cell.picture;
         }
     ShowAll(0xFF);

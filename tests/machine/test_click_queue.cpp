@@ -1,6 +1,7 @@
 // The click queue: a burst of clicks played in order, each key held 50 ms
-// of host time and the next pressed at once, ON in its turn; on the
-// injectable virtual clock, so every moment is exact.
+// of host time and the next pressed at once (the same key again once it has
+// been up long enough), ON in its turn; on the injectable virtual clock, so
+// every moment is exact, and on the host's clock with an event loop.
 #include "MachineTestSupport.h"
 
 #include <CEmuCpu.h>
@@ -12,6 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,126 @@ TEST_F(ClickQueueTest, TheHostClockIsTimedByTheEventLoop)
         EXPECT_EQ(events[k].code, codes[k]) << k;
         if (events[k].kind == 'R') {
             EXPECT_GE(events[k].at - events[k - 1].at, kHoldNs) << k;
+        }
+    }
+}
+
+// The same key clicked again is pressed only once it has been up for the
+// controller's up time, so that the firmware sees it released between the
+// two presses; another key (or ON) between them waits for nothing. Each row:
+// clicks at moments of the virtual clock, the presses and releases seen.
+TEST_F(ClickQueueTest, TheSameKeyAgainWaitsUntilItHasBeenUpLongEnough)
+{
+    constexpr int64_t kMs = 1000000;
+    constexpr int64_t kUpNs = int64_t(CEmuCpu::kKeyUpMs) * kMs;
+    using namespace keys;
+    struct Click
+    {
+        int64_t at;
+        int code;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Click> clicks;
+        std::vector<Event> seen;
+    };
+    const Case cases[] = {
+        {"three fast clicks, each counted",
+         {{0, kDigit5}, {0, kDigit5}, {0, kDigit5}},
+         {{'P', kDigit5, 0},
+          {'R', kDigit5, kHoldNs},
+          {'P', kDigit5, kHoldNs + kUpNs},
+          {'R', kDigit5, 2 * kHoldNs + kUpNs},
+          {'P', kDigit5, 2 * kHoldNs + 2 * kUpNs},
+          {'R', kDigit5, 3 * kHoldNs + 2 * kUpNs}}},
+        {"another key between",
+         {{0, kDigit5}, {0, kDigit9}, {0, kDigit5}},
+         {{'P', kDigit5, 0},
+          {'R', kDigit5, kHoldNs},
+          {'P', kDigit9, kHoldNs},
+          {'R', kDigit9, 2 * kHoldNs},
+          {'P', kDigit5, 2 * kHoldNs},
+          {'R', kDigit5, 3 * kHoldNs}}},
+        {"ON between",
+         {{0, kDigit5}, {0, kOn}, {0, kDigit5}},
+         {{'P', kDigit5, 0},
+          {'R', kDigit5, kHoldNs},
+          {'O', kOn, kHoldNs},
+          {'P', kDigit5, kHoldNs},
+          {'R', kDigit5, 2 * kHoldNs}}},
+        {"clicked again 5 ms after the release",
+         {{0, kDigit5}, {kHoldNs + 5 * kMs, kDigit5}},
+         {{'P', kDigit5, 0},
+          {'R', kDigit5, kHoldNs},
+          {'P', kDigit5, kHoldNs + kUpNs},
+          {'R', kDigit5, 2 * kHoldNs + kUpNs}}},
+        {"clicked again after the up time",
+         {{0, kDigit5}, {kHoldNs + kUpNs + 1, kDigit5}},
+         {{'P', kDigit5, 0},
+          {'R', kDigit5, kHoldNs},
+          {'P', kDigit5, kHoldNs + kUpNs + 1},
+          {'R', kDigit5, 2 * kHoldNs + kUpNs + 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CClickQueue::Player player;
+        player.asleep = [] { return false; };
+        player.press = [this](int code) { Record('P', code); };
+        player.release = [this](int code) { Record('R', code); };
+        player.on = [this](int code) { Record('O', code); };
+        player.isHeld = [](int code) { return keys::IsMatrixKey(code); };
+        queue = std::make_unique<CClickQueue>(std::move(player), CEmuCpu::kKeyPressMs,
+                                              CEmuCpu::kKeyUpMs);
+        events.clear();
+        start = HostClock::Counter();
+        for (const Click& click : c.clicks) {
+            // Played every 0.1 ms up to the click's moment, as a timer would.
+            while (HostClock::Counter() - start < click.at) {
+                HostClock::AdvanceVirtual(
+                    std::min<int64_t>(100000, click.at - (HostClock::Counter() - start)));
+                queue->Play();
+            }
+            queue->Click(click.code);
+        }
+        Drain(100000);
+        EXPECT_EQ(events, c.seen);
+    }
+}
+
+// On the host's clock fast clicks of one key drain by themselves, every
+// press a hold's time before its release and every press again at least
+// the up time after the release before it.
+TEST_F(ClickQueueTest, FastClicksOfOneKeyAreSpacedOnTheHostClock)
+{
+    HostClock::UseHostClock();
+    int argc = 1;
+    char name[] = "test_machine";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CClickQueue::Player player;
+    player.asleep = [] { return false; };
+    player.press = [this](int code) { Record('P', code); };
+    player.release = [this](int code) { Record('R', code); };
+    player.on = [this](int code) { Record('O', code); };
+    player.isHeld = [](int code) { return keys::IsMatrixKey(code); };
+    queue =
+        std::make_unique<CClickQueue>(std::move(player), CEmuCpu::kKeyPressMs, CEmuCpu::kKeyUpMs);
+    QEventLoop loop;
+    queue->SetDrainedCallback([&] { loop.quit(); });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a bound, not a measure
+    start = HostClock::Counter();
+    for (int k = 0; k < 4; ++k)
+        queue->Click(keys::kDigit5);
+    loop.exec();
+    EXPECT_FALSE(queue->Pending());
+    ASSERT_EQ(events.size(), 8u);
+    constexpr int64_t kUpNs = int64_t(CEmuCpu::kKeyUpMs) * 1000000;
+    for (size_t k = 0; k < events.size(); ++k) {
+        EXPECT_EQ(events[k].kind, k % 2 ? 'R' : 'P') << k;
+        EXPECT_EQ(events[k].code, keys::kDigit5) << k;
+        if (k > 0) {
+            EXPECT_GE(events[k].at - events[k - 1].at, k % 2 ? kHoldNs : kUpNs) << k;
         }
     }
 }

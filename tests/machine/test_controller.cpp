@@ -95,7 +95,7 @@ protected:
 TEST_F(Controller, StartUpAndShutDownLogTheirLinesInOrder)
 {
     LogCapture log;
-    Start(QString::fromLatin1(CEmuCpu::kImagePath));
+    Start(QString::fromLatin1(CEmuCpu::kBuiltInImagePath));
     EXPECT_EQ(log.Take(),
               QStringList({"98304", "1", "run1", "run2", "Run Test", "run3", "run4", "LoadImage"}));
     EXPECT_FALSE(Ice().IsLoopFinished());

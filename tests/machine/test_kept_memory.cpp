@@ -5,14 +5,21 @@
 
 #include <CEmuCpu.h>
 #include <KeyTable.h>
+#include <OutputFile.h>
+#include <OutputTargets.h>
 #include <state/KeptMemory.h>
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -169,6 +176,132 @@ TEST(KeptMemoryFile, TheDefaultFileIsInTheApplicationDataFolder)
 {
     const QString path = KeptMemory::DefaultPath();
     EXPECT_TRUE(path.endsWith(QStringLiteral("/memory.kv9m"))) << path.toStdString();
+}
+
+TEST(KeptMemoryFile, EveryImageButTheBuiltInOneHasAFileOfItsOwn)
+{
+    const KeptMemory::ImageIdentity builtIn = Identity("the firmware");
+    EXPECT_EQ(KeptMemory::FileNameFor(builtIn, builtIn), QStringLiteral("memory.kv9m"));
+    const KeptMemory::ImageIdentity other = Identity("another program");
+    const QString hex = QString::fromLatin1(
+        QCryptographicHash::hash("another program", QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(KeptMemory::FileNameFor(other, builtIn),
+              QStringLiteral("memory-%1.kv9m").arg(hex.left(16)));
+    // The same bytes are the same image, whatever file they came from.
+    EXPECT_EQ(KeptMemory::FileNameFor(Identity("the firmware"), builtIn),
+              QStringLiteral("memory.kv9m"));
+}
+
+// The save on every kind of target: the target's kind unchanged, the file
+// written where the name leads (a FIFO's reader gets it).
+TEST(KeptMemorySave, EveryKindOfTargetIsWrittenOrRefusedAsItIs)
+{
+    const KeptMemory::ImageIdentity image = Identity("an image");
+    outputtargets::ExpectEveryTarget(
+        "the kept memory", KeptMemory::Serialize(image, Pattern(2)),
+        [&](const QString& path) {
+            QString error;
+            const bool saved = KeptMemory::Save(path, image, Pattern(2), &error);
+            return outputtargets::WriteOutcome{saved, error};
+        },
+        [](const QString&) { return QString(); }, KeptMemory::Serialize(image, Pattern(1)));
+}
+
+// A name that leads to a file of the user's (a link, or a file put there)
+// never replaces it, and a FIFO that nobody reads never holds up the close.
+TEST(KeptMemorySave, NothingOfTheUsersIsReplacedAndNothingWaits)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const KeptMemory::ImageIdentity image = Identity("an image");
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(WriteFile(notes, "my notes\n"));
+    const QString link = folder.filePath(QStringLiteral("memory.kv9m"));
+    ASSERT_EQ(::symlink("notes.txt", QFile::encodeName(link).constData()), 0);
+    const QString plain = folder.filePath(QStringLiteral("plain.kv9m"));
+    ASSERT_TRUE(WriteFile(plain, "a file of the user's\n"));
+    const QString fifo = folder.filePath(QStringLiteral("unread.kv9m"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        const char* said;
+    } cases[] = {
+        {link, "it is not a kept-memory file"},
+        {plain, "it is not a kept-memory file"},
+        {fifo, "no process reads the FIFO"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(KeptMemory::Save(c.path, image, Pattern(2), &error)) << c.said;
+        EXPECT_TRUE(error.contains(QLatin1String(c.said))) << error.toStdString();
+    }
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("my notes\n"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), notes);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{"memory.kv9m", "notes.txt", "plain.kv9m", "unread.kv9m"}));
+}
+
+// The save killed at each of its steps (the process ends there, nothing is
+// cleaned up): the file is the old one or the new one, whole, and the next
+// save leaves nothing but the file, also when a kill between the link of
+// the new file and its rename left it beside under a temporary name.
+TEST(KeptMemorySave, AKillAtAnyStepLeavesAWholeFileAndTheNextSaveTidiesUp)
+{
+    const KeptMemory::ImageIdentity image = Identity("an image");
+    const struct
+    {
+        outputfile::Step step;
+        const char* name;
+        bool replaced;
+    } cases[] = {
+        {outputfile::Step::Open, "open", false},
+        {outputfile::Step::Write, "write", false},
+        {outputfile::Step::Flush, "flush", false},
+        {outputfile::Step::Sync, "sync", false},
+        {outputfile::Step::Rename, "rename", false},
+        {outputfile::Step::SyncFolder, "folder sync", true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("memory.kv9m"));
+        QString error;
+        ASSERT_TRUE(KeptMemory::Save(path, image, Pattern(1), &error)) << error.toStdString();
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            outputfile::SetFaultHook([&](outputfile::Step step, const QString&) {
+                if (step == c.step)
+                    ::_exit(0);
+                return 0;
+            });
+            QString ignored;
+            KeptMemory::Save(path, image, Pattern(2), &ignored);
+            ::_exit(1); // the step was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+
+        QByteArray data;
+        EXPECT_TRUE(KeptMemory::Load(path, image, &data).ok()) << c.name;
+        EXPECT_EQ(data, Pattern(c.replaced ? 2 : 1)) << c.name;
+        // What the replacement leaves when it is killed between its link and its rename.
+        ASSERT_TRUE(WriteFile(folder.filePath(QStringLiteral("memory.kv9m.Q7x2Lm")),
+                              KeptMemory::Serialize(image, Pattern(2))));
+        ASSERT_TRUE(KeptMemory::Save(path, image, Pattern(3), &error)) << error.toStdString();
+        EXPECT_EQ(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{QStringLiteral("memory.kv9m")})
+            << c.name;
+        EXPECT_TRUE(KeptMemory::Load(path, image, &data).ok()) << c.name;
+        EXPECT_EQ(data, Pattern(3)) << c.name;
+    }
 }
 
 // kStartCounter: the count of starts in common RAM tells a warm start.
@@ -355,6 +488,88 @@ TEST_F(KeptMemoryRun, ANoImageRunKeepsTheOldFile)
 
     Start(image);
     EXPECT_TRUE(Reports(2));
+}
+
+// A save that fails at close (the disk reports an error when the file is
+// flushed to it) is one diagnostic line, and the memory saved before stays.
+TEST_F(KeptMemoryRun, AFailedFlushAtCloseIsReportedAndKeepsTheOldMemory)
+{
+    const QString image = WriteImage(kStarts);
+    Start(image);
+    ASSERT_TRUE(Reports(1));
+    emu.reset();
+    Start(image);
+    ASSERT_TRUE(Reports(2));
+    LogCapture log;
+    outputfile::SetFaultHook([](outputfile::Step step, const QString&) {
+        return step == outputfile::Step::Sync ? EIO : 0;
+    });
+    emu.reset();
+    outputfile::SetFaultHook({});
+    const QStringList lines = MemoryLines(log.Take());
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(
+        QStringLiteral("kept memory not saved to \"%1\": cannot flush it to the disk: "
+                       "Input/output error")
+            .arg(memory)))
+        << lines[0].toStdString();
+    Start(image);
+    EXPECT_TRUE(Reports(2)) << "the memory of the first run was not kept";
+}
+
+// Two images, each with its memory in its own file of the same folder, as
+// the window names them: a run of the other image leaves the calculator's
+// file byte for byte as it was, and each starts warm with its own memory.
+TEST_F(KeptMemoryRun, AnotherImageKeepsItsMemoryBesideTheCalculators)
+{
+    const QString calculator = WriteImage(kStarts);
+    const QString other = WriteImage("    LJMP main\n"
+                                     ".org 0x20\n"
+                                     "main: INC 0x41\n"
+                                     "    MOV A,0x41\n"
+                                     "    MOV FSR0,A\n"
+                                     "    NOP\n"
+                                     "loop: JMP loop\n",
+                                     QStringLiteral("other.kxm"));
+    auto identity = [](const QString& path) {
+        QFile file(path);
+        return KeptMemory::ImageIdentity::Of(file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                            : QByteArray());
+    };
+    const KeptMemory::ImageIdentity builtIn = identity(calculator);
+    const QString appFolder = QFileInfo(memory).absolutePath();
+    auto memoryOf = [&](const QString& image) {
+        return QDir(appFolder).filePath(KeptMemory::FileNameFor(identity(image), builtIn));
+    };
+    ASSERT_EQ(memoryOf(calculator), memory);
+    const QString otherMemory = memoryOf(other);
+    ASSERT_NE(otherMemory, memory);
+
+    Start(calculator);
+    ASSERT_TRUE(Reports(1));
+    Mark(5, 5, 0x5A);
+    emu.reset();
+    QFile file(memory);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray calculatorsFile = file.readAll();
+    file.close();
+
+    for (int run = 1; run <= 2; ++run) {
+        memory = otherMemory;
+        Start(other);
+        EXPECT_TRUE(Reports(run)) << "the other image's own memory, run " << run;
+        emu.reset();
+        memory = memoryOf(calculator);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), calculatorsFile) << "run " << run << " of the other image";
+        file.close();
+    }
+    EXPECT_EQ(
+        QDir(appFolder).entryList(QDir::Files, QDir::Name).join(' ').toStdString(),
+        QStringLiteral("%1 memory.kv9m").arg(QFileInfo(otherMemory).fileName()).toStdString());
+    Start(calculator);
+    EXPECT_TRUE(Reports(2));
+    EXPECT_EQ(BankCell(5, 5), 0x5A);
 }
 
 TEST_F(KeptMemoryRun, ResetMemoryStartsCold)

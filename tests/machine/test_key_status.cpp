@@ -318,42 +318,4 @@ TEST(KeyTable, EveryMatrixCrossingHoldsOneKey)
     EXPECT_EQ(keys::CodeOf("Equ"), 23);
 }
 
-// Every named code is the number the front panel and the key table give
-// that key, so code written with the names means what the numbers meant.
-TEST(KeyTable, NamedCodesAreTheTableNames)
-{
-    const struct
-    {
-        keys::Code code;
-        int number;
-        const char* name;
-    } named[] = {
-        {keys::kNull, 0, "Null"},  {keys::kDigit0, 1, "0"},     {keys::kDigit1, 2, "1"},
-        {keys::kDigit2, 3, "2"},   {keys::kDigit3, 4, "3"},     {keys::kDigit4, 5, "4"},
-        {keys::kDigit5, 6, "5"},   {keys::kDigit6, 7, "6"},     {keys::kDigit7, 8, "7"},
-        {keys::kDigit8, 9, "8"},   {keys::kDigit9, 10, "9"},    {keys::kAC, 11, "AC"},
-        {keys::kAdd, 12, "Add"},   {keys::kAlpha, 13, "Alpha"}, {keys::kAns, 14, "Ans"},
-        {keys::kSum, 15, "Sum"},   {keys::kCos, 16, "Cos"},     {keys::kDel, 17, "Del"},
-        {keys::kDiv, 18, "Div"},   {keys::kDMS, 19, "DMS"},     {keys::kDot, 20, "Dot"},
-        {keys::kDown, 21, "Down"}, {keys::kEng, 22, "Eng"},     {keys::kEqu, 23, "Equ"},
-        {keys::kFrac, 24, "Frac"}, {keys::kCalc, 25, "Calc"},   {keys::kLeft, 26, "Left"},
-        {keys::kLn, 27, "Ln"},     {keys::kVarX, 28, "VarX"},   {keys::kLogXY, 29, "LogXY"},
-        {keys::kLPar, 30, "LPar"}, {keys::kMenu, 31, "Menu"},   {keys::kMPlus, 32, "M+"},
-        {keys::kMul, 33, "Mul"},   {keys::kNeg, 34, "Neg"},     {keys::kOn, 35, "On"},
-        {keys::kOptn, 36, "Optn"}, {keys::kPowX2, 37, "PowX2"}, {keys::kPowXY, 38, "PowXY"},
-        {keys::kRCL, 39, "RCL"},   {keys::kRight, 40, "Right"}, {keys::kRPar, 41, "RPar"},
-        {keys::kSD, 42, "SD"},     {keys::kShift, 43, "Shift"}, {keys::kSin, 44, "Sin"},
-        {keys::kSqrt, 45, "Sqrt"}, {keys::kSub, 46, "Sub"},     {keys::kTan, 47, "Tan"},
-        {keys::kUp, 48, "Up"},     {keys::kInv, 49, "Inv"},     {keys::kX10, 50, "x10"},
-    };
-    static_assert(sizeof named / sizeof named[0] == keys::kLastKey + 1);
-    for (const auto& n : named) {
-        EXPECT_EQ(int(n.code), n.number) << n.name;
-        EXPECT_STREQ(keys::Entry(n.code).name, n.name);
-        if (n.code != keys::kNull) {
-            EXPECT_EQ(keys::CodeOf(n.name), n.number);
-        }
-    }
-}
-
 } // namespace

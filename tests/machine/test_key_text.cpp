@@ -3,6 +3,8 @@
 #include <KeyText.h>
 #include <state/CalcResult.h>
 
+#include <FirmwareSymbols.h>
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -193,14 +195,14 @@ TEST(KeyText, EveryNameTypesRealKeys)
     }
 }
 
-// Library numbers: sign, exponent + 128, 16 BCD digits.
-std::array<uint8_t, 10> Number(bool negative, int exponent, const char* digits)
+// Library numbers: sign, exponent + bias, 16 BCD digits.
+std::array<uint8_t, firmware::FPN_SIZE> Number(bool negative, int exponent, const char* digits)
 {
-    std::array<uint8_t, 10> n{};
-    n[0] = negative ? 0x80 : 0x00;
-    n[1] = uint8_t(exponent + 128);
+    std::array<uint8_t, firmware::FPN_SIZE> n{};
+    n[firmware::FPN_S] = negative ? firmware::FP_NEGATIVE : 0x00;
+    n[firmware::FPN_E] = uint8_t(exponent + firmware::FP_EBIAS);
     for (int k = 0; k < 16 && digits[k]; ++k)
-        n[2 + k / 2] |= uint8_t((digits[k] - '0') << (k % 2 ? 0 : 4));
+        n[size_t(firmware::FPN_M + k / 2)] |= uint8_t((digits[k] - '0') << (k % 2 ? 0 : 4));
     return n;
 }
 
@@ -208,7 +210,7 @@ TEST(CalcResult, NumbersReadWithEveryDigit)
 {
     const struct
     {
-        std::array<uint8_t, 10> number;
+        std::array<uint8_t, firmware::FPN_SIZE> number;
         const char* text;
     } cases[] = {
         {{}, "0"},
@@ -241,7 +243,7 @@ TEST(CalcResult, NumbersReadAsTheDisplayShowsThem)
     auto sci = [](int s) { return uint8_t(0x20 + s); };
     const struct
     {
-        std::array<uint8_t, 10> number;
+        std::array<uint8_t, firmware::FPN_SIZE> number;
         uint8_t format;
         const char* text;
     } cases[] = {
@@ -277,36 +279,83 @@ TEST(CalcResult, NumbersReadAsTheDisplayShowsThem)
 
 TEST(CalcResult, BytesThatAreNoNumberReadAsNothing)
 {
-    std::array<uint8_t, 10> badDigit = Number(false, 1, "46");
+    std::array<uint8_t, firmware::FPN_SIZE> badDigit = Number(false, 1, "46");
     badDigit[5] = 0x0A;
-    std::array<uint8_t, 10> badSign = Number(false, 1, "46");
+    std::array<uint8_t, firmware::FPN_SIZE> badSign = Number(false, 1, "46");
     badSign[0] = 0x01;
-    std::array<uint8_t, 10> leadingZero = Number(false, 1, "046");
-    std::array<uint8_t, 10> minusZero{};
+    std::array<uint8_t, firmware::FPN_SIZE> leadingZero = Number(false, 1, "046");
+    std::array<uint8_t, firmware::FPN_SIZE> minusZero{};
     minusZero[0] = 0x80;
     for (const auto& n : {badDigit, badSign, leadingZero, minusZero, Number(false, 100, "1"),
                           Number(false, -100, "1")})
         EXPECT_TRUE(calcresult::NumberText(n.data()).isEmpty());
 }
 
-// Bank 0 from 0x80: the signature, the check byte over Ans and M.
+// A bank 0 as the firmware leaves it: the signature, and the check byte over
+// the kept cells from Ans to the number format.
+struct Bank0
+{
+    uint8_t bytes[calcresult::kBank0Bytes] = {};
+    uint8_t& operator[](int address) { return bytes[address - 0x80]; }
+    void Seal()
+    {
+        const uint8_t text[] = {firmware::SIG_TEXT0, firmware::SIG_TEXT1, firmware::SIG_TEXT2,
+                                firmware::SIG_TEXT3};
+        for (int k = 0; k < 4; ++k)
+            (*this)[firmware::SIG + k] = text[k];
+        int sum = firmware::SIG_SEED;
+        for (int a = firmware::KEPT_FIRST; a <= firmware::KEPT_LAST; ++a)
+            sum += (*this)[a];
+        (*this)[firmware::SIGSUM] = uint8_t(sum);
+    }
+};
+
 TEST(CalcResult, AnsIsReadOnlyUnderTheFirmwaresSignature)
 {
-    uint8_t bank0[calcresult::kBank0Bytes] = {'K', 'V', '9', 'U'};
-    const std::array<uint8_t, 10> ans = Number(false, 1, "84");
-    const std::array<uint8_t, 10> m = Number(true, 0, "5");
-    std::copy(ans.begin(), ans.end(), bank0 + 0x10);
-    std::copy(m.begin(), m.end(), bank0 + 0x20);
-    int sum = 0x5A;
-    for (int k = 0; k < 10; ++k)
-        sum += ans[size_t(k)] + m[size_t(k)];
-    bank0[4] = uint8_t(sum);
-    EXPECT_EQ(calcresult::AnsText(bank0), QStringLiteral("84"));
-    ++bank0[4];
-    EXPECT_TRUE(calcresult::AnsText(bank0).isEmpty()) << "check byte";
-    --bank0[4];
-    bank0[3] = 'u';
-    EXPECT_TRUE(calcresult::AnsText(bank0).isEmpty()) << "signature";
+    Bank0 b;
+    const auto ans = Number(false, 1, "84");
+    std::copy(ans.begin(), ans.end(), &b[firmware::ANS]);
+    b.Seal();
+    EXPECT_EQ(calcresult::AnsText(b.bytes), QStringLiteral("84"));
+    ++b[firmware::SIGSUM];
+    EXPECT_TRUE(calcresult::AnsText(b.bytes).isEmpty()) << "check byte";
+    --b[firmware::SIGSUM];
+    b[firmware::SIG + 3] = 'u';
+    EXPECT_TRUE(calcresult::AnsText(b.bytes).isEmpty()) << "signature";
+}
+
+// Every cell under the check counts, the setup and the variables as much as
+// Ans and M; the cells after it (Ran#'s seed) do not.
+TEST(CalcResult, TheCheckCoversEveryKeptCell)
+{
+    const struct
+    {
+        const char* what;
+        int address;
+    } cells[] = {
+        {"M", firmware::MEM},
+        {"A", firmware::VARS},
+        {"F", firmware::VARS + 5 * firmware::FPN_SIZE + 9},
+        {"X", firmware::VAR_X},
+        {"Y", firmware::VAR_Y + 9},
+        {"angle unit", firmware::ANGLE},
+        {"number format", firmware::NFMT},
+        {"the free cells after Ans", firmware::ANS + firmware::FPN_SIZE},
+    };
+    for (const auto& c : cells) {
+        Bank0 b;
+        const auto ans = Number(true, 0, "5");
+        std::copy(ans.begin(), ans.end(), &b[firmware::ANS]);
+        b[c.address] = 1;
+        b.Seal();
+        EXPECT_EQ(calcresult::AnsText(b.bytes), QStringLiteral("-5")) << c.what << " stored";
+        b[c.address] = 2;
+        EXPECT_TRUE(calcresult::AnsText(b.bytes).isEmpty()) << c.what << " changed unsealed";
+    }
+    Bank0 b;
+    b.Seal();
+    b[firmware::RAN_SEED] = 0x33;
+    EXPECT_EQ(calcresult::AnsText(b.bytes), QStringLiteral("0")) << "not under the check";
 }
 
 } // namespace

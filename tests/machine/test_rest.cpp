@@ -217,7 +217,7 @@ TEST_F(Rest, NoRestWhenItIsTurnedOff)
 // rest is done at once, up to the pass before the blink's timer-1 wake-up.
 TEST_F(Rest, TheFirmwaresIdleTimeIsSkippedUpToTheBlink)
 {
-    CEmuCpu emu(QString::fromLatin1(CEmuCpu::kImagePath), true);
+    CEmuCpu emu(QString::fromLatin1(CEmuCpu::kBuiltInImagePath), true);
     CIce& machine = *emu.Machine();
     constexpr int64_t kPassNs = 250;
     int64_t passes = 0;

@@ -211,4 +211,48 @@ loop:   MOV A,#0x01
     single->Stop();
 }
 
+// A key held all along while the program drives the strobes itself: the
+// steady runs go on with the key held, and every strobe write still finds
+// the key's lines driven again before the next instruction reads them.
+TEST_F(SteadyPasses, AHeldKeyIsScannedAsPassByPass)
+{
+    const std::vector<uint16_t> words = Assemble(R"(
+        LJMP main
+.org 0x20
+main:   MOV A,#0xFF
+        MOV PADC,A          ; scan lines: inputs
+        MOV PAPU,A          ; with pull-ups
+        CLR PBPU
+        CLR PBDC            ; strobes: outputs
+        MOV A,#0x80
+        MOV KEYCON,A        ; keys evaluated
+strobe: MOV A,#0xFE
+        MOV PORTB,A         ; strobe 0 low
+        MOV A,PORTA
+        MOV 0x40,A
+        MOV A,#0xFD
+        MOV PORTB,A         ; strobe 1 low
+        MOV A,PORTA
+        MOV 0x41,A
+        INC 0x42
+        MOV A,#50
+        MOV 0x43,A
+idle:   DJNZ 0x43,idle      ; steady passes between two scans
+        JMP strobe
+    )");
+    batched = Start(words);
+    single = Start(words);
+    single->Run();
+    const KeyTableEntry& five = keys::Entry(keys::kDigit5); // strobe 1, scan line 1
+    for (CIce* ice : {batched.get(), single.get()})
+        ice->KeyDown(five.scanRegister, five.scanBit, five.strobeRegister, five.strobeBit);
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
+        RunChunk();
+    const CCpu& cpu = batched->Cpu();
+    EXPECT_GT(cpu.GetSFRegister(0x42), 50) << "scans";
+    EXPECT_EQ(cpu.GetSFRegister(0x40) & 0x02, 0x02) << "strobe 0 low: the key's scan line high";
+    EXPECT_EQ(cpu.GetSFRegister(0x41) & 0x02, 0x00) << "strobe 1 low: the key pulls it low";
+    single->Stop();
+}
+
 } // namespace

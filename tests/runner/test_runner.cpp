@@ -1,5 +1,6 @@
 // The headless runner, run in-process through kv9run::Main with standard
 // output and standard error captured.
+#include "OutputTargets.h"
 #include "RunnerTestSupport.h"
 #include "ScanProgram.h"
 
@@ -320,6 +321,16 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
     // FIFO without a writer would otherwise block the runner, a device never end.
     const QString fifo = Path("image.fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Files that cannot be program images: no words, half a word, more than program memory.
+    const QString empty = WriteImage({}, "empty.kxm");
+    const QString odd = Path("odd.kxm");
+    const QString large = WriteImage(std::vector<uint16_t>(0x40001, 0), "large.kxm");
+    ASSERT_TRUE(QFile::copy(HaltingImage(), odd));
+    {
+        QFile file(odd);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\x01", 1);
+    }
     const struct
     {
         QStringList arguments;
@@ -349,6 +360,9 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         {{fifo}, "not a regular file"},
         {{QStringLiteral("/dev/zero")}, "/dev/zero"},
         {{QString()}, "the image argument is empty"},
+        {{empty}, "the image is empty"},
+        {{odd}, "an odd number of bytes (9)"},
+        {{large}, "524290 bytes, more than program memory holds (524288)"},
         {{Path("a.kxm"), Path("b.kxm")}, "more than one image"},
         {{QStringLiteral("--trace"), Path("no-folder/trace.txt")}, "no-folder/trace.txt"},
     };
@@ -359,6 +373,45 @@ TEST_F(Runner, BadArgumentsExitWith2AndWriteNothing)
         EXPECT_TRUE(o.out.isEmpty()) << c.named;
         EXPECT_FALSE(QFile::exists(state)) << c.named;
         EXPECT_FALSE(QFile::exists(png)) << c.named;
+    }
+}
+
+// Each output (state, picture, trace) on every kind of target: written where the path leads,
+// the target's kind unchanged; refused with status 2 and the path named, and then nothing
+// written anywhere.
+TEST_F(Runner, EveryOutputIsWrittenWhereItsPathLeads)
+{
+    const QString image = HaltingImage();
+    const QStringList outputs = {QStringLiteral("--state"), QStringLiteral("--lcd-png"),
+                                 QStringLiteral("--trace")};
+    const char* plain[] = {"state.json", "lcd.png", "trace.txt"};
+    auto arguments = [&](int k, const QString& path) {
+        QStringList args{image, QStringLiteral("--until-halt")};
+        for (int j = 0; j < outputs.size(); ++j)
+            args << outputs[j] << (j == k ? path : Path(plain[j]));
+        return args;
+    };
+    const Outcome reference = Run(arguments(-1, QString()));
+    ASSERT_EQ(reference.status, 0) << reference.err.constData();
+    const QByteArray expected[] = {Read(Path(plain[0])), Read(Path(plain[1])),
+                                   Read(Path(plain[2]))};
+    for (const QByteArray& bytes : expected)
+        ASSERT_FALSE(bytes.isEmpty());
+    for (int k = 0; k < outputs.size(); ++k) {
+        outputtargets::ExpectEveryTarget(
+            outputs[k].toStdString(), expected[k],
+            [&](const QString& path) {
+                for (const char* name : plain)
+                    QFile::remove(Path(name));
+                const Outcome o = Run(arguments(k, path));
+                if (o.status != 0) {
+                    EXPECT_EQ(o.status, 2) << o.err.constData();
+                    for (const char* name : plain)
+                        EXPECT_FALSE(QFile::exists(Path(name))) << name << " written";
+                }
+                return outputtargets::WriteOutcome{o.status == 0, QString::fromUtf8(o.err)};
+            },
+            [](const QString& path) { return QStringLiteral("cannot write '%1': ").arg(path); });
     }
 }
 

@@ -272,10 +272,10 @@ void LightIcon(QPainter& painter, const QImage& picture, int canvasX)
     }
 }
 
-void PaintSampleDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureCount])
+void PaintSampleDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureFileCount])
 {
     // Angle unit degrees, natural input and output.
-    for (const LcdIconCell& cell : kLcdIconCells) {
+    for (const tLcdIconPlace& cell : kLcdIconPlaces) {
         if (cell.picture == 10 || cell.picture == 15)
             LightIcon(painter, pictures[cell.picture], cell.x);
     }
@@ -287,7 +287,7 @@ void PaintSampleDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureC
     WriteDots(painter, result, 47, 191 - width, 2);
 }
 
-void PaintDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureCount])
+void PaintDisplay(QPainter& painter, const QImage (&pictures)[kLcdPictureFileCount])
 {
     // The bezel is a dark well in the plate; its lower lip catches the light.
     const QRectF bezel(44, 326, 841, 406);
@@ -391,7 +391,7 @@ QRectF CapFace(const QRectF& cap)
 void PaintKeyCap(QPainter& painter, const FaceplateKey& key)
 {
     const QRectF rect = KeyRect(key);
-    const QString legend = QString::fromUtf8(key.legend);
+    const QString legend = QString::fromUtf8(key.Legend());
     switch (key.style) {
     case CapStyle::Function: {
         const QRectF cap = rect.adjusted(4, 3, -4, -6);
@@ -430,8 +430,8 @@ void PaintKeyCap(QPainter& painter, const FaceplateKey& key)
 
 void PaintSecondaryLegends(QPainter& painter, const FaceplateKey& key)
 {
-    const QString shift = QString::fromUtf8(key.shiftLegend);
-    const QString alpha = QString::fromUtf8(key.alphaLegend);
+    const QString shift = QString::fromUtf8(key.ShiftLegend());
+    const QString alpha = QString::fromUtf8(key.AlphaLegend());
     const QFont font = LegendFont(19, true, true);
     const qreal y = key.top - 15;
     if (alpha.isEmpty()) {
@@ -530,7 +530,7 @@ void PaintKeyboard(QPainter& painter)
 
 } // namespace
 
-QImage DrawFaceplate(const QImage (&pictures)[kLcdPictureCount])
+QImage DrawFaceplate(const QImage (&pictures)[kLcdPictureFileCount])
 {
     QImage image(kFaceplateWidth, kFaceplateHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(kOutside);
@@ -562,9 +562,9 @@ QString MissingLegendGlyphs()
         }
     };
     for (const FaceplateKey& key : kFaceplateKeys) {
-        check(key.legend);
-        check(key.shiftLegend);
-        check(key.alphaLegend);
+        check(key.Legend());
+        check(key.ShiftLegend());
+        check(key.AlphaLegend());
     }
     return missing;
 }

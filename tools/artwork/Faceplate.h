@@ -10,7 +10,7 @@
 namespace kv9art {
 
 // The LCD pictures are needed for the sample display behind the LCD window.
-QImage DrawFaceplate(const QImage (&pictures)[kLcdPictureCount]);
+QImage DrawFaceplate(const QImage (&pictures)[kLcdPictureFileCount]);
 
 // Every character of every legend exists in the legend font; the names of
 // those that do not are returned, so that a missing font is caught before a

@@ -1,7 +1,9 @@
 // The 50 key caps of the KV-9 Ultra faceplate: where each cap sits on the
 // full-size 929 x 2039 picture and what is printed on and above it.
 //
-// Entry k - 1 describes key code k (keys::Code). The rectangles are the ones the front
+// Entry k - 1 describes key code k (keys::Code). The legends, on the cap and
+// above it for SHIFT and ALPHA, are the keys' functions' (emulator/KeyFunctions.h).
+// The rectangles are the ones the front
 // panel lays its picture buttons over, so every cap, with its shadow, must
 // stay inside its rectangle: the button shows exactly that part of the
 // picture, and shows it moved by one pixel while the key is held.
@@ -11,6 +13,7 @@
 //   a box character (U+25A1 "□", U+25AB "▫") is drawn as an empty template box.
 #pragma once
 
+#include "KeyFunctions.h"
 #include "KeyTable.h"
 
 namespace kv9art {
@@ -40,10 +43,14 @@ struct FaceplateKey
     int width;
     int height;
     CapStyle style;
-    const char* legend; // printed on the cap (above it for Blank caps)
     LegendColour legendColour;
-    const char* shiftLegend; // printed above the cap at the left, or "" for none
-    const char* alphaLegend; // printed above the cap at the right, or "" for none
+
+    // Printed on the cap (above it for Blank caps).
+    constexpr const char* Legend() const { return keyfn::Legend(code, keyfn::Layer::Plain); }
+    // Printed above the cap at the left, or "" for none.
+    constexpr const char* ShiftLegend() const { return keyfn::Legend(code, keyfn::Layer::Shift); }
+    // Printed above the cap at the right, or "" for none.
+    constexpr const char* AlphaLegend() const { return keyfn::Legend(code, keyfn::Layer::Alpha); }
 };
 
 constexpr int kFaceplateWidth = 929;
@@ -61,56 +68,56 @@ using C = LegendColour;
 
 // clang-format off
 inline constexpr FaceplateKey kFaceplateKeys[kKeyCount] = {
-    {keys::kDigit0,   82, 1882, 123,  97, S::Number,   "0",          C::White, "Rnd",     ""  },
-    {keys::kDigit1,   77, 1738, 128,  97, S::Number,   "1",          C::White, "",        ""  },
-    {keys::kDigit2,  242, 1739, 126, 100, S::Number,   "2",          C::White, "",        ""  },
-    {keys::kDigit3,  403, 1737, 125,  98, S::Number,   "3",          C::White, "",        ""  },
-    {keys::kDigit4,   80, 1594, 127, 100, S::Number,   "4",          C::White, "",        ""  },
-    {keys::kDigit5,  241, 1591, 125, 102, S::Number,   "5",          C::White, "",        ""  },
-    {keys::kDigit6,  401, 1595, 127,  97, S::Number,   "6",          C::White, "",        ""  },
-    {keys::kDigit7,   82, 1451, 124,  98, S::Number,   "7",          C::White, "CONST",   ""  },
-    {keys::kDigit8,  240, 1452, 126,  98, S::Number,   "8",          C::White, "CONV",    ""  },
-    {keys::kDigit9,  401, 1450, 125, 100, S::Number,   "9",          C::White, "CLR",     ""  },
-    {keys::kAC,      723, 1449, 126, 100, S::Accent,   "AC",         C::White, "OFF",     ""  },
-    {keys::kAdd,     563, 1738, 125,  96, S::Number,   "+",          C::White, "Pol",     ""  },
-    {keys::kAlpha,   213,  915, 106,  62, S::Blank,    "ALPHA",      C::Alpha, "",        ""  },
-    {keys::kAns,     562, 1881, 126,  98, S::Number,   "Ans",        C::White, "DRG\u25B8", ""  },
-    {keys::kSum,     609, 1021, 109,  68, S::Function, "\u03A3",     C::White, "d/dx",    ":" },
-    {keys::kCos,     609, 1240, 110,  67, S::Function, "cos",        C::White, "cos^{\u22121}", "E" },
-    {keys::kDel,     562, 1450, 124,  99, S::Accent,   "DEL",        C::White, "INS",     ""  },
-    {keys::kDiv,     723, 1594, 127,  99, S::Number,   "\u00F7",     C::White, "nCr",     ""  },
-    {keys::kDMS,     212, 1238, 110,  69, S::Function, "\u00B0'\"",   C::White, "e",       "B" },
-    {keys::kDot,     241, 1881, 125,  97, S::Number,   ",",          C::White, "Ran#",    ""  },
-    {keys::kDown,    392,  999, 146,  37, S::PadDown,  "",           C::White, "",        ""  },
-    {keys::kEng,     210, 1347, 112,  68, S::Function, "ENG",        C::White, "\u2190", "i" },
-    {keys::kEqu,     725, 1880, 124,  98, S::Number,   "=",          C::White, "\u2248",  ""  },
-    {keys::kFrac,     78, 1132, 112,  66, S::Function, "\u25A1/\u25A1", C::White, "\u25A1\u25A1/\u25A1", "" },
-    {keys::kCalc,    211, 1021, 111,  67, S::Function, "CALC",       C::White, "SOLVE",   "=" },
-    {keys::kLeft,    345,  932, 106,  32, S::PadLeft,  "",           C::White, "",        ""  },
-    {keys::kLn,      742, 1129, 110,  68, S::Function, "ln",         C::White, "e^{\u25AB}", "" },
-    {keys::kVarX,    741, 1021, 111,  66, S::Function, "x",          C::White, "\u222B",  ""  },
-    {keys::kLogXY,   609, 1130, 111,  67, S::Function, "log_{\u25AB}\u25A1", C::White, "10^{\u25AB}", "" },
-    {keys::kLPar,    343, 1348, 111,  64, S::Function, "(",          C::White, "%",       ""  },
-    {keys::kMenu,    609,  915, 107,  64, S::Blank,    "MENU",       C::White, "SETUP",   ""  },
-    {keys::kMPlus,   741, 1348, 110,  66, S::Function, "M+",         C::White, "M\u2212", "M" },
-    {keys::kMul,     563, 1594, 125,  97, S::Number,   "\u00D7",     C::White, "nPr",     ""  },
-    {keys::kNeg,      78, 1234, 110,  70, S::Function, "(\u2212)",   C::White, "\u2220",  "A" },
-    {keys::kOn,      742,  916, 108,  61, S::Blank,    "ON",         C::White, "",        ""  },
-    {keys::kOptn,     78, 1022, 111,  66, S::Function, "OPTN",       C::White, "QR",      ""  },
-    {keys::kPowX2,   344, 1130, 110,  66, S::Function, "x\u00B2",    C::White, "x\u00B3", ""  },
-    {keys::kPowXY,   476, 1130, 111,  66, S::Function, "x^{\u25AB}", C::White, "^{\u25AB}\u221A\u25A1", "" },
-    {keys::kRCL,      79, 1347, 111,  67, S::Function, "RCL",        C::White, "STO",     ""  },
-    {keys::kRight,   477,  932, 107,  29, S::PadRight, "",           C::White, "",        ""  },
-    {keys::kRPar,    476, 1346, 111,  66, S::Function, ")",          C::White, ",",       "X" },
-    {keys::kSD,      609, 1347, 111,  67, S::Function, "S\u21D4D",   C::White, "a\u21D4b", "Y" },
-    {keys::kShift,    79,  916, 107,  62, S::Blank,    "SHIFT",      C::Shift, "",        ""  },
-    {keys::kSin,     477, 1239, 109,  65, S::Function, "sin",        C::White, "sin^{\u22121}", "D" },
-    {keys::kSqrt,    210, 1130, 112,  68, S::Function, "\u221A\u25A1", C::White, "\u221B\u25A1", "" },
-    {keys::kSub,     724, 1735, 123,  99, S::Number,   "\u2212",     C::White, "Rec",     ""  },
-    {keys::kTan,     742, 1238, 107,  68, S::Function, "tan",        C::White, "tan^{\u22121}", "F" },
-    {keys::kUp,      392,  854, 154,  38, S::PadUp,    "",           C::White, "",        ""  },
-    {keys::kInv,     344, 1238, 110,  67, S::Function, "x^{\u22121}", C::White, "x!",     "C" },
-    {keys::kX10,     402, 1880, 125,  97, S::Number,   "\u00D710^{x}", C::White, "\u03C0", "" },
+    {keys::kDigit0,    82, 1882, 123,  97, S::Number,   C::White},
+    {keys::kDigit1,    77, 1738, 128,  97, S::Number,   C::White},
+    {keys::kDigit2,   242, 1739, 126, 100, S::Number,   C::White},
+    {keys::kDigit3,   403, 1737, 125,  98, S::Number,   C::White},
+    {keys::kDigit4,    80, 1594, 127, 100, S::Number,   C::White},
+    {keys::kDigit5,   241, 1591, 125, 102, S::Number,   C::White},
+    {keys::kDigit6,   401, 1595, 127,  97, S::Number,   C::White},
+    {keys::kDigit7,    82, 1451, 124,  98, S::Number,   C::White},
+    {keys::kDigit8,   240, 1452, 126,  98, S::Number,   C::White},
+    {keys::kDigit9,   401, 1450, 125, 100, S::Number,   C::White},
+    {keys::kAC,       723, 1449, 126, 100, S::Accent,   C::White},
+    {keys::kAdd,      563, 1738, 125,  96, S::Number,   C::White},
+    {keys::kAlpha,    213,  915, 106,  62, S::Blank,    C::Alpha},
+    {keys::kAns,      562, 1881, 126,  98, S::Number,   C::White},
+    {keys::kSum,      609, 1021, 109,  68, S::Function, C::White},
+    {keys::kCos,      609, 1240, 110,  67, S::Function, C::White},
+    {keys::kDel,      562, 1450, 124,  99, S::Accent,   C::White},
+    {keys::kDiv,      723, 1594, 127,  99, S::Number,   C::White},
+    {keys::kDMS,      212, 1238, 110,  69, S::Function, C::White},
+    {keys::kDot,      241, 1881, 125,  97, S::Number,   C::White},
+    {keys::kDown,     392,  999, 146,  37, S::PadDown,  C::White},
+    {keys::kEng,      210, 1347, 112,  68, S::Function, C::White},
+    {keys::kEqu,      725, 1880, 124,  98, S::Number,   C::White},
+    {keys::kFrac,      78, 1132, 112,  66, S::Function, C::White},
+    {keys::kCalc,     211, 1021, 111,  67, S::Function, C::White},
+    {keys::kLeft,     345,  932, 106,  32, S::PadLeft,  C::White},
+    {keys::kLn,       742, 1129, 110,  68, S::Function, C::White},
+    {keys::kVarX,     741, 1021, 111,  66, S::Function, C::White},
+    {keys::kLogXY,    609, 1130, 111,  67, S::Function, C::White},
+    {keys::kLPar,     343, 1348, 111,  64, S::Function, C::White},
+    {keys::kMenu,     609,  915, 107,  64, S::Blank,    C::White},
+    {keys::kMPlus,    741, 1348, 110,  66, S::Function, C::White},
+    {keys::kMul,      563, 1594, 125,  97, S::Number,   C::White},
+    {keys::kNeg,       78, 1234, 110,  70, S::Function, C::White},
+    {keys::kOn,       742,  916, 108,  61, S::Blank,    C::White},
+    {keys::kOptn,      78, 1022, 111,  66, S::Function, C::White},
+    {keys::kPowX2,    344, 1130, 110,  66, S::Function, C::White},
+    {keys::kPowXY,    476, 1130, 111,  66, S::Function, C::White},
+    {keys::kRCL,       79, 1347, 111,  67, S::Function, C::White},
+    {keys::kRight,    477,  932, 107,  29, S::PadRight, C::White},
+    {keys::kRPar,     476, 1346, 111,  66, S::Function, C::White},
+    {keys::kSD,       609, 1347, 111,  67, S::Function, C::White},
+    {keys::kShift,     79,  916, 107,  62, S::Blank,    C::Shift},
+    {keys::kSin,      477, 1239, 109,  65, S::Function, C::White},
+    {keys::kSqrt,     210, 1130, 112,  68, S::Function, C::White},
+    {keys::kSub,      724, 1735, 123,  99, S::Number,   C::White},
+    {keys::kTan,      742, 1238, 107,  68, S::Function, C::White},
+    {keys::kUp,       392,  854, 154,  38, S::PadUp,    C::White},
+    {keys::kInv,      344, 1238, 110,  67, S::Function, C::White},
+    {keys::kX10,      402, 1880, 125,  97, S::Number,   C::White},
 };
 // clang-format on
 

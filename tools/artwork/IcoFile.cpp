@@ -1,7 +1,8 @@
 #include "IcoFile.h"
 
+#include <OutputFile.h>
+
 #include <QDataStream>
-#include <QSaveFile>
 
 namespace kv9art {
 
@@ -85,12 +86,7 @@ bool WriteIcoFile(const QString& path, const QVector<QImage>& pictures, QString*
         *error = QStringLiteral("an icon picture is empty or larger than 256 x 256");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return outputfile::WriteFile(path, data, error);
 }
 
 } // namespace kv9art

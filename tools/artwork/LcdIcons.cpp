@@ -81,10 +81,10 @@ QImage ToGrey(const QImage& image)
 
 QImage DrawLcdPicture(int index)
 {
-    const LcdPicture& info = kLcdPictures[index];
+    const tLcdPictureFile& info = kLcdPictureFiles[index];
     QImage image(info.width, info.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    if (index == kDotPicture) {
+    if (index == kLcdDotPicture) {
         image.fill(Qt::black);
         return ToGrey(image);
     }
@@ -139,12 +139,12 @@ QImage DrawLcdPicture(int index)
     return ToGrey(image);
 }
 
-QImage DrawLcdPreview(const QImage (&pictures)[kLcdPictureCount])
+QImage DrawLcdPreview(const QImage (&pictures)[kLcdPictureFileCount])
 {
     QImage canvas(kLcdCanvasWidth, kLcdCanvasHeight, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    for (const LcdIconCell& cell : kLcdIconCells)
+    for (const tLcdIconPlace& cell : kLcdIconPlaces)
         painter.drawImage(cell.x, kLcdIconTop, pictures[cell.picture]);
     // A checkerboard over the whole matrix, with its outer frame of dots lit,
     // shows where the dots begin and end.
@@ -152,7 +152,7 @@ QImage DrawLcdPreview(const QImage (&pictures)[kLcdPictureCount])
         for (int column = 0; column < 192; ++column) {
             const bool frame = line == 1 || line == 63 || column == 0 || column == 191;
             if (frame || (line / 4 + column / 4) % 2 == 0)
-                painter.drawImage(DotX(column), DotY(line), pictures[kDotPicture]);
+                painter.drawImage(DotX(column), DotY(line), pictures[kLcdDotPicture]);
         }
     }
     return canvas;

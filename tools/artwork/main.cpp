@@ -10,13 +10,15 @@
 #include "LcdIcons.h"
 #include "Legend.h"
 
+#include <OutputFile.h>
+
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -43,16 +45,17 @@ bool Fail(const QString& message)
 
 bool SaveImage(const QImage& image, const QString& path, const char* format)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));
-    QImageWriter writer(&file, format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     // Smallest PNG files; the setting means nothing to the bitmap writer.
     writer.setQuality(0);
     if (!writer.write(image))
         return Fail(QStringLiteral("cannot write \"%1\": %2").arg(path, writer.errorString()));
-    if (!file.commit())
-        return Fail(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));
+    QString error;
+    if (!outputfile::WriteFile(path, bytes, &error))
+        return Fail(QStringLiteral("cannot write \"%1\": %2").arg(path, error));
     Out() << path << Qt::endl;
     return true;
 }
@@ -85,11 +88,10 @@ bool WriteArtwork(const QString& outputDir, const QString& previewDir)
     if (!MakeFolder(iconDir))
         return false;
 
-    QImage pictures[kv9art::kLcdPictureCount];
-    for (int i = 0; i < kv9art::kLcdPictureCount; ++i) {
+    QImage pictures[kLcdPictureFileCount];
+    for (int i = 0; i < kLcdPictureFileCount; ++i) {
         pictures[i] = kv9art::DrawLcdPicture(i);
-        const QString path =
-            QDir(iconDir).filePath(QString::fromLatin1(kv9art::kLcdPictures[i].file));
+        const QString path = QDir(iconDir).filePath(QString::fromLatin1(kLcdPictureFiles[i].file));
         // The bitmap writer stores 24 bits per pixel for a picture without alpha.
         if (!SaveImage(pictures[i].convertToFormat(QImage::Format_RGB32), path, "bmp"))
             return false;

@@ -67,6 +67,7 @@ AssemblyResult Assembly::Run(const QByteArray& text, const QString& fileName)
         PassOne();
         ResolveConstants();
         PassTwo();
+        CheckAssertions();
         CheckReserves();
         FinishImage();
     }
@@ -81,6 +82,8 @@ AssemblyResult Assembly::Run(const QByteArray& text, const QString& fileName)
         if (s.known && !s.failed && !s.name.startsWith(QLatin1Char('@')))
             result.symbols.insert(s.name, s.value);
     result.listing = Listing();
+    for (const DataSection& d : sections_)
+        result.sections.push_back({d.name, d.bank, d.banks, d.first, d.last, d.next});
     if (result.ok)
         result.words = std::move(image_);
     return result;
@@ -107,7 +110,13 @@ QString Assembly::ErrorText(int li, const QString& message) const
     if (call) {
         text += QStringLiteral(" (");
         for (; call; call = call->outer.get()) {
-            text += QStringLiteral("in macro %1 called at %2").arg(call->macro, Where(call->line));
+            if (call->macro.isEmpty())
+                text += QStringLiteral("in repetition %1 of .rept at %2")
+                            .arg(call->repetition)
+                            .arg(Where(call->line));
+            else
+                text +=
+                    QStringLiteral("in macro %1 called at %2").arg(call->macro, Where(call->line));
             if (call->outer)
                 text += QStringLiteral(", ");
         }

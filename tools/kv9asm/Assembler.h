@@ -21,6 +21,18 @@ struct AssemblyOptions
     quint16 fill = 0;      // value of unplaced words
 };
 
+// A data section as declared (.data): data addresses first..last of common RAM (bank -1) or
+// of each of the banks bank .. bank + banks - 1; .ds declared the cells first..next - 1.
+struct DataSectionInfo
+{
+    QString name;
+    int bank = -1;
+    int banks = 1;
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 next = 0;
+};
+
 struct AssemblyResult
 {
     bool ok = false;
@@ -29,6 +41,7 @@ struct AssemblyResult
     qint64 unlisted = 0;           // errors found beyond those listed (at most 100 are)
     QMap<QString, qint64> symbols; // labels and constants (not the predefined ones)
     QString listing;               // address, words, source line
+    std::vector<DataSectionInfo> sections; // in the order of their declaration
 };
 
 AssemblyResult AssembleSource(const QString& text,

@@ -4,6 +4,7 @@
 //   AssemblyReader.cpp      reading: statement heads, includes and macro expansion
 //   AssemblySymbols.cpp     symbols and the expressions that give them values
 //   AssemblyDirectives.cpp  pass one: placement, labels and directives
+//   AssemblyData.cpp        pass one's data sections (.data, .ds, .union), and .assert
 //   AssemblyEncoding.cpp    operand forms, and pass two: encoding and placing words
 //   AssemblyOutput.cpp      the finished image, the listing, symbol and image files
 #pragma once
@@ -38,8 +39,9 @@ constexpr int kMaxLineChars = 1 << 20;             // one line, as read or after
 constexpr qint64 kMaxTextChars = qint64(64) << 20; // all lines read and expanded together
 constexpr int kMaxLines = 1000000;                 // lines read and expanded together
 constexpr int kMaxMacroDepth = 32;
-constexpr int kMaxExpansions = 100000; // bounds the blow-up of macros that call others twice
-constexpr int kMaxErrors = 100;        // errors listed; the rest are only counted
+constexpr int kMaxExpansions = 100000;      // bounds the blow-up of macros that call others twice
+constexpr int kMaxErrors = 100;             // errors listed; the rest are only counted
+constexpr qint64 kMaxRepetitions = 1000000; // .rept bodies repeated in one assembly, in all
 constexpr qint64 kImageBytes = kImageWords * 2;
 
 QString Hex(qint64 value, int digits = 2);
@@ -98,13 +100,15 @@ Head ParseHead(const QString& raw);
 
 // ---------------------------------------------------------------------------------------------
 
-// Where an expanded line comes from: the macro, the line that called it, and that line's own
-// call, if it was expanded too. Messages spell the chain out only for the errors they list.
+// Where an expanded line comes from: the macro (or the .rept and the repetition), the line that
+// called it, and that line's own call, if it was expanded too. Messages spell the chain out only
+// for the errors they list.
 struct CallSite
 {
-    QString macro;
-    int line; // index of the calling line
+    QString macro; // empty for a repetition of .rept
+    int line;      // index of the calling line (the .rept line)
     std::shared_ptr<const CallSite> outer;
+    qint64 repetition = 0; // 1-based, for .rept
 };
 
 struct Line
@@ -163,6 +167,57 @@ struct Reserve
     int line;
 };
 
+// A .rept being read: its body is collected up to the matching .endr, then fed COUNT times.
+struct Repeat
+{
+    int line = -1;               // index of the .rept line
+    qint64 count = 0;            // 0 also after an error in the count: the body is skipped
+    QHash<QString, int> counter; // upper-case name of the repetition counter -> 0, if any
+    std::vector<Line> body;
+    int nesting = 0; // inner .rept lines seen, not yet closed
+    int context = 0; // the file or expansion it stands in
+    int macroDepth = 0;
+    std::shared_ptr<const CallSite> call;
+};
+
+// A data section: data addresses FIRST..LAST of common RAM (bank < 0) or of banks BANK ..
+// BANK + BANKS - 1, whose cells .ds declares one after another.
+struct DataSection
+{
+    QString name;
+    int line = -1; // index of the declaring .data line
+    int bank = -1;
+    int banks = 1;
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 next = 0; // the next cell .ds declares
+};
+
+// A .union being read in the open data section.
+struct UnionFrame
+{
+    int line;
+    qint64 start; // where every alternative starts
+    qint64 end;   // the end of the longest alternative so far
+};
+
+// Who declared a data cell: a cell may be declared again only by another alternative of the
+// same outermost .union.
+struct CellClaim
+{
+    int line;
+    int unionId; // 0 outside a .union
+    QString name;
+};
+
+struct Assertion
+{
+    int line;
+    QString expr;
+    QString message;
+    qint64 here;
+};
+
 // An error as the passes find it; its text is made only for the errors listed.
 struct Diagnostic
 {
@@ -215,6 +270,25 @@ private:
 
     void Expand(const Macro& macro, Line line, const Head& head, int includeDepth);
 
+    // Feeds one expansion of a macro's or a .rept's body: the lines with the parameters (or the
+    // counter) replaced by the arguments and their local labels made unique, read as a context
+    // of their own.
+    void FeedBody(const std::vector<Line>& body, const QHash<QString, int>& params,
+                  const QStringList& args, int depth, std::shared_ptr<const CallSite> call,
+                  const char* what, int includeDepth);
+
+    // .rept: the count, which only numbers and constants defined above may give.
+    void StartRepeat(Line line, const Head& head);
+
+    // Collects a line of the .rept being read; feeds the repetitions at its .endr.
+    void CollectRepeat(Line line, const Head& head, int includeDepth);
+
+    // The end of a file or expansion: a .rept begun in it without its .endr is an error.
+    void CloseContext(int context);
+
+    // Constants the reader has seen (for the counts of .rept).
+    void NoteConstant(const Head& head);
+
     // --- symbols (AssemblySymbols.cpp) -----------------------------------------------------
 
     Lookup Resolve(const QString& name, qint64* value, QString* message) const;
@@ -245,6 +319,21 @@ private:
     qint64 ByteCount(int li, const QStringList& operands, Kind kind);
 
     void Directive(int li, const Head& head);
+
+    // The data directives: .data, .ds, .union, .alt, .endu, .ends. False for other words.
+    bool DataDirective(int li, const Head& head, const QStringList& ops);
+
+    void OpenSection(int li, const QStringList& ops);
+
+    void DeclareCells(int li, const Head& head, const QStringList& ops);
+
+    void CloseSection();
+
+    // Everything but the data directives, constants and .assert is an error in a data
+    // section.
+    bool RefusedInSection(int li, const QString& what);
+
+    void CheckAssertions();
 
     // --- encoding (AssemblyEncoding.cpp) ---------------------------------------------------
 
@@ -291,16 +380,31 @@ private:
     Macro macro_; // the macro being defined
     bool defining_ = false;
     int expansions_ = 0;
+    int suffixes_ = 0; // local labels' suffixes given out, by macro expansions and .rept
     int includes_ = 0;
     qint64 textChars_ = 0;
     bool stopped_ = false;        // a bound on the text was reached: reading and the passes stop
     std::vector<QString> active_; // macros being expanded, outermost first
+    Repeat repeat_;               // the .rept being read
+    bool repeating_ = false;
+    int context_ = 0;  // the file or expansion being read
+    int contexts_ = 0; // contexts begun so far
+    qint64 repetitions_ = 0;
+    QHash<QString, qint64> readConstants_; // by upper-case name
 
     qint64 loc_ = 0;
     QHash<QString, Symbol> symbols_; // by upper-case name
     std::vector<QString> pending_;
     std::vector<Statement> statements_;
     std::vector<Reserve> reserves_;
+    std::vector<DataSection> sections_;
+    QHash<QString, int> sectionIndex_; // upper-case name -> index in sections_
+    int openSection_ = -1;
+    std::vector<UnionFrame> unions_; // open in the open section, outermost first
+    int unionId_ = 0;                // of the outermost open .union
+    int unionCount_ = 0;
+    QHash<qint64, CellClaim> cells_; // bank * 0x100 + address (common RAM: bank -1)
+    std::vector<Assertion> assertions_;
     std::vector<uint16_t> image_;
     std::vector<int> owner_; // statement that placed each word, -1 for none
     // The first unplaced word at or after each word, kept with path halving, so that placing

@@ -20,13 +20,16 @@ void Assembly::PassOne()
             Error(li, head.error);
             continue;
         }
-        // The listing shows an address where the line places words or defines a label.
+        // The listing shows an address where the line places words or defines a label; in a
+        // data section labels name the next data cell.
+        const qint64 at = openSection_ >= 0 ? sections_[size_t(openSection_)].next : loc_;
         if (!head.labels.isEmpty() ||
-            (!head.word.isEmpty() && !head.assign && head.word != QLatin1String(".equ")))
-            lines_[li].address = loc_;
+            (!head.word.isEmpty() && !head.assign && head.word != QLatin1String(".equ") &&
+             head.word != QLatin1String(".assert") && head.word != QLatin1String(".data")))
+            lines_[li].address = at;
         for (const QString& label : head.labels) {
             if (Symbol* s = Define(li, label)) {
-                s->value = loc_;
+                s->value = at;
                 s->known = true;
             }
         }
@@ -36,8 +39,14 @@ void Assembly::PassOne()
             DefineConstant(li, head.word, head.rest);
         else if (head.word.startsWith(QLatin1Char('.')))
             Directive(li, head);
-        else
+        else if (!RefusedInSection(li, QStringLiteral("an instruction")))
             Instruction(li, head);
+    }
+    if (openSection_ >= 0) {
+        const DataSection& d = sections_[size_t(openSection_)];
+        Error(d.line, QStringLiteral("data section %1 has no .ends").arg(d.name));
+        openSection_ = -1;
+        unions_.clear();
     }
 }
 
@@ -95,6 +104,24 @@ void Assembly::Directive(int li, const Head& head)
         Error(li, QStringLiteral("expected %1").arg(QLatin1String(form)));
         return false;
     };
+    if (DataDirective(li, head, ops))
+        return;
+    if (d == QLatin1String(".assert")) {
+        if (ops.size() != 2 || ops[0].isEmpty() || !ops[1].startsWith(QLatin1Char('"'))) {
+            Error(li, QStringLiteral("expected .assert EXPRESSION, \"message\""));
+            return;
+        }
+        QString message;
+        QString error;
+        if (!DecodeText(ops[1], &message, &error)) {
+            Error(li, error);
+            return;
+        }
+        assertions_.push_back({li, ops[0], message, loc_});
+        return;
+    }
+    if (d != QLatin1String(".equ") && RefusedInSection(li, d))
+        return;
     if (d == QLatin1String(".equ")) {
         if (!needs(2, 2, ".equ NAME, value"))
             return;

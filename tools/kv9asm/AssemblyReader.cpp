@@ -81,6 +81,8 @@ Head ParseHead(const QString& raw)
 void Assembly::ReadText(const QByteArray& text, const QString& file, int includeDepth)
 {
     QTextCodec* const utf8 = QTextCodec::codecForMib(106);
+    const int outerContext = context_;
+    context_ = ++contexts_;
     int number = 0;
     int pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     do { // an empty text is one empty line
@@ -117,6 +119,8 @@ void Assembly::ReadText(const QByteArray& text, const QString& file, int include
         if (Charge(line.text.size(), line))
             Feed(std::move(line), includeDepth);
     } while (pos < text.size() && !stopped_);
+    CloseContext(context_);
+    context_ = outerContext;
     if (defining_ && macro_.includeDepth == includeDepth) {
         Error(macro_.line, QStringLiteral(".macro %1 has no .endm").arg(macro_.name));
         defining_ = false;
@@ -181,10 +185,26 @@ void Assembly::Feed(Line line, int includeDepth)
     }
 
     Head head = ParseHead(line.text);
+    if (repeating_) {
+        CollectRepeat(std::move(line), head, includeDepth);
+        return;
+    }
     if (!head.error.isEmpty() || head.assign || head.word.isEmpty()) {
+        NoteConstant(head);
         Pass(std::move(line), std::move(head)); // the first pass reports what is wrong
         return;
     }
+    if (head.word == QLatin1String(".rept")) {
+        StartRepeat(std::move(line), head);
+        return;
+    }
+    if (head.word == QLatin1String(".endr")) {
+        const int li = Keep(std::move(line), head.labels);
+        Error(li, QStringLiteral(".endr without .rept"));
+        return;
+    }
+    if (head.word == QLatin1String(".equ"))
+        NoteConstant(head);
     if (head.word == QLatin1String(".macro")) {
         StartMacro(std::move(line), head, includeDepth);
         return;
@@ -314,11 +334,11 @@ void Assembly::Include(Line line, const Head& head, int includeDepth)
 
 namespace {
 
-// Body text of one expansion: parameters replaced by the arguments, local labels (@name)
-// made unique to the expansion. Expansion 0 leaves the local labels as written, for the
-// listing. False when the text would grow past kMaxLineChars.
-bool Substitute(const QString& text, const Macro& macro, const QStringList& args, int expansion,
-                QString* result)
+// Body text of one expansion of a macro or repetition of .rept: parameters (or the counter)
+// replaced by the arguments, local labels (@name) made unique to the expansion. Expansion 0 leaves
+// the local labels as written, for the listing. False when the text would grow past kMaxLineChars.
+bool Substitute(const QString& text, const QHash<QString, int>& paramIndex, const QStringList& args,
+                int expansion, QString* result)
 {
     QString& out = *result;
     out.clear();
@@ -356,7 +376,7 @@ bool Substitute(const QString& text, const Macro& macro, const QStringList& args
                     out += QLatin1Char('@') + QString::number(expansion);
                 continue;
             }
-            const int p = macro.paramIndex.value(name.toUpper(), -1);
+            const int p = paramIndex.value(name.toUpper(), -1);
             out += p >= 0 ? args[p] : name;
             continue;
         }
@@ -399,30 +419,174 @@ void Assembly::Expand(const Macro& macro, Line line, const Head& head, int inclu
                       .arg(args.size()));
         return;
     }
-    const int expansion = ++expansions_;
-    const auto call = std::make_shared<const CallSite>(CallSite{macro.name, li, std::move(outer)});
+    ++expansions_;
+    auto call = std::make_shared<const CallSite>(CallSite{macro.name, li, std::move(outer), 0});
     active_.push_back(key);
-    for (const Line& body : macro.body) {
+    FeedBody(macro.body, macro.paramIndex, args, depth, std::move(call), "macro", includeDepth);
+    active_.pop_back();
+}
+
+void Assembly::FeedBody(const std::vector<Line>& body, const QHash<QString, int>& params,
+                        const QStringList& args, int depth, std::shared_ptr<const CallSite> call,
+                        const char* what, int includeDepth)
+{
+    const int expansion = ++suffixes_;
+    const int outerContext = context_;
+    context_ = ++contexts_;
+    for (const Line& line : body) {
         if (stopped_)
             break;
-        Line e = body;
+        Line e = line;
         e.macroDepth = depth + 1;
         e.call = call;
-        if (!Substitute(body.text, macro, args, expansion, &e.text) ||
-            !Substitute(body.text, macro, args, 0, &e.shown)) {
+        if (!Substitute(line.text, params, args, expansion, &e.text) ||
+            !Substitute(line.text, params, args, 0, &e.shown)) {
             e.text.clear();
             e.shown.clear();
             if (Charge(0, e))
                 Error(Keep(std::move(e), {}),
-                      QStringLiteral("the line is longer than %1 characters after macro "
+                      QStringLiteral("the line is longer than %1 characters after %2 "
                                      "substitution")
-                          .arg(kMaxLineChars));
+                          .arg(kMaxLineChars)
+                          .arg(QLatin1String(what)));
             continue;
         }
         if (Charge(e.text.size(), e))
             Feed(std::move(e), includeDepth);
     }
-    active_.pop_back();
+    CloseContext(context_);
+    context_ = outerContext;
+}
+
+// The constants of the reader: NAME = expr and .equ NAME, expr lines whose values follow from
+// numbers and the constants above them. Pass one defines them again and reports their faults.
+void Assembly::NoteConstant(const Head& head)
+{
+    QString name;
+    QString expr;
+    if (!head.error.isEmpty())
+        return;
+    if (head.assign) {
+        name = head.word;
+        expr = head.rest;
+    } else if (head.word == QLatin1String(".equ")) {
+        const QStringList ops = SplitOperands(head.rest);
+        if (ops.size() != 2)
+            return;
+        name = ops[0];
+        expr = ops[1];
+    } else {
+        return;
+    }
+    const QString key = name.toUpper();
+    if (expr.isEmpty() || readConstants_.contains(key))
+        return;
+    const Resolver known = [this](const QString& n, qint64* value, QString*) {
+        const auto it = readConstants_.constFind(n.toUpper());
+        if (it != readConstants_.constEnd()) {
+            *value = *it;
+            return Lookup::Found;
+        }
+        return LookupPredefined(n, value) ? Lookup::Found : Lookup::Undefined;
+    };
+    const EvalResult r = Evaluate(expr, 0, known);
+    if (r.status == EvalResult::Ok && !expr.contains(QLatin1Char('$')))
+        readConstants_.insert(key, r.value);
+}
+
+void Assembly::StartRepeat(Line line, const Head& head)
+{
+    Repeat repeat;
+    repeat.macroDepth = line.macroDepth;
+    repeat.call = line.call;
+    repeat.context = context_;
+    const int li = Keep(std::move(line), head.labels);
+    repeat.line = li;
+    const QStringList ops = SplitOperands(head.rest);
+    if (ops.size() < 1 || ops.size() > 2 || ops.contains(QString())) {
+        Error(li, QStringLiteral("expected .rept COUNT [, COUNTER]"));
+    } else if (ops.size() == 2 &&
+               (IdentEnd(ops[1], 0) != ops[1].size() || ops[1].startsWith(QLatin1Char('@')) ||
+                IsAccumulatorKeyword(ops[1]))) {
+        Error(li, QStringLiteral("the counter of .rept, '%1', is not a name").arg(ops[1]));
+    } else {
+        const Resolver known = [this](const QString& n, qint64* value, QString* message) {
+            const auto it = readConstants_.constFind(n.toUpper());
+            if (it != readConstants_.constEnd()) {
+                *value = *it;
+                return Lookup::Found;
+            }
+            if (IsAccumulatorKeyword(n)) {
+                *message = QStringLiteral("A is the accumulator keyword, not a value");
+                return Lookup::Failed;
+            }
+            return LookupPredefined(n, value) ? Lookup::Found : Lookup::Undefined;
+        };
+        const EvalResult r = Evaluate(ops[0], 0, known);
+        if (r.status == EvalResult::Undefined) {
+            Error(li, QStringLiteral("the count of .rept must be a constant: '%1' is not a "
+                                     "constant defined above it")
+                          .arg(Shown(r.undefined)));
+        } else if (r.status == EvalResult::Error) {
+            Error(li, r.message);
+        } else if (ops[0].contains(QLatin1Char('$'))) {
+            Error(li, QStringLiteral("the count of .rept must be a constant, not depend on $"));
+        } else if (r.value < 0 || r.value > kMaxRepetitions) {
+            Error(li, QStringLiteral(".rept count %1 is outside 0..%2")
+                          .arg(r.value)
+                          .arg(kMaxRepetitions));
+        } else {
+            repeat.count = r.value;
+            if (ops.size() == 2)
+                repeat.counter.insert(ops[1].toUpper(), 0);
+        }
+    }
+    repeat_ = std::move(repeat);
+    repeating_ = true;
+}
+
+void Assembly::CollectRepeat(Line line, const Head& head, int includeDepth)
+{
+    if (head.error.isEmpty() && head.word == QLatin1String(".rept")) {
+        ++repeat_.nesting;
+    } else if (head.error.isEmpty() && head.word == QLatin1String(".endr")) {
+        if (repeat_.nesting > 0) {
+            --repeat_.nesting;
+        } else {
+            const int li = Keep(std::move(line), {});
+            if (!head.labels.isEmpty())
+                Error(li, QStringLiteral("a label cannot stand on an .endr line"));
+            Repeat repeat = std::move(repeat_);
+            repeat_ = Repeat();
+            repeating_ = false;
+            const auto outer = repeat.call;
+            for (qint64 k = 0; k < repeat.count && !stopped_; ++k) {
+                if (++repetitions_ > kMaxRepetitions) {
+                    Error(repeat.line, QStringLiteral("more than %1 repetitions of .rept bodies; "
+                                                      "stopping here")
+                                           .arg(kMaxRepetitions));
+                    stopped_ = true;
+                    break;
+                }
+                FeedBody(repeat.body, repeat.counter, {QString::number(k)}, repeat.macroDepth,
+                         std::make_shared<const CallSite>(
+                             CallSite{QString(), repeat.line, outer, k + 1}),
+                         ".rept", includeDepth);
+            }
+            return;
+        }
+    }
+    repeat_.body.push_back(line);
+    Keep(std::move(line), {});
+}
+
+void Assembly::CloseContext(int context)
+{
+    if (repeating_ && repeat_.context == context) {
+        Error(repeat_.line, QStringLiteral(".rept has no .endr"));
+        repeat_ = Repeat();
+        repeating_ = false;
+    }
 }
 
 } // namespace kv9asm::detail

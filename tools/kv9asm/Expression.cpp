@@ -29,7 +29,7 @@ public:
             result.message = QStringLiteral("expected a value");
             return result;
         }
-        const qint64 value = Or();
+        const qint64 value = LogicalOr();
         SkipSpaces();
         if (!failed_ && pos_ < text_.size())
             Fail(QStringLiteral("unexpected '%1' in expression '%2'").arg(text_[pos_]).arg(text_));
@@ -80,10 +80,34 @@ private:
         }
     }
 
+    // Takes `op` unless it begins the longer operator `longer` ("|" of "||").
+    bool TakeAlone(const char* op, const char* longer) { return !Peek(longer) && Take(op); }
+
+    // Comparisons and the logical operators give 1 or 0, as in C; both sides are evaluated.
+    qint64 LogicalOr()
+    {
+        qint64 v = LogicalAnd();
+        while (!failed_ && Take("||")) {
+            const qint64 b = LogicalAnd();
+            v = (v != 0 || b != 0) ? 1 : 0;
+        }
+        return v;
+    }
+
+    qint64 LogicalAnd()
+    {
+        qint64 v = Or();
+        while (!failed_ && Take("&&")) {
+            const qint64 b = Or();
+            v = (v != 0 && b != 0) ? 1 : 0;
+        }
+        return v;
+    }
+
     qint64 Or()
     {
         qint64 v = Xor();
-        while (!failed_ && Take("|"))
+        while (!failed_ && TakeAlone("|", "||"))
             v |= Xor();
         return v;
     }
@@ -98,10 +122,44 @@ private:
 
     qint64 And()
     {
-        qint64 v = Shift();
-        while (!failed_ && Take("&"))
-            v &= Shift();
+        qint64 v = Equality();
+        while (!failed_ && TakeAlone("&", "&&"))
+            v &= Equality();
         return v;
+    }
+
+    qint64 Equality()
+    {
+        qint64 v = Relation();
+        for (;;) {
+            if (failed_)
+                return v;
+            if (Take("=="))
+                v = v == Relation() ? 1 : 0;
+            else if (Take("!="))
+                v = v != Relation() ? 1 : 0;
+            else
+                return v;
+        }
+    }
+
+    qint64 Relation()
+    {
+        qint64 v = Shift();
+        for (;;) {
+            if (failed_)
+                return v;
+            if (Take("<="))
+                v = v <= Shift() ? 1 : 0;
+            else if (Take(">="))
+                v = v >= Shift() ? 1 : 0;
+            else if (Take("<"))
+                v = v < Shift() ? 1 : 0;
+            else if (Take(">"))
+                v = v > Shift() ? 1 : 0;
+            else
+                return v;
+        }
     }
 
     qint64 Shift()
@@ -181,6 +239,8 @@ private:
                 ops.push_back('+');
             else if (Take("~"))
                 ops.push_back('~');
+            else if (TakeAlone("!", "!="))
+                ops.push_back('!');
             else
                 break;
         }
@@ -190,6 +250,8 @@ private:
                 v = Wrap(0 - quint64(v));
             else if (ops[i] == '~')
                 v = ~v;
+            else if (ops[i] == '!')
+                v = v == 0 ? 1 : 0;
         }
         return v;
     }
@@ -210,7 +272,7 @@ private:
             }
             ++pos_;
             ++depth_;
-            const qint64 v = Or();
+            const qint64 v = LogicalOr();
             --depth_;
             if (!failed_ && !Take(")"))
                 Fail(QStringLiteral("missing ')' in expression '%1'").arg(text_));

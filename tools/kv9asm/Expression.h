@@ -1,5 +1,6 @@
 // Constant expressions of the assembler: numbers, characters, symbols, $ and
-// the C operators + - * / % << >> & | ^ ~ with C precedence, on 64-bit values.
+// the C operators + - * / % << >> & | ^ ~, the comparisons == != < <= > >= and
+// ! && || (which give 1 or 0) with C precedence, on 64-bit values.
 #pragma once
 
 #include <QString>

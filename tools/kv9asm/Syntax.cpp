@@ -120,26 +120,40 @@ int DecodeChar(const QString& text, int& pos, QString* error)
     }
 }
 
-bool DecodeString(const QString& text, QByteArray* bytes, QString* error)
+bool DecodeText(const QString& text, QString* decoded, QString* error)
 {
     if (text.size() < 2 || text[0] != QLatin1Char('"') || QuotedEnd(text, 0) != text.size() ||
         text[text.size() - 1] != QLatin1Char('"')) {
         *error = QStringLiteral("expected a string in double quotes, got '%1'").arg(text);
         return false;
     }
-    bytes->clear();
+    decoded->clear();
     int pos = 1;
     const int end = int(text.size()) - 1;
     while (pos < end) {
         const int c = DecodeChar(text, pos, error);
         if (c < 0)
             return false;
-        if (c > 0xFF) {
+        *decoded += QChar(c);
+    }
+    return true;
+}
+
+bool DecodeString(const QString& text, QByteArray* bytes, QString* error)
+{
+    QString decoded;
+    if (!DecodeText(text, &decoded, error))
+        return false;
+    bytes->clear();
+    for (const QChar c : decoded) {
+        if (c.unicode() > 0xFF) {
             *error = QStringLiteral("character U+%1 does not fit in a byte")
-                         .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+                         .arg(QString::number(c.unicode(), 16)
+                                  .toUpper()
+                                  .rightJustified(4, QLatin1Char('0')));
             return false;
         }
-        bytes->append(char(c));
+        bytes->append(char(c.unicode()));
     }
     return true;
 }

@@ -48,6 +48,10 @@ int DecodeChar(const QString& text, int& pos, QString* error);
 // sets `error` when `text` is not one well-formed string or holds a character above 0xFF.
 bool DecodeString(const QString& text, QByteArray* bytes, QString* error);
 
+// Decodes a "..." string literal that makes up all of `text` into text, any character allowed
+// (the message of .assert).
+bool DecodeText(const QString& text, QString* decoded, QString* error);
+
 // The names a program may not use for its own symbols: "A" is the accumulator keyword.
 inline bool IsAccumulatorKeyword(const QString& name)
 {

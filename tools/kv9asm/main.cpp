@@ -7,9 +7,10 @@
 #include "Expression.h"
 #include "RegularFile.h"
 
+#include <OutputFile.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <memory>
@@ -55,26 +56,37 @@ struct Output
     QByteArray data;
 };
 
-// Writes every output or none: each goes to a temporary file first, and the files replace their
-// targets only once all of them are written.
+// Writes every output or none, as far as that can be: nothing is written
+// until every output is open, the files are written and flushed to their
+// temporary files first, then the streams (FIFOs, devices) are written, and
+// only then do the files replace their targets.
 bool WriteAll(const std::vector<Output>& outputs)
 {
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<outputfile::OutputFile>> files;
+    auto fail = [&](const outputfile::OutputFile& file) {
+        PrintError(QStringLiteral("cannot write %1: %2").arg(file.Path(), file.Error()));
+        for (auto& f : files)
+            f->Cancel();
+        return false;
+    };
     for (const Output& out : outputs) {
-        auto file = std::make_unique<QSaveFile>(out.path);
-        if (!file->open(QIODevice::WriteOnly) || file->write(out.data) != out.data.size()) {
-            PrintError(QStringLiteral("cannot write %1: %2").arg(out.path, file->errorString()));
-            for (auto& f : files)
-                f->cancelWriting();
-            file->cancelWriting();
-            return false;
+        files.push_back(std::make_unique<outputfile::OutputFile>(out.path));
+        if (!files.back()->Open())
+            return fail(*files.back());
+    }
+    for (const bool streams : {false, true}) {
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            outputfile::OutputFile& file = *files[k];
+            if ((file.WrittenAs() == outputfile::Kind::Stream) != streams)
+                continue;
+            if (!file.Write(outputs[k].data) || !(streams ? file.Commit() : file.Flush()))
+                return fail(file);
         }
-        files.push_back(std::move(file));
     }
     bool ok = true;
     for (auto& f : files) {
-        if (!f->commit()) {
-            PrintError(QStringLiteral("cannot write %1: %2").arg(f->fileName(), f->errorString()));
+        if (f->WrittenAs() == outputfile::Kind::Replace && !f->Commit()) {
+            PrintError(QStringLiteral("cannot write %1: %2").arg(f->Path(), f->Error()));
             ok = false;
         }
     }

@@ -5,11 +5,12 @@
 #include <Disassembler.h>
 #include <HostClock.h>
 #include <KeyTable.h>
+#include <OutputFile.h>
 #include <RegularFile.h>
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -114,7 +115,7 @@ public:
         if (image)
             emu = std::make_unique<CEmuCpu>(options.imagePath, *image, !options.hostClock);
         else
-            emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kImagePath),
+            emu = std::make_unique<CEmuCpu>(QString::fromLatin1(CEmuCpu::kBuiltInImagePath),
                                             !options.hostClock);
         if (emu->Machine())
             emu->Machine()->AllowRest(options.idleSkip);
@@ -333,23 +334,21 @@ private:
 
 // An output file, opened before the run and committed after it, so that a
 // failed run or a bad argument leaves no partial file behind.
-bool OpenOutput(QSaveFile& file, const QString& path, QIODevice& err)
+bool OpenOutput(outputfile::OutputFile& file, QIODevice& err)
 {
-    file.setFileName(path);
-    if (file.open(QIODevice::WriteOnly))
+    if (file.Open())
         return true;
     err.write(
-        QStringLiteral("kv9run: cannot write '%1': %2\n").arg(path, file.errorString()).toUtf8());
+        QStringLiteral("kv9run: cannot write '%1': %2\n").arg(file.Path(), file.Error()).toUtf8());
     return false;
 }
 
-bool CommitOutput(QSaveFile& file, QIODevice& err)
+bool CommitOutput(outputfile::OutputFile& file, const QByteArray& bytes, QIODevice& err)
 {
-    if (file.commit())
+    if (file.Write(bytes) && file.Commit())
         return true;
-    err.write(QStringLiteral("kv9run: cannot write '%1': %2\n")
-                  .arg(file.fileName(), file.errorString())
-                  .toUtf8());
+    err.write(
+        QStringLiteral("kv9run: cannot write '%1': %2\n").arg(file.Path(), file.Error()).toUtf8());
     return false;
 }
 
@@ -447,38 +446,46 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
     QByteArray image;
     if (!options.imagePath.isEmpty()) {
         const kv9asm::RegularFileRead read =
-            kv9asm::ReadRegularFile(options.imagePath, qint64(CCpu::kProgramWords) * 2);
+            kv9asm::ReadRegularFile(options.imagePath, CEmuCpu::kMaxImageBytes);
         if (!read.ok) {
             err.write(QStringLiteral("kv9run: cannot read image '%1': %2\n")
                           .arg(options.imagePath, read.problem)
                           .toUtf8());
             return kExitBadArguments;
         }
+        const QString problem = CEmuCpu::ImageProblem(read.size);
+        if (!problem.isEmpty()) {
+            err.write(QStringLiteral("kv9run: cannot run image '%1': %2\n")
+                          .arg(options.imagePath, problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
         image = read.data;
     }
 
-    QSaveFile traceFile, stateFile, pngFile;
-    if (!options.tracePath.isEmpty() && !OpenOutput(traceFile, options.tracePath, err))
-        return kExitBadArguments;
     const bool stateToStdout = options.statePath == QLatin1String("-");
-    if (!options.statePath.isEmpty() && !stateToStdout &&
-        !OpenOutput(stateFile, options.statePath, err))
+    outputfile::OutputFile traceFile(options.tracePath),
+        stateFile(stateToStdout ? QString() : options.statePath), pngFile(options.lcdPngPath);
+    if (!options.tracePath.isEmpty() && !OpenOutput(traceFile, err))
         return kExitBadArguments;
-    if (!options.lcdPngPath.isEmpty() && !OpenOutput(pngFile, options.lcdPngPath, err))
+    if (!options.statePath.isEmpty() && !stateToStdout && !OpenOutput(stateFile, err))
+        return kExitBadArguments;
+    if (!options.lcdPngPath.isEmpty() && !OpenOutput(pngFile, err))
         return kExitBadArguments;
     auto dropOutputs = [&] {
-        traceFile.cancelWriting();
-        stateFile.cancelWriting();
-        pngFile.cancelWriting();
+        traceFile.Cancel();
+        stateFile.Cancel();
+        pngFile.Cancel();
     };
 
     QuietLog quiet(!options.showLog);
     ClockChoice clock(options.hostClock);
-    ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : &traceFile);
+    ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : traceFile.Device());
     if (!run.Start(options.imagePath.isEmpty() ? nullptr : &image)) {
         err.write(QStringLiteral("kv9run: cannot read image '%1'\n")
-                      .arg(options.imagePath.isEmpty() ? QString::fromLatin1(CEmuCpu::kImagePath)
-                                                       : options.imagePath)
+                      .arg(options.imagePath.isEmpty()
+                               ? QString::fromLatin1(CEmuCpu::kBuiltInImagePath)
+                               : options.imagePath)
                       .toUtf8());
         dropOutputs();
         return kExitBadArguments;
@@ -488,16 +495,18 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
     // Everything is read from the stopped machine, then written at once.
     bool written = true;
     if (!options.tracePath.isEmpty())
-        written = CommitOutput(traceFile, err) && written;
+        written = CommitOutput(traceFile, QByteArray(), err) && written;
     if (!options.lcdPngPath.isEmpty()) {
-        const QImage picture = run.Emu().ComposeLCD(options.ratio);
-        if (!picture.save(&pngFile, "PNG")) {
-            pngFile.cancelWriting();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!run.Emu().ComposeLCD(options.ratio).save(&buffer, "PNG")) {
+            pngFile.Cancel();
             err.write(
                 QStringLiteral("kv9run: cannot write '%1'\n").arg(options.lcdPngPath).toUtf8());
             written = false;
         } else {
-            written = CommitOutput(pngFile, err) && written;
+            written = CommitOutput(pngFile, png, err) && written;
         }
     }
     if (options.lcdText)
@@ -509,8 +518,7 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
         if (stateToStdout) {
             out.write(json);
         } else {
-            stateFile.write(json);
-            written = CommitOutput(stateFile, err) && written;
+            written = CommitOutput(stateFile, json, err) && written;
         }
     }
     if (!written)

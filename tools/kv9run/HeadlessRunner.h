@@ -20,7 +20,6 @@
 #include <cstdint>
 
 class CEmuCpu;
-class QSaveFile;
 
 namespace kv9run {
 

@@ -17,7 +17,7 @@ namespace kv9run {
 constexpr int64_t kDefaultPassNs = 250;
 constexpr int64_t kDefaultRunMs = 200;
 // The keys are up this long between two clicks, as a finger lifts.
-constexpr int64_t kDefaultGapMs = CEmuCpu::kKeyGapMs;
+constexpr int64_t kDefaultGapMs = 50;
 constexpr double kMaxRatio = 4.0;
 
 // One step of a key script: a click of a key (ON included), or a pause.
