@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "Accessibility.h"
 #include "CEmuCpu.h"
 #include "DebugLog.h"
 #include "FrameLimiter.h"
@@ -51,6 +52,7 @@ const QString kPositionKey = QStringLiteral("window/position");
 const QString kSizeKey = QStringLiteral("window/size");
 const QString kKeyMapKey = QStringLiteral("window/keyMap");
 const QString kOnTopKey = QStringLiteral("window/alwaysOnTop");
+const QString kShotFolderKey = QStringLiteral("window/screenshotFolder");
 
 } // namespace
 
@@ -138,7 +140,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_faceplate(),
       m_scaledRatio(0.32908288376655226), m_scaledWidth(kMinimumWidth),
-      m_scaledHeight(kMinimumHeight), m_resizeState(0)
+      m_scaledHeight(kMinimumHeight), m_resizeState(0), m_imagePath(options.imagePath)
 {
     m_faceplate.load(QStringLiteral(":/Images/Images/Emu.png"));
     ui->setupUi(this);
@@ -192,7 +194,10 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     m_emu->SetDisplayChangedCallback([this] {
         if (m_lcdFrames)
             m_lcdFrames->Request();
+        accessibility::DisplayChanged(m_lcdLabel);
     });
+    accessibility::MakeDisplay(m_lcdLabel,
+                               [this] { return m_emu ? m_emu->DisplayText() : QString(); });
     m_lcdFrames->Request();
 }
 
@@ -375,6 +380,8 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* r
 void MainWindow::aboutDlg()
 {
     aboutDialog dialog(this);
+    if (!m_imagePath.isEmpty())
+        dialog.SetDetails(QFileInfo(m_imagePath).fileName());
     dialog.setFixedSize(m_scaledWidth, kAboutHeight);
     dialog.move(pos());
     dialog.exec();
@@ -592,16 +599,29 @@ bool MainWindow::SaveScreenshot(Shot shot, const QString& path, QString* error)
     return false;
 }
 
+QString MainWindow::ScreenshotFolder()
+{
+    // The folder of the last screenshot saved, else the user's pictures.
+    const QString last = QSettings().value(kShotFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() : pictures;
+}
+
 void MainWindow::AskSaveScreenshot(Shot shot)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save screenshot"), folder + "/kv9-screenshot.png", tr("PNG pictures (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save screenshot"),
+                                                      ScreenshotFolder() + "/kv9-screenshot.png",
+                                                      tr("PNG pictures (*.png)"));
     if (path.isEmpty())
         return;
     QString error;
-    if (!SaveScreenshot(shot, path, &error))
+    if (!SaveScreenshot(shot, path, &error)) {
         QMessageBox::warning(this, tr("Save screenshot"), error);
+        return;
+    }
+    QSettings().setValue(kShotFolderKey, QFileInfo(path).absolutePath());
 }
 
 bool MainWindow::CopyResult(bool fullPrecision)
@@ -937,8 +957,10 @@ void MainWindow::SetKeyMap(keymap::Layout layout)
 void MainWindow::RefreshKeyTooltips()
 {
     for (int id = 1; id <= kKeyCount; ++id)
-        if (ImageButton* button = m_keyButtons[id - 1])
+        if (ImageButton* button = m_keyButtons[id - 1]) {
             button->setToolTip(keyhelp::Tooltip(id, m_keyMap));
+            accessibility::NameKey(button, id);
+        }
     if (m_help)
         m_help->setHtml(HelpText());
 }

@@ -142,6 +142,8 @@ public:
     QSize FittedSize(int wantedHeight) const;
     // The help window (F1): the key maps and the keys' functions.
     void ShowHelp();
+    // Where Save screenshot opens: the last folder used, else Pictures.
+    static QString ScreenshotFolder();
     QString HelpText() const;
     // Holding Ctrl shows each key's PC key on its cap.
     void ShowPcKeysOnCaps(bool shown);
@@ -244,6 +246,7 @@ private:
     QLabel* m_pendingLabel = nullptr;
     QTextBrowser* m_help = nullptr;
     QList<QLabel*> m_capCaptions;
+    QString m_imagePath; // the program image of --image, empty: the built-in one
     QTimer* m_snapTimer = nullptr;
     QMenu* m_contextMenu = nullptr;
     QActionGroup* m_keyMapGroup = nullptr;

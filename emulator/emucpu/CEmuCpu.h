@@ -144,6 +144,7 @@ public:
     // The last result as the display shows it, in the setup's number format
     // (calcresult::ShownText: "5.105170186"); empty as ResultText is.
     QString ShownResultText() const override;
+    QString DisplayText() const override;
 
     // The LCD picture: the cell table is built once (LoadImage: the dot and
     // icon pictures, not the program), then every refresh decodes display

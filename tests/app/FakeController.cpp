@@ -76,6 +76,11 @@ QString Controller::ShownResultText() const
     return Log().shownResult;
 }
 
+QString Controller::DisplayText() const
+{
+    return Log().displayText;
+}
+
 void Controller::ResetMemory()
 {
     ++Log().memoryResets;

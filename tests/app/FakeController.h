@@ -25,6 +25,8 @@ struct tControllerLog
     bool keysPending = false;
     // What ResultText and ShownResultText answer.
     QString result, shownResult;
+    // What DisplayText answers.
+    QString displayText;
     int destroyed = 0;
     int paints = 0;
     // What the window gave SetDisplayChangedCallback: a test calls it as
@@ -53,6 +55,7 @@ public:
     void SetDisplayChangedCallback(std::function<void()> callback) override;
     QString ResultText() const override;
     QString ShownResultText() const override;
+    QString DisplayText() const override;
     void ResetMemory() override;
 };
 

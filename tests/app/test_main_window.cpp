@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
@@ -24,10 +26,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <functional>
@@ -1500,6 +1504,119 @@ TEST_F(PanelWindow, HighDpiDrawsAtTheDevicePixelRatio)
     for (QImage* image : {&shown, &expected})
         QPainter(image).fillRect(lcdDevice, Qt::black);
     EXPECT_TRUE(shown == expected);
+}
+
+// Help and accessibility ------------------------------------------------------
+
+using PanelHelp = PanelWindow;
+
+// F1 opens the help window, made from the same tables as the tooltips: the
+// names typed, every key's functions and PC key, the shortcuts.
+TEST_F(PanelHelp, F1OpensTheHelpMadeFromTheKeyTables)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    auto* help = window->findChild<QTextBrowser*>("helpText");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->window()->isVisible());
+    const QString text = help->toPlainText();
+    for (const char* expected :
+         {"sqrt(", "asin(", "Ans", "sin\u207b\u00b9(", "SHIFT: x\u00b3", "Backspace", "Ctrl+C",
+          "Ctrl+Shift+C", "Ctrl+V", "Ctrl+S", "F1", "Ctrl+0"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(fake::Log().keys.empty()) << "F1 is no calculator key";
+    // The map in use is the one the help describes.
+    window->SetKeyMap(keymap::Layout::Classic);
+    EXPECT_TRUE(help->toPlainText().contains("Classic"));
+    help->window()->close();
+}
+
+// Holding Ctrl writes each key's PC key of the map on its cap.
+TEST_F(PanelHelp, CtrlHeldShowsThePcKeysOnTheCaps)
+{
+    auto caption = [&](int code) {
+        return window->findChild<QLabel*>(QString("pcKeyCaption%1").arg(code));
+    };
+    EXPECT_EQ(caption(keys::kSin), nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(window.get(), &press);
+    ASSERT_NE(caption(keys::kSin), nullptr);
+    EXPECT_EQ(caption(keys::kSin)->text(), "S");
+    EXPECT_EQ(caption(keys::kEqu)->text(), "Return");
+    EXPECT_TRUE(Key(keys::kSin)->geometry().contains(caption(keys::kSin)->geometry().center()));
+    EXPECT_EQ(caption(keys::kFrac)->text(), "F");
+    EXPECT_TRUE(fake::Log().keys.empty());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &release);
+    EXPECT_EQ(caption(keys::kSin), nullptr);
+}
+
+// A screen reader reads the keys by their legends, their second functions
+// as the description, and the display's entry and result.
+TEST_F(PanelHelp, KeysAndTheDisplayHaveAccessibleNamesAndValues)
+{
+    struct
+    {
+        int code;
+        const char* name;
+        const char* inDescription;
+    } const keysRead[] = {
+        {keys::kSin, "sin(", "SHIFT: sin\u207b\u00b9("},
+        {keys::kAdd, "+", "addition"},
+        {keys::kDigit7, "7", ""},
+        {keys::kRPar, ")", "ALPHA: X"},
+        {keys::kPowX2, "x\u00b2", "SHIFT: x\u00b3"},
+        {keys::kAC, "AC", "SHIFT: OFF"},
+    };
+    for (const auto& k : keysRead) {
+        QAccessibleInterface* key = QAccessible::queryAccessibleInterface(Key(k.code));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->role(), QAccessible::Button);
+        EXPECT_EQ(key->text(QAccessible::Name).toStdString(), k.name);
+        EXPECT_TRUE(
+            key->text(QAccessible::Description).contains(QString::fromUtf8(k.inDescription)))
+            << k.name << ": " << key->text(QAccessible::Description).toStdString();
+    }
+    for (int id = 1; id <= kKeyCount; ++id)
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(Key(id))->text(QAccessible::Name).isEmpty())
+            << id;
+
+    QAccessibleInterface* lcd = QAccessible::queryAccessibleInterface(Lcd());
+    ASSERT_NE(lcd, nullptr);
+    EXPECT_EQ(lcd->text(QAccessible::Name), "KV-9 Ultra display");
+    for (const char* said : {"entry 2+3, result 5", "off", ""}) {
+        fake::Log().displayText = said;
+        EXPECT_EQ(lcd->text(QAccessible::Value).toStdString(), said);
+    }
+}
+
+TEST_F(PanelHelp, TheAboutBoxNamesVersionsLicenceAndDocumentation)
+{
+    aboutDialog dialog(window.get());
+    const QString text = dialog.findChild<QLabel*>("label")->text();
+    EXPECT_TRUE(text.contains(QCoreApplication::applicationVersion().isEmpty()
+                                  ? QString("Emulator")
+                                  : QCoreApplication::applicationVersion()));
+    EXPECT_TRUE(text.contains("Firmware: built-in"));
+    EXPECT_TRUE(text.contains("Licence"));
+    EXPECT_TRUE(text.contains(aboutDialog::DocumentationFolder()));
+    dialog.SetDetails("own.kxm");
+    EXPECT_TRUE(dialog.findChild<QLabel*>("label")->text().contains("Firmware: own.kxm"));
+}
+
+// Save screenshot opens where the last one went, else in the pictures
+// folder.
+TEST_F(PanelHelp, ScreenshotsOpenInThePicturesOrTheLastFolder)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(MainWindow::ScreenshotFolder(), pictures.isEmpty() ? QDir::homePath() : pictures);
+    QTemporaryDir folder;
+    QSettings().setValue("window/screenshotFolder", folder.path());
+    EXPECT_EQ(MainWindow::ScreenshotFolder(), folder.path());
+    QSettings().setValue("window/screenshotFolder", folder.path() + "/gone");
+    EXPECT_EQ(MainWindow::ScreenshotFolder(), pictures.isEmpty() ? QDir::homePath() : pictures);
 }
 
 } // namespace

@@ -219,6 +219,37 @@ QString ShownAnsText(const uint8_t* bank0)
     return ShownText(bank0 + At(firmware::ANS), bank0[At(firmware::NFMT)]);
 }
 
+QString EntryText(const uint8_t* chars)
+{
+    struct tSign
+    {
+        int code;
+        const char* text;
+    };
+    static const tSign kSigns[] = {
+        {firmware::CH_MUL, "\u00d7"},       {firmware::CH_DIV, "\u00f7"},
+        {firmware::CH_SQRT, "\u221a"},      {firmware::CH_SQR, "\u00b2"},
+        {firmware::CH_INV, "\u207b\u00b9"}, {firmware::CH_EXP, "E"},
+        {firmware::CH_NEG, "\u207b"},       {firmware::CH_CUBE, "\u00b3"},
+        {firmware::CH_SUPX, "\u02e3"},      {firmware::CH_PI, "\u03c0"},
+        {firmware::CH_THETA, "\u03b8"},     {firmware::CH_DEG, "\u00b0"},
+        {firmware::CH_SUPR, "\u02b3"},      {firmware::CH_SUPG, "\u1d4d"},
+        {firmware::CH_FRAC, "\u231f"},
+    };
+    QString text;
+    for (int k = 0; k < kEntryChars; ++k) {
+        const int code = chars[k];
+        QString c = code >= 0x20 && code < 0x7F ? QString(QChar(code)) : QStringLiteral(" ");
+        for (const tSign& sign : kSigns)
+            if (sign.code == code)
+                c = QString::fromUtf8(sign.text);
+        text += c;
+    }
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 QString AnsText(const uint8_t* bank0)
 {
     if (!HasSignature(bank0))

@@ -51,4 +51,11 @@ QString ShownText(const uint8_t* number, uint8_t format);
 // signature holds, else empty.
 QString ShownAnsText(const uint8_t* bank0);
 
+// The cells of the entry's characters (ENTRY_CHARS in bank CHRBANK).
+constexpr int kEntryChars = 128;
+
+// The entry rows as text: the firmware's character codes, its own signs as
+// Unicode ("×", "√", "²", "π", ...), trailing blanks dropped.
+QString EntryText(const uint8_t* chars);
+
 } // namespace calcresult
