@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -39,6 +40,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -313,8 +315,26 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::SnapWidth()
 {
-    if (m_resizeState != 0 || isMaximized() || isFullScreen() || width() == m_scaledWidth)
+    if (m_resizeState != 0 || isMaximized() || isFullScreen() || width() == m_scaledWidth) {
+        m_snapWaits = 0;
         return;
+    }
+    // A window manager that reports no frame drag may still be dragging
+    // while the pointer rests on the frame's bottom or right edge: a resize
+    // then would make it move the window. The snap waits for the pointer to leave the edge
+    // (a few seconds at most).
+    const QRect client(mapToGlobal(QPoint(0, 0)), size());
+    const QPoint pointer = QCursor::pos();
+    const bool nearEdge =
+        client.adjusted(-kEdgeZone, -kEdgeZone, kEdgeZone, kEdgeZone).contains(pointer) &&
+        (qAbs(pointer.y() - client.bottom()) <= kEdgeZone ||
+         qAbs(pointer.x() - client.right()) <= kEdgeZone);
+    if (nearEdge && m_snapWaits < kSnapWaitsMax) {
+        ++m_snapWaits;
+        m_snapTimer->start();
+        return;
+    }
+    m_snapWaits = 0;
     ResizeKeepingFrame(QSize(m_scaledWidth, m_scaledHeight));
     update();
 }
@@ -734,15 +754,17 @@ QSize MainWindow::FittedSize(int wantedHeight) const
 
 void MainWindow::ResizeKeepingFrame(const QSize& size)
 {
-    // Some window managers place a resized window anew from its client
-    // position: the frame is put back where it was.
-    const QPoint frame = frameGeometry().topLeft();
+    // The window's own idea of its place may be the one it asked for before
+    // the window manager framed it (the frame's corner taken as the client
+    // area's); resized from there the window would move by its frame, the
+    // title bar above the screen. The native window is resized at the
+    // client area's place as the window system has it, which keeps the
+    // frame where it is.
+    if (isVisible() && windowHandle()) {
+        windowHandle()->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size));
+        return;
+    }
     resize(size);
-    if (isVisible())
-        QTimer::singleShot(kFrameSettleMs, this, [this, frame] {
-            if (frameGeometry().topLeft() != frame && m_resizeState == 0)
-                move(frame);
-        });
 }
 
 bool MainWindow::SetZoom(int percent)

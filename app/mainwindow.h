@@ -76,8 +76,10 @@ public:
     // How long after the last resize the width snaps where the window system
     // reports no frame drag.
     static constexpr int kSnapDelayMs = 150;
-    // How long after a resize the window manager has placed the frame.
-    static constexpr int kFrameSettleMs = 100;
+    // The pointer this near the window's edge may be dragging the frame;
+    // the snap waits at most this many delays for it to leave.
+    static constexpr int kEdgeZone = 12;
+    static constexpr int kSnapWaitsMax = 20;
     // Zoom entries, percent of the start size 306 x 671.
     static constexpr int kZoomPercents[] = {100, 125, 150, 200, 250, 300};
     // Room kept for the window manager's frame before the window has one.
@@ -248,6 +250,7 @@ private:
     QList<QLabel*> m_capCaptions;
     QString m_imagePath; // the program image of --image, empty: the built-in one
     QTimer* m_snapTimer = nullptr;
+    int m_snapWaits = 0; // delays the snap has waited for the pointer
     QMenu* m_contextMenu = nullptr;
     QActionGroup* m_keyMapGroup = nullptr;
     QActionGroup* m_zoomGroup = nullptr;
