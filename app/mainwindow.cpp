@@ -144,7 +144,12 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
       m_scaledRatio(0.32908288376655226), m_scaledWidth(kMinimumWidth),
       m_scaledHeight(kMinimumHeight), m_resizeState(0), m_imagePath(options.imagePath)
 {
-    m_faceplate.load(QStringLiteral(":/Images/Images/Emu.png"));
+    // The full-size faceplate is decoded when a scale needs it and let go
+    // a moment after (7.6 MB held for nothing while the size stays).
+    m_faceplateDrop = new QTimer(this);
+    m_faceplateDrop->setSingleShot(true);
+    m_faceplateDrop->setInterval(kFaceplateKeepMs);
+    connect(m_faceplateDrop, &QTimer::timeout, this, [this] { m_faceplate = QImage(); });
     ui->setupUi(this);
     setMaximumSize(kMaximumWidth, kMaximumHeight);
     setMinimumSize(m_scaledWidth, m_scaledHeight);
@@ -219,6 +224,8 @@ MainWindow::~MainWindow()
     m_lcdFrames = nullptr;
     delete m_snapTimer;
     m_snapTimer = nullptr;
+    delete m_faceplateDrop;
+    m_faceplateDrop = nullptr;
     delete m_lcdLabel;
     m_lcdLabel = nullptr;
     delete m_emu;
@@ -272,11 +279,20 @@ const QPixmap& MainWindow::ScaledFaceplate()
 {
     const qreal dpr = devicePixelRatioF();
     const QSize size = DevicePixels(QRect(0, 0, m_scaledWidth, m_scaledHeight)).size();
-    if ((m_scaledFaceplate.size() != size || m_scaledFaceplate.devicePixelRatio() != dpr) &&
-        !m_faceplate.isNull()) {
-        m_scaledFaceplate =
-            m_faceplate.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (m_scaledFaceplate.size() == size && m_scaledFaceplate.devicePixelRatio() == dpr)
+        return m_scaledFaceplate;
+    if (m_faceplate.isNull() && !m_faceplateMissing) {
+        // As an image: a pixmap loaded from a file would stay in the pixmap
+        // cache after it is let go.
+        m_faceplate.load(QStringLiteral(":/Images/Images/Emu.png"));
+        m_faceplateMissing = m_faceplate.isNull();
+    }
+    if (!m_faceplate.isNull()) {
+        m_scaledFaceplate = QPixmap::fromImage(
+            m_faceplate.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_scaledFaceplate.setDevicePixelRatio(dpr);
+        if (m_faceplateDrop)
+            m_faceplateDrop->start();
     }
     return m_scaledFaceplate;
 }

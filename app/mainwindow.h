@@ -21,6 +21,7 @@
 #include <memory>
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QRect>
@@ -76,6 +77,8 @@ public:
     // How long after the last resize the width snaps where the window system
     // reports no frame drag.
     static constexpr int kSnapDelayMs = 150;
+    // How long the full-size faceplate is kept after the last scaling.
+    static constexpr int kFaceplateKeepMs = 2000;
     // The pointer this near the window's edge may be dragging the frame;
     // the snap waits at most this many delays for it to leave.
     static constexpr int kEdgeZone = 12;
@@ -229,7 +232,9 @@ private:
     FrameLimiter* m_lcdFrames = nullptr; // owned
     ImageButton* m_keyButtons[kKeyCount] = {};
     QButtonGroup* m_btnGroup = nullptr;
-    QPixmap m_faceplate;
+    QImage m_faceplate; // the full-size picture while a scale may need it
+    bool m_faceplateMissing = false;
+    QTimer* m_faceplateDrop = nullptr;
     QLabel* m_lcdLabel = nullptr;
     EmuController* m_emu = nullptr; // owned
     double m_scaledRatio;

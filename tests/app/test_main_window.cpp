@@ -1475,6 +1475,17 @@ TEST_F(PanelWindow, TheWidthSnapsShortlyAfterAResizeWithoutAFrameDrag)
 // High DPI -------------------------------------------------------------------
 
 // Run with QT_SCALE_FACTOR=2 (a ctest of its own); skipped at ratio 1.
+// The full-size faceplate is let go a moment after the last scaling and
+// decoded again for the next: the pictures at the new scale are as before.
+TEST_F(PanelWindow, TheFaceplateIsScaledAgainAfterItWasLetGo)
+{
+    QTest::qWait(MainWindow::kFaceplateKeepMs + 200);
+    window->resize(Scaled(929, 900 / 2039.0), 900);
+    ASSERT_TRUE(WaitFor([&] { return window->ScaledHeight() == 900; }));
+    for (int id : {keys::kDigit0, keys::kSin, keys::kOn})
+        EXPECT_EQ(Rgb(Key(id)->Pixmap()), ReleasedPicture(id)) << id;
+}
+
 TEST_F(PanelWindow, HighDpiDrawsAtTheDevicePixelRatio)
 {
     const qreal dpr = window->devicePixelRatioF();
