@@ -36,6 +36,7 @@ class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QLabel;
+class DebuggerWindow;
 class QMenu;
 class QTextBrowser;
 class QTimer;
@@ -154,6 +155,14 @@ public:
     void ShowPcKeysOnCaps(bool shown);
     void SetAlwaysOnTop(bool onTop);
     void ResetMemory();
+    // The debugger window beside the calculator (made once, then shown
+    // again); null when the controller has no debugger's side.
+    DebuggerWindow* OpenDebugger();
+    DebuggerWindow* Debugger() const { return m_debugger; }
+    // Machine state files, through the controller; a message in *error
+    // when it fails.
+    bool SaveState(const QString& path, QString* error);
+    bool LoadState(const QString& path, QString* error);
 
     // The current scale, for the tests and the diagnostics.
     double ScaledRatio() const { return m_scaledRatio; }
@@ -190,6 +199,7 @@ private slots:
     void CopyResultOrSay(bool fullPrecision);
     void AskSaveScreenshot(Shot shot);
     void AskResetMemory();
+    void AskStateFile(bool save);
 
 private:
     // The faceplate at the current scale and device pixel ratio, smoothly
@@ -257,6 +267,8 @@ private:
     QTimer* m_snapTimer = nullptr;
     int m_snapWaits = 0; // delays the snap has waited for the pointer
     QMenu* m_contextMenu = nullptr;
+    QList<QAction*> m_debugActions;
+    DebuggerWindow* m_debugger = nullptr; // owned, made on first use
     QActionGroup* m_keyMapGroup = nullptr;
     QActionGroup* m_zoomGroup = nullptr;
     QAction* m_alwaysOnTop = nullptr;

@@ -133,6 +133,13 @@ const Script kTyped[] = {
     {"2=Ans*3=", "6"},
     {"(1+2)*3=", "9"},
     {"2^10-1000/8=", "899"},
+    // The OPTN list's functions, d/dx and Σ by their names (∫( types
+    // SHIFT x; its quadrature runs longer than these runs).
+    {"sinh(1)=", "1.175201194"},
+    {"cosh(0)=", "1"},
+    {"abs(-2)=", "2"},
+    {"d/dx(x^3,2)=", "12"},
+    {"\u03a3(x,1,100)=", "5050"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, RunnerTyping, ::testing::ValuesIn(kTyped),
