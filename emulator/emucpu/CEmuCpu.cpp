@@ -1,5 +1,7 @@
 #include "CEmuCpu.h"
 
+#include <FirmwareSymbols.h>
+
 #include "CIce.h"
 #include "ClickQueue.h"
 #include "DebugLog.h"
@@ -439,18 +441,49 @@ void CEmuCpu::ResetMemory()
 
 QString CEmuCpu::ResultText() const
 {
-    if (!machine)
+    uint8_t bank0[calcresult::kBank0Bytes];
+    return ReadBank0(bank0) ? calcresult::AnsText(bank0) : QString();
+}
+
+QString CEmuCpu::ShownResultText() const
+{
+    uint8_t bank0[calcresult::kBank0Bytes];
+    return ReadBank0(bank0) ? calcresult::ShownAnsText(bank0) : QString();
+}
+
+QString CEmuCpu::DisplayText() const
+{
+    uint8_t bank0[calcresult::kBank0Bytes];
+    if (!ReadBank0(bank0) || !calcresult::HasSignature(bank0))
         return QString();
+    if (machine->GetCpuState() == CCpu::Sleeping)
+        return QStringLiteral("off");
+    const bool paused = machine->PauseLoop();
+    int32_t cells[calcresult::kEntryChars];
+    machine->ReadDataRam(cells, firmware::CHRBANK, firmware::ENTRY_CHARS - 0x80,
+                         calcresult::kEntryChars);
+    if (paused)
+        machine->ResumeLoop();
+    uint8_t chars[calcresult::kEntryChars];
+    for (int k = 0; k < calcresult::kEntryChars; ++k)
+        chars[k] = uint8_t(cells[k] & 0xFF);
+    return QStringLiteral("entry %1, result %2")
+        .arg(calcresult::EntryText(chars), calcresult::ShownAnsText(bank0));
+}
+
+bool CEmuCpu::ReadBank0(uint8_t* bank0) const
+{
+    if (!machine)
+        return false;
     // A consistent look at bank 0: the worker loop waits between two passes.
     const bool paused = machine->PauseLoop();
     int32_t cells[calcresult::kBank0Bytes];
     machine->ReadDataRam(cells, 0, 0, calcresult::kBank0Bytes);
     if (paused)
         machine->ResumeLoop();
-    uint8_t bank0[calcresult::kBank0Bytes];
     for (int k = 0; k < calcresult::kBank0Bytes; ++k)
         bank0[k] = uint8_t(cells[k] & 0xFF);
-    return calcresult::AnsText(bank0);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -144,6 +144,10 @@ public:
     // "46", "-0.3333333333333333", "1.219326311126353E17"); an empty
     // string for another program or while the signature is not intact.
     QString ResultText() const override;
+    // The last result as the display shows it, in the setup's number format
+    // (calcresult::ShownText: "5.105170186"); empty as ResultText is.
+    QString ShownResultText() const override;
+    QString DisplayText() const override;
 
     // The LCD picture: the cell table is built once (LoadImage: the dot and
     // icon pictures, not the program), then every refresh decodes display
@@ -187,6 +191,8 @@ public:
 
 private:
     CDebugger debugger; // outlives the machine, which asks it
+    // Bank 0 (calcresult::kBank0Bytes), read between two passes.
+    bool ReadBank0(uint8_t* bank0) const;
     void Start(bool callerDriven);
     void RestartKeepingRam();
     void SaveDataRam();

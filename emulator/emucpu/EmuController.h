@@ -69,6 +69,13 @@ public:
     // The last result with all its digits, or an empty string when there
     // is none to give.
     virtual QString ResultText() const = 0;
+    // The last result as the display shows it (10 digits in the setup's
+    // number format), or an empty string as above.
+    virtual QString ShownResultText() const = 0;
+    // What the display says, for a screen reader: "off" while the calculator
+    // is off (the display blank), else its entry and its last result as
+    // text; empty when the program is not the built-in firmware.
+    virtual QString DisplayText() const = 0;
 
     // Starts cold: data memory cleared, as at the first power-up.
     virtual void ResetMemory() = 0;

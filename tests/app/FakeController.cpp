@@ -71,6 +71,16 @@ QString Controller::ResultText() const
     return Log().result;
 }
 
+QString Controller::ShownResultText() const
+{
+    return Log().shownResult;
+}
+
+QString Controller::DisplayText() const
+{
+    return Log().displayText;
+}
+
 void Controller::ResetMemory()
 {
     ++Log().memoryResets;

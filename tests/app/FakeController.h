@@ -23,8 +23,10 @@ struct tControllerLog
     int memoryResets = 0;
     // What KeysPending answers: a click still held or waiting.
     bool keysPending = false;
-    // What ResultText answers.
-    QString result;
+    // What ResultText and ShownResultText answer.
+    QString result, shownResult;
+    // What DisplayText answers.
+    QString displayText;
     int destroyed = 0;
     int paints = 0;
     // What the window gave SetDisplayChangedCallback: a test calls it as
@@ -52,6 +54,8 @@ public:
     QImage ComposeLCD(double ratio) override;
     void SetDisplayChangedCallback(std::function<void()> callback) override;
     QString ResultText() const override;
+    QString ShownResultText() const override;
+    QString DisplayText() const override;
     void ResetMemory() override;
 };
 
