@@ -10,6 +10,7 @@
 //                       the stack and carries into register pairs
 //   CCpuInterrupts.*    interrupt entry and its gate, the port-A wake-up,
 //                       the key strobe and SLEEP's low-power states
+//   CCpuDecode.h        the decoder's table of every first word
 //   CCpuExecutors.h     the executors of the instructions, by kind
 //   CCpuRunners.h       the steady path's runner of an instruction, made in
 //                       the units CCpuRunners0.cpp .. CCpuRunners3.cpp

@@ -9,6 +9,7 @@
 #include "state/CalcResult.h"
 #include "state/KeptMemory.h"
 
+#include <OutputFile.h>
 #include <snapshot/MachineState.h>
 
 #include <CLcdPicture.h>
@@ -591,7 +592,7 @@ bool CEmuCpu::SaveState(const QString& path, QString* error)
     if (wasRunning)
         Continue();
     QString why;
-    if (!machinestate::WriteFile(path, bytes, &why)) {
+    if (!outputfile::WriteFile(path, bytes, &why)) {
         *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
         return false;
     }

@@ -93,9 +93,9 @@ QString AnsText(const uint8_t* bank0)
 namespace calcresult {
 
 namespace {
-constexpr int kFlagsAt = 0x04; // 0x44 in common RAM
-constexpr int kResultShownBit = 2;
-constexpr int kErrorShownBit = 3;
+constexpr int kCommonFirst = 0x40; // the data address of common RAM's first cell
+static_assert(firmware::FLAGS >= kCommonFirst && firmware::FLAGS < kCommonFirst + 64,
+              "the display flags lie in common RAM");
 } // namespace
 
 QString ShownResultText(const uint8_t* commonRam, const uint8_t* bank0, QString* why)
@@ -107,10 +107,10 @@ QString ShownResultText(const uint8_t* commonRam, const uint8_t* bank0, QString*
     };
     if (!HasSignature(bank0))
         return fail(QStringLiteral("not the calculator firmware, or its memory is not intact"));
-    const uint8_t flags = commonRam[kFlagsAt];
-    if (flags & (1 << kErrorShownBit))
+    const uint8_t flags = commonRam[firmware::FLAGS - kCommonFirst];
+    if (flags & (1 << firmware::F_ERROR))
         return fail(QStringLiteral("the display shows an error"));
-    if (!(flags & (1 << kResultShownBit)))
+    if (!(flags & (1 << firmware::F_RESULT)))
         return fail(QStringLiteral("the display shows an entry, not yet computed"));
     const QString text = AnsText(bank0);
     if (text.isEmpty())
