@@ -24,7 +24,6 @@
 
 class CClickQueue;
 class CIce;
-class QLabel;
 class QObject;
 namespace KeptMemory {
 struct ImageIdentity;
@@ -158,7 +157,7 @@ public:
     void BuildDotTable();
     void BuildIconRow();
     void DecodeLCDRam();
-    void PaintLCD(QLabel* label, double ratio) override;
+    void PaintLCDView(LcdView& view, double ratio) override;
     // The picture PaintLCD hands to its label, for callers without a label.
     QImage ComposeLCD(double ratio) override;
     // The display drawn when it changes: `callback` is called on this
@@ -225,11 +224,11 @@ private:
     CLCDRam::Listener displayListener{};
     QByteArray imageBytes; // the image when the caller gave its bytes
     bool haveImageBytes = false;
-    // What PaintLCD last gave a label: the label (compared, never
-    // dereferenced), the ratio, the pixmap's cache key and display RAM as
-    // the picture read it.
+    // What PaintLCD last gave a view: its target (compared, never
+    // dereferenced), the ratio, the picture's key and display RAM as the
+    // picture read it.
     using LcdPages = std::array<std::array<int32_t, 192>, 8>;
-    const QLabel* shownLabel = nullptr;
+    const void* shownTarget = nullptr;
     double shownRatio = 0.0;
     qint64 shownPixmapKey = 0;
     LcdPages shownPages{};

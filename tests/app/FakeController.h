@@ -50,7 +50,7 @@ public:
     void ProcessBtnKey(int keyCode) override;
     void TypeKeys(const QVector<int>& keyCodes) override;
     bool KeysPending() const override;
-    void PaintLCD(QLabel* label, double ratio) override;
+    void PaintLCDView(LcdView& view, double ratio) override;
     QImage ComposeLCD(double ratio) override;
     void SetDisplayChangedCallback(std::function<void()> callback) override;
     QString ResultText() const override;
