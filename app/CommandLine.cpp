@@ -58,7 +58,13 @@ tCommandLine::tCommandLine()
             QStringLiteral("FILE")),
       fresh(QStringLiteral("fresh"),
             QStringLiteral("Start cold: ignore the memory kept from the last run (it is "
-                           "replaced when the window closes)."))
+                           "replaced when the window closes).")),
+      debug(QStringLiteral("debug"),
+            QStringLiteral("Open the debugger window beside the calculator.")),
+      symbols(QStringLiteral("symbols"),
+              QStringLiteral("Label the debugger's disassembly from FILE (kv9asm --symbols); "
+                             "implies --debug."),
+              QStringLiteral("FILE"))
 {
     parser.setApplicationDescription(
         QStringLiteral("The KV-9 Ultra calculator on the desktop. The calculator keeps its "
@@ -69,6 +75,8 @@ tCommandLine::tCommandLine()
     parser.addVersionOption();
     parser.addOption(image);
     parser.addOption(fresh);
+    parser.addOption(debug);
+    parser.addOption(symbols);
 }
 
 QStringList WithoutQtOptions(const QStringList& arguments)
@@ -115,22 +123,30 @@ QString Problem(tCommandLine& commandLine, const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return QStringLiteral("unexpected argument \"%1\"")
             .arg(parser.positionalArguments().first());
-    if (parser.isSet(commandLine.image)) {
-        const QString path = parser.value(commandLine.image);
+    const struct
+    {
+        const QCommandLineOption& option;
+        const char* what;
+    } files[] = {{commandLine.image, "the image"}, {commandLine.symbols, "the symbols"}};
+    for (const auto& f : files) {
+        if (!parser.isSet(f.option))
+            continue;
+        const QString path = parser.value(f.option);
         const QFileInfo info(path);
-        QFile image(path);
+        QFile file(path);
+        const QString what = QString::fromLatin1(f.what);
         if (!info.exists())
-            return QStringLiteral("cannot read the image \"%1\": no such file").arg(path);
+            return QStringLiteral("cannot read %1 \"%2\": no such file").arg(what, path);
         if (!info.isFile())
-            return QStringLiteral("cannot read the image \"%1\": not a file").arg(path);
-        if (!image.open(QIODevice::ReadOnly))
-            return QStringLiteral("cannot read the image \"%1\": %2")
-                .arg(path, image.errorString());
+            return QStringLiteral("cannot read %1 \"%2\": not a file").arg(what, path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read %1 \"%2\": %3").arg(what, path, file.errorString());
+        if (&f.option != &commandLine.image)
+            continue;
         // One byte more than program memory holds tells a larger image.
-        commandLine.imageBytes = image.read(CEmuCpu::kMaxImageBytes + 1);
-        if (image.error() != QFileDevice::NoError)
-            return QStringLiteral("cannot read the image \"%1\": %2")
-                .arg(path, image.errorString());
+        commandLine.imageBytes = file.read(CEmuCpu::kMaxImageBytes + 1);
+        if (file.error() != QFileDevice::NoError)
+            return QStringLiteral("cannot read the image \"%1\": %2").arg(path, file.errorString());
         const QString refused =
             CEmuCpu::ImageProblem(qMax(info.size(), qint64(commandLine.imageBytes.size())));
         if (!refused.isEmpty()) {

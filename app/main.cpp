@@ -6,6 +6,7 @@
 //   kv9emu --help | --version
 #include "CEmuCpu.h"
 #include "CommandLine.h"
+#include "debugger/DebuggerWindow.h"
 #include "mainwindow.h"
 #include "platform/DpiAwareness.h"
 #include "platform/TerminationSignals.h"
@@ -147,5 +148,13 @@ int main(int argc, char* argv[])
     MainWindow window(options);
     platform::CloseOnTerminationSignals(&window);
     window.show();
+    if (commandLine.parser.isSet(commandLine.debug) ||
+        commandLine.parser.isSet(commandLine.symbols)) {
+        DebuggerWindow* debugger = window.OpenDebugger();
+        QString error;
+        if (debugger && commandLine.parser.isSet(commandLine.symbols) &&
+            !debugger->LoadSymbols(commandLine.parser.value(commandLine.symbols), &error))
+            std::fprintf(stderr, "kv9emu: %s\n", qUtf8Printable(error));
+    }
     return application.exec();
 }

@@ -34,6 +34,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <debugger/DebuggerWindow.h>
+#include <snapshot/MachineState.h>
 
 #include <cmath>
 
@@ -203,6 +205,9 @@ MainWindow::~MainWindow()
     m_snapTimer = nullptr;
     delete m_lcdLabel;
     m_lcdLabel = nullptr;
+    // The debugger looks at the controller: it goes first.
+    delete m_debugger;
+    m_debugger = nullptr;
     delete m_emu;
     m_emu = nullptr;
     delete ui;
@@ -456,6 +461,12 @@ void MainWindow::BuildContextMenu()
                         [this] { SetAlwaysOnTop(m_alwaysOnTop->isChecked()); });
     m_alwaysOnTop->setCheckable(true);
     m_contextMenu->addSeparator();
+    m_debugActions << add(m_contextMenu, "debugger", tr("Debugger..."), [this] { OpenDebugger(); });
+    m_debugActions << add(m_contextMenu, "saveState", tr("Save state..."),
+                          [this] { AskStateFile(true); });
+    m_debugActions << add(m_contextMenu, "loadState", tr("Load state..."),
+                          [this] { AskStateFile(false); });
+    m_contextMenu->addSeparator();
     add(m_contextMenu, "resetMemory", tr("Reset memory..."), &MainWindow::AskResetMemory);
     add(m_contextMenu, "about", tr("About"), [this] {
         setEnabled(false);
@@ -466,6 +477,9 @@ void MainWindow::BuildContextMenu()
 
 void MainWindow::UpdateMenuChecks()
 {
+    // A controller without a debugger's side has no debugger or state files.
+    for (QAction* action : m_debugActions)
+        action->setEnabled(m_emu && m_emu->Debug());
     for (QAction* action : m_keyMapGroup->actions())
         action->setChecked(action->data().toInt() == int(m_keyMap));
     // The zoom that gives the window's height, if one does.
@@ -827,4 +841,59 @@ void MainWindow::changeEvent(QEvent* event)
 int MainWindow::GetKeyBtnId(int key)
 {
     return keymap::CodeOf(keymap::Layout::Classic, key);
+}
+
+// Debugger and machine state files --------------------------------------------
+
+DebuggerWindow* MainWindow::OpenDebugger()
+{
+    DebugController* debug = m_emu ? m_emu->Debug() : nullptr;
+    if (!debug)
+        return nullptr;
+    if (!m_debugger)
+        m_debugger = new DebuggerWindow(*debug, this);
+    m_debugger->show();
+    m_debugger->raise();
+    m_debugger->activateWindow();
+    return m_debugger;
+}
+
+bool MainWindow::SaveState(const QString& path, QString* error)
+{
+    DebugController* debug = m_emu ? m_emu->Debug() : nullptr;
+    if (!debug) {
+        *error = tr("This machine has no state to save.");
+        return false;
+    }
+    return debug->SaveState(path, error);
+}
+
+bool MainWindow::LoadState(const QString& path, QString* error)
+{
+    DebugController* debug = m_emu ? m_emu->Debug() : nullptr;
+    if (!debug) {
+        *error = tr("This machine cannot load a state.");
+        return false;
+    }
+    const bool loaded = debug->LoadState(path, error);
+    if (loaded && m_debugger)
+        m_debugger->Refresh();
+    return loaded;
+}
+
+void MainWindow::AskStateFile(bool save)
+{
+    const QString filter = tr("Machine states (*.%1)").arg(QLatin1String(machinestate::kExtension));
+    const QString title = save ? tr("Save state") : tr("Load state");
+    const QString path =
+        save
+            ? QFileDialog::getSaveFileName(
+                  this, title,
+                  QStringLiteral("machine.%1").arg(QLatin1String(machinestate::kExtension)), filter)
+            : QFileDialog::getOpenFileName(this, title, QString(), filter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!(save ? SaveState(path, &error) : LoadState(path, &error)))
+        QMessageBox::warning(this, title, error);
 }

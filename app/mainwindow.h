@@ -34,6 +34,7 @@ class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QLabel;
+class DebuggerWindow;
 class QMenu;
 class QTimer;
 
@@ -117,6 +118,14 @@ public:
     void SetZoom(int percent);
     void SetAlwaysOnTop(bool onTop);
     void ResetMemory();
+    // The debugger window beside the calculator (made once, then shown
+    // again); null when the controller has no debugger's side.
+    DebuggerWindow* OpenDebugger();
+    DebuggerWindow* Debugger() const { return m_debugger; }
+    // Machine state files, through the controller; a message in *error
+    // when it fails.
+    bool SaveState(const QString& path, QString* error);
+    bool LoadState(const QString& path, QString* error);
 
     // The current scale, for the tests and the diagnostics.
     double ScaledRatio() const { return m_scaledRatio; }
@@ -153,6 +162,7 @@ private slots:
     void CopyResultOrSay();
     void AskSaveScreenshot(Shot shot);
     void AskResetMemory();
+    void AskStateFile(bool save);
 
 private:
     // The faceplate at the current scale and device pixel ratio, smoothly
@@ -197,6 +207,8 @@ private:
     QHash<quint32, int> m_heldPcKeys;
     QTimer* m_snapTimer = nullptr;
     QMenu* m_contextMenu = nullptr;
+    QList<QAction*> m_debugActions;
+    DebuggerWindow* m_debugger = nullptr; // owned, made on first use
     QActionGroup* m_keyMapGroup = nullptr;
     QActionGroup* m_zoomGroup = nullptr;
     QAction* m_alwaysOnTop = nullptr;

@@ -23,6 +23,8 @@
 // read at construction and at every Initialize (or RefreshHostClock()).
 #pragma once
 
+#include "StateAccess.h"
+
 #include "BodyName.h"
 #include "CAlu.h"
 #include "CKeyStatus.h"
@@ -41,6 +43,8 @@
 
 class CCpu
 {
+    friend struct machinestate::Access;
+
 public:
     static constexpr int32_t kProgramWords = 0x40000;
     static constexpr int32_t kProgramAddressMask = 0x3FFFF;
@@ -209,6 +213,7 @@ public:
         kLeftSteadyState, // IsSteady() no longer held before the next one
         kUnknownMet,      // an unknown word (not counted)
         kRunLoopWorkDue,  // the last one gave the clock select or display bus work
+        kBreakpointMet,   // the next one's address is a breakpoint (not run)
     };
     // Up to `count` instructions back to back, each only while IsSteady()
     // holds before it and each completed by as many drive steps as it takes:
@@ -218,6 +223,12 @@ public:
     // (the key-lines group) ends them too, so that the next pass drives the
     // lines anew before the next instruction.
     int64_t RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld = false);
+    // The same for a debugger with breakpoints: before each instruction its
+    // address is looked up in `breakpoints` (one bit per program address,
+    // 0x20000 bits), and a set bit stops the run before it (kBreakpointMet).
+    // RunSteadyInstructions itself never looks.
+    int64_t RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop,
+                                              const uint64_t* breakpoints, bool keysHeld = false);
     // The normal way an instruction moves past itself; honours REPEAT.
     void AdvancePC(int32_t n) { AdvancePCFrom(registers.GetPC(), n); }
 
@@ -345,6 +356,8 @@ private:
         registers.SetAttention(CpuReason::kRepeating, (repeatCount | repeatTarget) != 0);
     }
 
+    template <bool kBreakpoints>
+    int64_t RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoints, bool keysHeld);
     // The executor's own path: the same operations as Drive()'s.
     int32_t DriveWithClockCheck();
     int32_t DriveByRunState();

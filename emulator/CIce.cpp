@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "QWorkerThread.h"
 #include "SanitizerAnnotations.h"
+#include "debug/CDebugger.h"
 
 #include <algorithm>
 
@@ -146,6 +147,7 @@ int32_t CIce::Run()
     // be started again only once it has.
     WaitForLoopEnd();
     cpu.SetTotalCycles(0);
+    debugStopped.store(false, std::memory_order_release);
     running.store(1, std::memory_order_release);
     if (callerDriven)
         return 1;
@@ -179,6 +181,7 @@ bool CIce::PauseLoop()
 
 void CIce::ResumeLoop()
 {
+    debugStopped.store(false, std::memory_order_release);
     running.store(1, std::memory_order_release);
     StartWorker();
 }
@@ -212,7 +215,18 @@ int32_t CIce::MachineLoop(void* container)
         // count is published at least every kSteadyPassBatch passes.
         int64_t passes = ice->loopPasses.load(std::memory_order_relaxed);
         bool halted = false;
-        do {
+        if (ice->debugger && ice->debugger->IsActive()) {
+            bool stopped = false;
+            while (!halted && !stopped && ice->running.load(std::memory_order_relaxed) == 1) {
+                passes += ice->RunDebuggedPasses(kSteadyPassBatch, halted, stopped);
+                ice->loopPasses.store(passes, std::memory_order_relaxed);
+                if (!halted && !stopped && !ice->cpu.IsExecuting())
+                    ice->RestWhileTheCpuRests();
+            }
+            if (stopped)
+                ice->EndWithDebugStop();
+        }
+        while (!halted && ice->running.load(std::memory_order_relaxed) == 1) {
             const int64_t steady = ice->RunSteadyPasses(kSteadyPassBatch, halted);
             passes += steady;
             if (halted)
@@ -227,12 +241,41 @@ int32_t CIce::MachineLoop(void* container)
                 }
             }
             ice->loopPasses.store(passes, std::memory_order_relaxed);
-        } while (ice->running.load(std::memory_order_relaxed) == 1);
+        }
         ice->loopPasses.store(passes, std::memory_order_relaxed);
     }
     sanitizer::Release(ice);
     loopActive.store(false, std::memory_order_release);
     return 0;
+}
+
+int64_t CIce::RunDebuggedPasses(int64_t limit, bool& halted, bool& stopped)
+{
+    int64_t done = 0;
+    while (done < limit && !halted && !stopped) {
+        // Only breakpoints set: the steady passes look them up themselves.
+        // A machine that stopped at one goes on with its instruction first.
+        if (debugger->HasOnlyBreakpoints() && !debugger->IsResuming()) {
+            done += RunSteadyPasses(limit - done, halted, debugger->BreakpointBits());
+            if (halted || done == limit || running.load(std::memory_order_relaxed) != 1)
+                break;
+        }
+        if (debugger->StopBeforePass(*this)) {
+            stopped = true;
+            break;
+        }
+        const bool ran = Pass() != 0;
+        done += ran;
+        stopped = debugger->AfterPass(*this, ran);
+        if (!ran) {
+            halted = !stopped;
+            break;
+        }
+        // The caller may rest now.
+        if (!cpu.IsExecuting() || running.load(std::memory_order_relaxed) != 1)
+            break;
+    }
+    return done;
 }
 
 void CIce::RestWhileTheCpuRests()
@@ -299,6 +342,17 @@ int64_t CIce::RunPasses(int64_t passes)
     WaitForLoopEnd();
     running.store(1, std::memory_order_release);
     int64_t done = 0;
+    if (debugger && debugger->IsActive()) {
+        debugStopped.store(false, std::memory_order_release);
+        bool halted = false, stopped = false;
+        while (done < passes && !halted && !stopped)
+            done += RunDebuggedPasses(passes - done, halted, stopped);
+        if (stopped)
+            EndWithDebugStop();
+        else if (!halted)
+            running.store(0, std::memory_order_release);
+        return done; // halted: running stays 1, as after the loop
+    }
     while (done < passes) {
         bool halted = false;
         done += RunSteadyPasses(passes - done, halted);

@@ -30,6 +30,8 @@
 // loop-active flag are process-wide.
 #pragma once
 
+#include "StateAccess.h"
+
 #include "BodyName.h"
 #include "CCpu.h"
 #include "CIceEvent.h"
@@ -38,10 +40,13 @@
 #include <atomic>
 #include <cstdint>
 
+class CDebugger;
 class QWorkerThread;
 
 class CIce
 {
+    friend struct machinestate::Access;
+
 public:
     // The display controller's bus states.
     enum LcdBusState : int32_t {
@@ -180,7 +185,11 @@ public:
     // few microseconds) later is the same as their being posted that much
     // later. A caller that runs the passes itself (RunPasses) posts between
     // calls, so its runs see every posting exactly where they did.
-    KRT_ALWAYS_INLINE int64_t RunSteadyPasses(int64_t limit, bool& halted)
+    //
+    // With `breakpoints` (a debugger's bits, CCpu::RunSteadyInstructionsToBreakpoint)
+    // the passes also stop before an instruction at a breakpoint.
+    KRT_ALWAYS_INLINE int64_t RunSteadyPasses(int64_t limit, bool& halted,
+                                              const uint64_t* breakpoints = nullptr)
     {
         if (limit <= 0 || !IsLcdBusSettled())
             return 0;
@@ -189,8 +198,11 @@ public:
         while (done < limit && keyStatus.IsQuiet() &&
                running.load(std::memory_order_relaxed) == 1) {
             int32_t stop = CCpu::kRanAll;
-            done += cpu.RunSteadyInstructions(std::min(limit - done, kPollPasses), stop,
-                                              keyStatus.HasWork());
+            const int64_t batch = std::min(limit - done, kPollPasses);
+            const bool keysHeld = keyStatus.HasWork();
+            done += breakpoints
+                        ? cpu.RunSteadyInstructionsToBreakpoint(batch, stop, breakpoints, keysHeld)
+                        : cpu.RunSteadyInstructions(batch, stop, keysHeld);
             if (stop == CCpu::kRanAll)
                 continue;
             if (stop == CCpu::kUnknownMet) {
@@ -211,6 +223,18 @@ public:
     // Returns the passes run: fewer when the machine halts on an unknown
     // instruction, which leaves it halted as the loop would.
     int64_t RunPasses(int64_t passes);
+
+    // --- Debugger (GUI thread, loop stopped or paused) ---------------------
+
+    // The debugger the loop asks while anything is set in it (null: none).
+    // Whether it is asked is decided when a loop starts (Run, ResumeLoop,
+    // RunPasses): with nothing set the loop is the plain one.
+    void SetDebugger(CDebugger* d) { debugger = d; }
+    CDebugger* Debugger() const { return debugger; }
+    // True from the debugger's stop of the loop (the loop has then ended,
+    // running 0) until the loop runs again; the stop is the debugger's
+    // LastStop.
+    bool IsDebugStopped() const { return debugStopped.load(std::memory_order_acquire); }
 
     // --- Rest ----------------------------------------------------------------
 
@@ -324,6 +348,17 @@ private:
 
     // Starts the worker thread on the loop.
     void StartWorker();
+    // Up to `limit` passes under the debugger: breakpoints stopped in the
+    // steady passes, everything else asked pass by pass. `halted` as in
+    // RunSteadyPasses; `stopped` when the debugger stops the machine. Ends
+    // early after a pass that leaves the CPU not executing, so that the
+    // caller may rest.
+    int64_t RunDebuggedPasses(int64_t limit, bool& halted, bool& stopped);
+    void EndWithDebugStop()
+    {
+        debugStopped.store(true, std::memory_order_release);
+        running.store(0, std::memory_order_release);
+    }
     // The worker thread's rest after a pass that left the CPU not executing.
     void RestWhileTheCpuRests();
     // Asked under the rest's lock: the rest goes on while the loop is meant
@@ -377,6 +412,9 @@ private:
     std::atomic<bool> resting{false};  // written by the worker thread only
     std::atomic<int64_t> restCount{0}; // written by the worker thread only
     uint32_t restPostings = 0;         // the worker thread's: the keys' postings at rest
+
+    CDebugger* debugger = nullptr;
+    std::atomic<bool> debugStopped{false};
 
     static std::atomic<bool> loopActive;
 };

@@ -15,6 +15,8 @@
 // a key, looks at it without taking the mutex.
 #pragma once
 
+#include "StateAccess.h"
+
 #include "BodyName.h"
 #include "CSFRRam.h"
 
@@ -27,6 +29,8 @@ class QMutex;
 
 class CKeyStatus
 {
+    friend struct machinestate::Access;
+
 public:
     // Room of the pressed-key list; further presses are ignored.
     static constexpr int32_t kMaxKeys = 1000;

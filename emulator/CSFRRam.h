@@ -14,6 +14,8 @@
 // thread runs the machine, so every cell is a relaxed atomic.
 #pragma once
 
+#include "StateAccess.h"
+
 #include "AttentionWord.h"
 #include "BodyName.h"
 #include "CompilerHints.h"
@@ -151,6 +153,8 @@ constexpr int32_t TO = 7;
 
 class CSFRRam
 {
+    friend struct machinestate::Access;
+
 public:
     static constexpr int32_t kRegisterCount = 0x44;
     static constexpr int32_t kAlternateFirst = 0x25;
@@ -244,6 +248,13 @@ public:
     {
         const uint32_t r = uint32_t(reg) & 0xFF;
         return IsProgramCounterRegister(r) ? ProgramCounterRegister(r) : Load(cells[r]);
+    }
+    // The alternate cell of 0x25..0x3F, whatever SFRBANK selects (0 for
+    // any other register).
+    int32_t GetAlternateCell(int32_t reg) const
+    {
+        const uint32_t k = uint32_t(reg) - kAlternateFirst;
+        return k < uint32_t(kAlternateCount) ? Load(alternateRegs[k]) & 0xFF : 0;
     }
     KRT_ALWAYS_INLINE int32_t GetRawBit(int32_t reg, int32_t bit) const
     {

@@ -3,10 +3,14 @@
 // It is stepped once per drive step of the CPU.
 #pragma once
 
+#include "StateAccess.h"
+
 #include <cstdint>
 
 class CSystemClock
 {
+    friend struct machinestate::Access;
+
 public:
     CSystemClock() = default;
     virtual ~CSystemClock() = default;

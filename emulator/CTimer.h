@@ -13,6 +13,8 @@
 //   CTimer2  MWTCON    TRL2            1, 2, 4, 8
 #pragma once
 
+#include "StateAccess.h"
+
 #include "CSFRRam.h"
 #include "CSystemClock.h"
 
@@ -36,6 +38,8 @@ inline constexpr TimerDescription kTimerDescriptions[kTimerCount] = {
 // own registers as directly as a hand-written one would.
 template <int32_t kIndex> class CTimer
 {
+    friend struct machinestate::Access;
+
 public:
     static constexpr int32_t kNumber = kIndex;
 

@@ -18,7 +18,8 @@ jobs="${KV9_FUZZ_JOBS:-4}"
 read -r -a cpus <<< "${KV9_FUZZ_CPUS:-}"
 
 # Every harness of fuzz/CMakeLists.txt.
-harnesses=(fuzz_assembler fuzz_disassembler fuzz_image_loader fuzz_runner_args fuzz_state_loader)
+harnesses=(fuzz_assembler fuzz_disassembler fuzz_image_loader fuzz_runner_args fuzz_state_loader
+  fuzz_machine_state)
 
 # clang and libFuzzer's runtime, besides what the other builds need.
 KV9_PACKAGES+=(clang libclang-rt-14-dev llvm)
@@ -33,7 +34,7 @@ cmake --build "$build" --parallel "${KV9_FUZZ_BUILD_JOBS:-8}" --target fuzzers
 out="$build/fuzz"
 seeds="$out/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{fuzz_assembler,fuzz_disassembler,fuzz_image_loader,fuzz_runner_args,fuzz_state_loader} \
+mkdir -p "$seeds"/{fuzz_assembler,fuzz_disassembler,fuzz_image_loader,fuzz_runner_args,fuzz_state_loader,fuzz_machine_state} \
   "$out/corpus" "$out/findings" "$out/logs"
 
 # Sources: the firmware's files, the README's example, the key-scan program.
@@ -54,6 +55,8 @@ cp fuzz/seeds/runner/* "$seeds/fuzz_runner_args/"
 # Kept memory: short pieces of the firmware image (as files and as data).
 head -c 64 "$out/firmware.kxm" >"$seeds/fuzz_state_loader/firmware-head"
 printf 'KV9M\r\n\032\n\001\000\000\000' >"$seeds/fuzz_state_loader/magic"
+# Machine states: the header's start (the harness makes valid states itself).
+printf 'KV9S\r\n\032\n\001\000\000\000\000\000\004\000' >"$seeds/fuzz_machine_state/magic"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

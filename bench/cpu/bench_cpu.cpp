@@ -3,7 +3,8 @@
 // decrement-and-jump), with the host's clock and with the virtual clock, and
 // as the ceiling a bare fetch-and-dispatch loop over the same instruction
 // stream: the loop program's own sequence of addresses, with the semantics
-// stripped.
+// stripped. The steady batch of the machine loop runs the program once with
+// nothing set and once under one breakpoint.
 #include <Assembler.h>
 #include <CCpu.h>
 #include <HostClock.h>
@@ -79,6 +80,51 @@ void BM_DriveVirtualClock(benchmark::State& state)
     HostClock::UseHostClock();
 }
 BENCHMARK(BM_DriveVirtualClock)->Unit(benchmark::kMillisecond);
+
+// The same program as the machine loop runs it in its steady passes, with
+// nothing set and under a debugger with one breakpoint (at an address the
+// program never reaches, so that every instruction is looked up).
+void RunSteady(benchmark::State& state, bool oneBreakpoint)
+{
+    HostClock::UseHostClock();
+    const auto owner = MakeCpu();
+    CCpu& cpu = *owner;
+    std::vector<uint64_t> breakpoints(0x20000 / 64, 0);
+    if (oneBreakpoint)
+        breakpoints.back() = uint64_t(1) << 63; // 0x1FFFF
+    int64_t instructions = 0;
+    for (auto _ : state) {
+        for (int done = 0; done < 100000;) {
+            int32_t stop = CCpu::kRanAll;
+            const int64_t n =
+                oneBreakpoint ? cpu.RunSteadyInstructionsToBreakpoint(256, stop, breakpoints.data())
+                              : cpu.RunSteadyInstructions(256, stop);
+            if (n == 0) {
+                // The clock settling or a reading due: one step the long way,
+                // and the run loop's work done as the loop would.
+                done += cpu.Drive() == CCpu::Completed;
+                cpu.ApplyClockSelect();
+                cpu.Registers().TakeChangedInputs(WatchedInput::RunLoopGroups);
+            }
+            done += int(n);
+            instructions += n;
+        }
+    }
+    state.counters["instructions/s"] =
+        benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
+}
+
+void BM_SteadyNothingSet(benchmark::State& state)
+{
+    RunSteady(state, false);
+}
+BENCHMARK(BM_SteadyNothingSet)->Unit(benchmark::kMillisecond);
+
+void BM_SteadyOneBreakpoint(benchmark::State& state)
+{
+    RunSteady(state, true);
+}
+BENCHMARK(BM_SteadyOneBreakpoint)->Unit(benchmark::kMillisecond);
 
 void BM_DriveNops(benchmark::State& state)
 {

@@ -4,11 +4,13 @@
 // key held (the same, as long as the key's lines stay as they are driven:
 // the key-list mutex is taken and the lines driven again only when a key is
 // posted or something they depend on has changed), and for the bare
-// one-cycle instruction loop. Held / no key should be close to 1.
+// one-cycle instruction loop (held / no key should be close to 1); and under
+// a debugger with one breakpoint that the program never reaches.
 #include <Assembler.h>
 #include <CIce.h>
 #include <HostClock.h>
 #include <KeyTable.h>
+#include <debug/CDebugger.h>
 
 #include <benchmark/benchmark.h>
 
@@ -55,11 +57,18 @@ std::unique_ptr<CIce> MakeMachine(const char* source)
     return ice;
 }
 
-void RunPasses(benchmark::State& state, const char* source, bool keyHeld)
+void RunPasses(benchmark::State& state, const char* source, bool keyHeld,
+               bool oneBreakpoint = false)
 {
     HostClock::UseHostClock();
     auto ice = MakeMachine(source);
     ice->Cpu().RefreshHostClock();
+    // A debugger with one breakpoint the program never reaches.
+    CDebugger debugger;
+    if (oneBreakpoint) {
+        debugger.AddBreakpoint(0x1FFFF);
+        ice->SetDebugger(&debugger);
+    }
     if (keyHeld) { // "5", never released
         const KeyTableEntry& key = keys::Entry(keys::kDigit5);
         ice->KeyDown(key.scanRegister, key.scanBit, key.strobeRegister, key.strobeBit);
@@ -67,6 +76,7 @@ void RunPasses(benchmark::State& state, const char* source, bool keyHeld)
     int64_t passes = 0;
     for (auto _ : state)
         passes += ice->RunPasses(100000);
+    ice->SetDebugger(nullptr);
     if (keyHeld && ice->Cpu().KeyStatus().AcceptFlag(0) != 1)
         state.SkipWithError("the held key was never evaluated");
     state.counters["passes/s"] = benchmark::Counter(double(passes), benchmark::Counter::kIsRate);
@@ -80,6 +90,18 @@ void BM_PassesNoKey(benchmark::State& state)
     RunPasses(state, kLoopProgram.c_str(), false);
 }
 BENCHMARK(BM_PassesNoKey)->Unit(benchmark::kMillisecond);
+
+void BM_PassesNoKeyOneBreakpoint(benchmark::State& state)
+{
+    RunPasses(state, kLoopProgram.c_str(), false, true);
+}
+BENCHMARK(BM_PassesNoKeyOneBreakpoint)->Unit(benchmark::kMillisecond);
+
+void BM_PassesKeyHeldOneBreakpoint(benchmark::State& state)
+{
+    RunPasses(state, kLoopProgram.c_str(), true, true);
+}
+BENCHMARK(BM_PassesKeyHeldOneBreakpoint)->Unit(benchmark::kMillisecond);
 
 void BM_PassesKeyHeld(benchmark::State& state)
 {

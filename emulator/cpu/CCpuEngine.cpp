@@ -100,6 +100,18 @@ KRT_NOINLINE int32_t CCpu::RunMachineCycleApart()
 
 int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld)
 {
+    return RunSteady<false>(count, stop, nullptr, keysHeld);
+}
+
+int64_t CCpu::RunSteadyInstructionsToBreakpoint(int64_t count, int32_t& stop,
+                                                const uint64_t* breakpoints, bool keysHeld)
+{
+    return RunSteady<true>(count, stop, breakpoints, keysHeld);
+}
+
+template <bool kBreakpoints>
+int64_t CCpu::RunSteady(int64_t count, int32_t& stop, const uint64_t* breakpoints, bool keysHeld)
+{
     constexpr uint32_t kRunLoopWork = WatchedInput::ClockSelect | WatchedInput::DisplayBus;
     const uint32_t keyLines = keysHeld ? WatchedInput::KeyLines : 0;
     if (!IsSteady()) {
@@ -111,6 +123,13 @@ int64_t CCpu::RunSteadyInstructions(int64_t count, int32_t& stop, bool keysHeld)
         if (PacedClockCheckDue()) {
             stop = kLeftSteadyState;
             return done;
+        }
+        if constexpr (kBreakpoints) {
+            const uint32_t pc = uint32_t(registers.GetPC());
+            if ((breakpoints[pc / 64] >> (pc % 64)) & 1) {
+                stop = kBreakpointMet;
+                return done;
+            }
         }
         int32_t result = RunSteadyInstruction();
         while (result == NothingCompleted)

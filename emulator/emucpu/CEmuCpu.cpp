@@ -9,6 +9,9 @@
 #include "state/CalcResult.h"
 #include "state/KeptMemory.h"
 
+#include <OutputFile.h>
+#include <snapshot/MachineState.h>
+
 #include <CLcdPicture.h>
 
 #include <QFile>
@@ -63,6 +66,11 @@ CEmuCpu::CEmuCpu(const EmuStartOptions& options)
 
 void CEmuCpu::Start(bool callerDriven)
 {
+    // Made before any loop runs and never changed: the worker thread reads
+    // them when it notices a change of the display.
+    displayContext = new QObject;
+    displayListener = {&CEmuCpu::NoticeDisplayChange, this};
+
     CClickQueue::Player player;
     player.asleep = [this] { return machine && machine->GetCpuState() == CCpu::Sleeping; };
     player.press = [this](int code) { PressKey(code); };
@@ -82,6 +90,7 @@ void CEmuCpu::Start(bool callerDriven)
 
     machine = new CIce;
     machine->SetCallerDriven(callerDriven);
+    machine->SetDebugger(&debugger);
     LoadROMCode();
     LoadImage();
 }
@@ -489,9 +498,6 @@ QImage CEmuCpu::ComposeLCD(double ratio)
 void CEmuCpu::SetDisplayChangedCallback(std::function<void()> callback)
 {
     displayChanged = std::move(callback);
-    if (!displayContext)
-        displayContext = new QObject;
-    displayListener = {&CEmuCpu::NoticeDisplayChange, this};
     if (!machine)
         return;
     CLCDRam& lcd = machine->Cpu().LCDRam();
@@ -516,4 +522,84 @@ void CEmuCpu::DisplayChanged()
 {
     if (displayChanged)
         displayChanged();
+}
+
+// ---------------------------------------------------------------------------
+// The debugger's side
+// ---------------------------------------------------------------------------
+
+bool CEmuCpu::IsStopped() const
+{
+    return !machine || machine->IsRunning() != 1 || CIce::IsLoopFinished();
+}
+
+bool CEmuCpu::Pause()
+{
+    if (!machine)
+        return false;
+    if (!IsStopped())
+        machine->PauseLoop();
+    machine->WaitForLoopEnd();
+    return IsStopped();
+}
+
+void CEmuCpu::Continue()
+{
+    // A caller-driven machine goes on when its caller runs passes; a closed
+    // or halted one cannot.
+    if (!machine || machine->IsCallerDriven() || !IsStopped() || machine->IsRunning() == 1)
+        return;
+    if (machine->IsInitialized() || machine->IsDebugStopped())
+        machine->ResumeLoop();
+}
+
+CIce* CEmuCpu::StandingMachine()
+{
+    if (!machine || !IsStopped())
+        return nullptr;
+    machine->WaitForLoopEnd();
+    return machine;
+}
+
+bool CEmuCpu::SaveState(const QString& path, QString* error)
+{
+    if (!machine) {
+        *error = QStringLiteral("The machine is not running.");
+        return false;
+    }
+    const bool wasRunning = !IsStopped();
+    Pause();
+    const bool halted = machine->IsRunning() == 1 && CIce::IsLoopFinished();
+    const QByteArray bytes =
+        machinestate::Serialize(*machine, machinestate::RunTotals{machine->LoopPasses(), halted});
+    if (wasRunning)
+        Continue();
+    QString why;
+    if (!outputfile::WriteFile(path, bytes, &why)) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}
+
+bool CEmuCpu::LoadState(const QString& path, QString* error)
+{
+    if (!machine) {
+        *error = QStringLiteral("The machine is not running.");
+        return false;
+    }
+    QByteArray bytes;
+    machinestate::Result result = machinestate::ReadFile(path, &bytes);
+    if (result.ok()) {
+        const bool wasRunning = !IsStopped();
+        Pause();
+        result = machinestate::Load(bytes, *machine, nullptr);
+        if (wasRunning)
+            Continue();
+    }
+    if (!result.ok()) {
+        *error = QStringLiteral("Cannot load %1: %2").arg(path, result.problem);
+        return false;
+    }
+    return true;
 }

@@ -17,7 +17,10 @@
 #include <QVector>
 
 #include "CLCDRam.h"
+#include "DebugController.h"
 #include "EmuController.h"
+
+#include <debug/CDebugger.h>
 
 class CClickQueue;
 class CIce;
@@ -27,7 +30,7 @@ namespace KeptMemory {
 struct ImageIdentity;
 }
 
-class CEmuCpu final : public EmuController
+class CEmuCpu final : public EmuController, public DebugController
 {
 public:
     // The built-in program image: the calculator's firmware (assembled
@@ -162,6 +165,18 @@ public:
     // the display again. An empty callback stops the calls.
     void SetDisplayChangedCallback(std::function<void()> callback) override;
 
+    // The debugger's side (DebugController.h): the machine loop asks this
+    // controller's one CDebugger; the worker loop is held and let go with
+    // CIce::PauseLoop and ResumeLoop.
+    DebugController* Debug() override { return this; }
+    CDebugger& Debugger() override { return debugger; }
+    bool Pause() override;
+    void Continue() override;
+    bool IsStopped() const override;
+    CIce* StandingMachine() override;
+    bool SaveState(const QString& path, QString* error) override;
+    bool LoadState(const QString& path, QString* error) override;
+
     // The machine, for the headless runner and the tests (null after Close).
     CIce* Machine() const { return machine; }
     const QString& ImagePath() const { return imagePath; }
@@ -171,6 +186,7 @@ public:
     bool HasSavedDataMemory() const { return savedDataMemory != nullptr; }
 
 private:
+    CDebugger debugger; // outlives the machine, which asks it
     void Start(bool callerDriven);
     void RestartKeepingRam();
     void SaveDataRam();

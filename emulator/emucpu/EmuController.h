@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class DebugController;
 class QLabel;
 
 // How the controller starts.
@@ -71,6 +72,10 @@ public:
 
     // Starts cold: data memory cleared, as at the first power-up.
     virtual void ResetMemory() = 0;
+
+    // The debugger's side of the controller (DebugController.h); null for a
+    // controller that has none.
+    virtual DebugController* Debug() { return nullptr; }
 
 protected:
     EmuController() = default;

@@ -20,7 +20,7 @@ ed_clear:
 
 ; ed_width: ACC := the characters token ACC shows as.
 ed_width:
-        JGE A,#0x80,ed_width_named
+        JGE A,#TOK_CONST_LO,ed_width_named
         MOV A,#1
         RET
 ed_width_named:
@@ -38,6 +38,8 @@ ed_width_done:
 ; tok_name: TABPTR := the name of token ACC (0x80..TOK_NAMES_END - 1), a
 ; NUL-terminated text of at most 7 characters. Keeps T0..T6.
 tok_name:
+        JGE A,#TOK_NAMES_END,xt_name    ; the tokens of units.s
+        JLE A,#0x7F,xt_name
         AND A,#0x7F
         MOV T7,A
         AND A,#0x1F
@@ -197,7 +199,7 @@ ed_render_token:
         MOV A,T1
         JEQ A,LEN,ed_render_end
         MOV A,INDF1
-        JGE A,#0x80,ed_render_named
+        JGE A,#TOK_CONST_LO,ed_render_named
         MOV INDF2,A
         INC CLEN
         INC T1

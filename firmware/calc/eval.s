@@ -41,11 +41,13 @@
 ; ev_eval: FA := the value of the entry. ACC := 0 (Z set), or ERR_MATH or
 ; ERR_SYNTAX with ERRPOS and ERRKIND set.
 ev_eval:
+        MOV A,#0
+ev_eval_at:                             ; the entry from token ACC on
+        MOV E_POS,A
         MOV A,STKPTR
         MOV E_SP,A
         CLR DMS_LEVEL
         CLR FRAC_LEVEL
-        CLR E_POS
         CLR E_VCNT
         CLR E_OCNT
         MOV A,#1
@@ -62,9 +64,11 @@ ev_loop:
         CALL ev_starts_operand
         JBC STATUS,Z,ev_expect_other
         MOV A,T6
+        JGE A,#TOK_NAMES_END,ev_new_operand ; constants, new functions (units.s)
         JGE A,#TOK_FUNC,ev_prefix       ; functions
         JEQ A,#TOK_LPAR,ev_prefix
         JGE A,#0x80,ev_operand          ; Ans, pi, e, Ran#, the variables
+        JGE A,#TOK_CONST_LO,ev_new_operand
         JMP ev_number
 ev_expect_other:
         MOV A,T6
@@ -87,6 +91,9 @@ ev_after_other:
         JLE A,#TOK_CUBE-1,ev_after_start
         JLE A,#TOK_MGRA,ev_postfix
 ev_after_start:
+        MOV A,T6
+        CALL xt_conv                    ; a conversion (units.s)
+        JBS STATUS,Z,ev_conv
         CALL ev_starts_operand
         JBS STATUS,Z,ev_implied
         JMP ev_syntax
@@ -98,10 +105,11 @@ ev_starts_operand:
         JEQ A,#TOK_DOT,ev_starts_yes
         JEQ A,#TOK_EXP,ev_starts_yes
         JEQ A,#TOK_LPAR,ev_starts_yes
-        JGE A,#TOK_NAMES_END,ev_starts_no
+        JGE A,#TOK_NAMES_END,xt_starts
         JGE A,#TOK_FUNC,ev_starts_yes
         JGE A,#TOK_OPERAND_END+1,ev_starts_no
         JGE A,#0x80,ev_starts_yes
+        JGE A,#TOK_CONST_LO,ev_starts_yes
         JLE A,#'0'-1,ev_starts_no
         JLE A,#'9',ev_starts_yes
 ev_starts_no:
@@ -143,6 +151,7 @@ ev_variable:
         CLR BSR1
         LCALL fp_ld_a
 ev_operand_push:
+        CALL rq_operand                 ; its exact value, if any
         CALL ev_push
         CLR E_EXPECT
         JMP ev_next
@@ -328,6 +337,7 @@ ev_postfix_pct:                         ; x% = x / 100
         LCALL fp_div
 ev_postfix_done:
         EV_CHECK
+        CALL rq_postfix
         CALL ev_push
         JMP ev_next
 
@@ -374,6 +384,7 @@ ev_finish_ops:
         JMP ev_finish_ops
 ev_finish_value:
         CALL ev_pop_a
+        CALL rq_finish                  ; the exact value (rational.s)
         MOV A,#0
         TST ACC
         RET
@@ -438,6 +449,7 @@ ev_number_end:
         JEQ A,#FPS_SYNTAX,ev_syntax
         JMP ev_math
 ev_number_ok:
+        CALL rq_number
         CALL ev_push
         CLR E_EXPECT
         ; Fractions: "2⌟3" is 2/3, "1⌟2⌟3" is 1 + 2/3: the number after a
@@ -455,17 +467,22 @@ ev_frac_simple:                         ; a / b
         CALL ev_pop_b
         CALL ev_pop_a
         LCALL fp_div
+        EV_CHECK
+        CALL rq_frac_div
         JMP ev_frac_done
 ev_frac_mixed:                          ; a + b / c
         CALL ev_pop_b
         CALL ev_pop_a
         LCALL fp_div
         EV_CHECK
+        CALL rq_frac_div
+        CALL rq_frac_keep
         LCALL fp_mov_ab
         CALL ev_pop_a
         LCALL fp_add
-ev_frac_done:
         EV_CHECK
+        CALL rq_frac_add
+ev_frac_done:
         CALL ev_push
         CLR FRAC_LEVEL
         JMP ev_loop
@@ -486,6 +503,7 @@ ev_dms_divide:
         CALL ev_pop_b
         LCALL fp_add
         EV_CHECK
+        CALL rq_none                    ; degrees are not kept exact
         CALL ev_push
         JMP ev_dms_next
 ev_number_first:                        ; a plain number: a fraction's first part?
@@ -617,6 +635,7 @@ ev_apply_neg:
         LCALL fp_neg
 ev_apply_done:
         EV_CHECK
+        CALL rq_apply
         JMP ev_push
 
 ; EV_FUNC tok, routine: an entry of ev_func_tab, at its token's place.
@@ -634,6 +653,7 @@ ev_apply_func:
         JEQ A,#TOK_REC,ev_func_missing
         CALL ev_pop_a
         MOV A,E_OP
+        JGE A,#TOK_NAMES_END,xt_func    ; OPTN's functions (units.s)
 ; ev_func_tab: the routine of every function token, one JEQ each, in token
 ; order from TOK_FUNC to TOK_FUNC_END; a function left out or out of order
 ; is an assembly error.
@@ -730,6 +750,7 @@ ev_func_two:                            ; the two values into X and Y
         LCALL fp_st_b
         CALL sig_seal
         BSET FLAGS2,F2_TWO
+        CALL rq_none
         JMP ev_push
 ev_func_missing:                        ; Pol( and Rec( need two arguments
         MOV A,E_OPPOS
@@ -802,17 +823,20 @@ ev_push:
         MOV A,E_VCNT
         CALL ev_slot
         LCALL fp_st_a
+        CALL rq_push                    ; and its exact value
         INC E_VCNT
         RET
 
 ; ev_pop_a, ev_pop_b: FA, FB := the value on top, taken off.
 ev_pop_a:
         DEC E_VCNT
+        CALL rq_pop_a
         MOV A,E_VCNT
         CALL ev_slot
         LJMP fp_ld_a
 ev_pop_b:
         DEC E_VCNT
+        CALL rq_pop_b
         MOV A,E_VCNT
         CALL ev_slot
         LJMP fp_ld_b

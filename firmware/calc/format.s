@@ -734,7 +734,7 @@ fmt_dms_part:
 ; denominator below 10000 and a numerator below 1e10. Z clear (nothing
 ; written) otherwise, and for whole numbers.
 fmt_frac:
-        LCALL fp_tofrac
+        CALL rq_tofrac                  ; the exact fraction, or fp_tofrac's
         JBC STATUS,Z,fmt_no_parts
         MOV A,FB_E
         JEQ A,#128,fmt_frac_one         ; q = 1..9?

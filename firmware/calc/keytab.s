@@ -22,7 +22,7 @@ keytab:
         .db TOK_ADD, TOK_POL, 0, 0                  ; 12 + / Pol(
         .db 0, 0, 0, 0                              ; 13 ALPHA
         .db TOK_ANS, 0, 0, 0                        ; 14 Ans / DRG
-        .db 0, 0, 0, 0                              ; 15 sum (not yet)
+        .db TOK_SUM, TOK_DIFF, 0, 0                 ; 15 sum( / d/dx(
         .db TOK_COS, TOK_ACOS, TOK_VAR + 4, 0       ; 16 cos( / cos-1( / E
         .db 0, 0, 0, 0                              ; 17 DEL / INS
         .db TOK_DIV, TOK_NCR, 0, 0                  ; 18 divide / nCr
@@ -32,10 +32,10 @@ keytab:
         .db 0, 0, 0, 0                              ; 22 ENG / ENG back
         .db 0, 0, 0, 0                              ; 23 = / approx
         .db TOK_FRAC, TOK_FRAC, 0, 0                ; 24 fraction / mixed
-        .db 0, 0, 0, 0                              ; 25 CALC (not yet)
+        .db 0, 0, '=', 0                            ; 25 CALC / SOLVE / =
         .db 0, 0, 0, 0                              ; 26 left
         .db TOK_LN, TOK_EXPE, 0, 0                  ; 27 ln( / e^(
-        .db 0, 0, 0, 0                              ; 28 x (not yet)
+        .db TOK_VAR + 6, TOK_INTEG, 0, 0            ; 28 X (STO, RCL: X too) / integral(
         .db TOK_LOG, TOK_EXP10, 0, 0                ; 29 log( / 10^(
         .db TOK_LPAR, TOK_PCT, 0, 0                 ; 30 ( / %
         .db 0, 0, 0, 0                              ; 31 MENU / SETUP

@@ -84,7 +84,7 @@ lcd_clear_lower_page:
         INC T6
         MOV A,T6
         JLE A,#7,lcd_clear_lower_page
-        RET
+        LJMP menu_mark                  ; page 4: the mode's mark
 
 ; lcd_clear_upper: blanks pages 0..3, icons included.
 lcd_clear_upper:
@@ -192,6 +192,7 @@ ICON_GRA        = 71
 ICON_FIX        = 79
 ICON_SCI        = 87
 ICON_ENG        = 95
+ICON_CMPLX      = 103
 ICON_DOWN       = 143
 ICON_UP         = 151
 
@@ -235,6 +236,12 @@ lcd_icons_eng:
         JBC FLAGS2,F2_ENG,lcd_icons_hist
         BSET T6,6
 lcd_icons_hist:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,lcd_icons_cmplx
+        JMP lcd_icons_arrows
+lcd_icons_cmplx:
+        BSET T6,7
+lcd_icons_arrows:
         CALL hist_arrows
         CLR LCDPAGE
         ICON ICON_SHIFT, FLAGS, F_SHIFT
@@ -247,6 +254,7 @@ lcd_icons_hist:
         ICON ICON_FIX, T6, 4
         ICON ICON_SCI, T6, 5
         ICON ICON_ENG, T6, 6
+        ICON ICON_CMPLX, T6, 7
         ICON ICON_UP, T5, 0
         ICON ICON_DOWN, T5, 1
         RET

@@ -64,6 +64,7 @@ start_warm:
         CALL lcd_clear_lower
         BSET FLAGS,F_CURSOR
         CALL ed_show
+        LCALL menu_start                ; the mode's screen
 
 ; --- Main loop ------------------------------------------------------------------
 ; Scan the keys and act on each new key; with nothing to act on, keys_wait
@@ -136,9 +137,11 @@ key_unalpha:
         CALL lcd_icons
 key_modes_done:
         MOV A,MODE
-        JEQ A,#MODE_ENTRY,key_entry
+        JEQ A,#MODE_ENTRY,menu_key      ; (menu.s: the modes' keys, then key_entry)
         JMP mode_key                    ; a list or STO/RCL waits for this key
 key_entry:
+        JBS FLAGS,F_PROMPT,pr_key       ; a prompt of CALC or SOLVE (prompt.s)
+key_entry_keys:
         MOV A,KEY_CODE
         JEQ A,#KEY_AC,do_ac
         JBS FLAGS,F_ERROR,key_in_error
@@ -153,6 +156,9 @@ key_entry:
         JEQ A,#KEY_MPLUS,do_mplus
         JEQ A,#KEY_ENG,do_eng
         JEQ A,#KEY_SD,do_mixed
+        JEQ A,#KEY_CALC,do_solve        ; solve.s
+        JEQ A,#KEY_0+7,do_const         ; CONST, CONV (lists.s)
+        JEQ A,#KEY_0+8,do_conv
         JMP key_token
 key_plain:
         JBS KEY_SHIFTED,1,key_token     ; ALPHA: the variables
@@ -167,6 +173,8 @@ key_plain:
         JEQ A,#KEY_ENG,do_eng
         JEQ A,#KEY_DMS,do_dms
         JEQ A,#KEY_SD,do_sd
+        JEQ A,#KEY_OPTN,do_optn         ; lists.s
+        JEQ A,#KEY_CALC,do_calc         ; prompt.s
 key_token:
         ; The key's token for its state (keytab.s), if it has one.
         CALL key_token_of
@@ -420,13 +428,15 @@ do_mplus_done:
 ; compute: the entry's value, shown as the result and kept as Ans. Z set
 ; on success (FA holds the value); else the error is shown.
 compute:
+        CALL pr_plain                   ; the whole entry, into Ans (prompt.s)
+compute_at:                             ; (prompt.s: PB_START, PB_TARGET set)
         BCLR FLAGS2,F2_TWO
         BCLR FLAGS2,F2_ENG
         BCLR FLAGS2,F2_DMS
         BCLR FLAGS2,F2_FRAC
         CLR RES_ENG
         CALL hist_save
-        CALL ev_eval
+        CALL pr_eval
         JBC STATUS,Z,compute_failed
         JBC FLAGS2,F2_APPROX,compute_store
         BCLR FLAGS2,F2_APPROX           ; SHIFT =: as a decimal
@@ -444,6 +454,7 @@ compute_store:
         MOV ERRKIND,A
         JMP show_error
 compute_failed:
+        JEQ A,#ERR_BREAK,compute_broken ; AC stopped it (calculus.s)
         BCLR FLAGS2,F2_APPROX
         JMP show_error
 compute_ok:
@@ -466,6 +477,9 @@ show_error:
         MOV A,T3
         JEQ A,#ERR_MATH,show_error_draw
         TABPTR_AT msg_syntax
+        MOV A,T3
+        JEQ A,#ERR_SYNTAX,show_error_draw
+        TABPTR_AT msg_cant              ; solve.s
 show_error_draw:
         CALL ed_message
         CALL lcd_clear_lower
@@ -580,6 +594,20 @@ sig_check_good:
         .include "history.s"
         .include "format.s"
         .include "keytab.s"
+        .include "rqstubs.s"
+        .include "units.s"
+        .include "hyper.s"
+        .include "lists.s"
+        .include "prompt.s"
+        .include "calculus.s"
+        .include "solve.s"
+        .include "calctab.s"
+        .align 8192                     ; the third page: the exact fractions, the modes
+        .include "rational.s"
+        .include "equation.s"               ; the Equation mode, on this page too
+        .include "table.s"                  ; the Table mode
+        .include "menu.s"                   ; MENU and the modes' marks
+        .include "ask.s"                    ; the modes' prompts
 
 msg_math:
         .asciz "Math ERROR"

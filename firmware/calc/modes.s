@@ -25,6 +25,11 @@ mode_list:
         JEQ A,#MODE_FIX,key_fix
         JEQ A,#MODE_SCI,key_sci
         JEQ A,#MODE_CLR,key_clr
+        JEQ A,#MODE_MENU,key_mode_list
+        JEQ A,#MODE_EQLIST,key_eq_list
+        JEQ A,#MODE_EQRES,key_eq_res
+        JEQ A,#MODE_TABLE,key_table
+        JGE A,#MODE_OPTN,xt_mode        ; OPTN, CONST, CONV (lists.s)
         JMP key_drg
 
 ; mode_leave: back to the entry (and the result, drawn in the number format
@@ -62,6 +67,8 @@ do_rcl:
 mode_var:
         BCLR KEY_SHIFTED,0
         BSET KEY_SHIFTED,1
+        MOV A,KEY_CODE
+        JEQ A,#KEY_VARX,mode_var_x      ; the x key: X
         CALL key_token_of
         JLE A,#TOK_VAR-1,mode_var_none
         JGE A,#TOK_VAR_M+1,mode_var_none
@@ -69,6 +76,10 @@ mode_var:
         RET
 mode_var_none:
         BCLR STATUS,Z
+        RET
+mode_var_x:
+        MOV A,#TOK_VAR + 6
+        BSET STATUS,Z
         RET
 
 ; key_sto: the result (after =) or the entry's value, computed and shown
@@ -200,7 +211,8 @@ key_clr_yes:
         CLR ANGLE                       ; the setup: Deg, Norm
         CLR NFMT
         JEQ A,#1,key_clr_done
-        MOV A,#ANS                      ; all: Ans too
+        CLR CMODE                       ; all: the mode Calculate, Ans too
+        MOV A,#ANS
         CALL clear_number
 key_clr_memory:                        ; the variables and M
         MOV A,#MEM

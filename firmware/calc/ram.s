@@ -86,7 +86,8 @@ CLR_WHAT:       .ds 1   ; CLR: 1 setup, 2 memory, 3 all
 FMT_SAVE6:      .ds 1   ; format.s: T6 while fmt_round runs
 ENG_SAVE:       .ds 1   ; ENG: the steps before the key (0x80: none)
 ANS:            .ds 10  ; the last result (library format)
-                .ds 6   ; free (under the check byte)
+CMODE:          .ds 1   ; the calculator's mode (menu.s): CM_CALC .. CM_EQN
+                .ds 5   ; free (under the check byte)
 MEM:            .ds 10  ; the memory M
 VARS:           .ds 80  ; A, B, C, D, E, F, X, Y: 10 bytes each
 VAR_X           = VARS + 60
@@ -130,6 +131,11 @@ MODE_SCI        = 5     ; SETUP 5: the digits of Sci
 MODE_CLR        = 6     ; the CLR list
 MODE_CLRASK     = 7     ; CLR: = confirms (CLR_WHAT says which)
 MODE_DRG        = 8     ; DRG: the angle marks
+; (9..11: OPTN, CONST, CONV, lists.s)
+MODE_MENU       = 12    ; MENU: the list of the modes (menu.s)
+MODE_EQLIST     = 13    ; the Equation mode's list of equations (equation.s)
+MODE_EQRES      = 14    ; the Equation mode shows a solution
+MODE_TABLE      = 15    ; the Table mode shows its rows (table.s)
 
 ; --- The hardware stack -------------------------------------------------------
         .data hw_stack, 0x80, 0xFF, 63, 2

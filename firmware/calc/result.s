@@ -170,10 +170,7 @@ res_small_cols:
 ; Y as fmt_text makes it, with CH_EXP before an exponent. Z clear when Y
 ; cannot be shown so.
 res_second:
-        CLR BSR1
-        MOV A,#VAR_Y
-        MOV FSR1,A
-        LCALL fp_ld_a
+        CALL sv_second_ld               ; Y, or SOLVE's L-R (solve.s)
         CALL fmt_text
         JEQ A,#0,res_second_text
         BCLR STATUS,Z
@@ -186,11 +183,14 @@ res_second_text:
         MOV FSR2,A
         MOV A,#PTR_F12UP
         MOV PTRCON,A
+        CALL sv_second_name
+        JBS STATUS,Z,res_second_eq
         MOV A,#'Y'
         JBC FLAGS2,F2_POL,res_second_name
         MOV A,#CH_THETA
 res_second_name:
         MOV INDF2,A
+res_second_eq:
         MOV A,#'='
         MOV INDF2,A
         MOV A,#RES_STR
@@ -266,10 +266,7 @@ res_show_draw:
 ; res_draw: the text of fmt_text on the lower half.
 res_draw:
         CALL res_width
-        MOV A,#4
-        CALL lcd_goto
-        MOV A,#192
-        CALL lcd_zeros
+        LCALL menu_mark                 ; page 4: the mode's mark
         CALL res_exp_page
         MOV A,#6
         CALL lcd_goto

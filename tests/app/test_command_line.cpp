@@ -70,6 +70,11 @@ TEST(PanelCommandLine, ProblemsAreNamedAndHelpWinsOverThem)
         {{"--image", folder.filePath("missing.kxm")}, "no such file"},
         {{"--image", folder.path()}, "not a file"},
         {{"extra"}, "unexpected argument \"extra\""},
+        {{"--debug"}, ""},
+        {{"--symbols", image}, ""},
+        {{"--debug", "--symbols", folder.filePath("missing.sym")}, "the symbols"},
+        {{"--symbols", folder.path()}, "not a file"},
+        {{"--symbols"}, "--symbols"},
     };
     for (const auto& c : cases) {
         commandline::tCommandLine commandLine;

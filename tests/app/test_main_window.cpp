@@ -1070,7 +1070,17 @@ TEST_F(PanelMenu, RightClickAndTheMenuKeyOpenTheMenu)
         if (!action->isSeparator())
             names << (action->menu() ? action->menu()->objectName() : action->objectName());
     EXPECT_EQ(names, (QStringList{"copyScreen", "saveScreenshot", "copyResult", "paste", "keyMap",
-                                  "zoom", "alwaysOnTop", "resetMemory", "about"}));
+                                  "zoom", "alwaysOnTop", "debugger", "saveState", "loadState",
+                                  "resetMemory", "about"}));
+    // The stand-in controller has no debugger's side: those stay off, and
+    // the window says so rather than opening anything.
+    emit window->ContextMenu()->aboutToShow();
+    for (const char* name : {"debugger", "saveState", "loadState"})
+        EXPECT_FALSE(window->ContextMenu()->findChild<QAction*>(name)->isEnabled()) << name;
+    EXPECT_EQ(window->OpenDebugger(), nullptr);
+    QString error;
+    EXPECT_FALSE(window->SaveState(QStringLiteral("/nonexistent/x.kv9s"), &error));
+    EXPECT_FALSE(error.isEmpty());
 
     // A right click on a key reaches the window's menu and presses nothing.
     QContextMenuEvent click(QContextMenuEvent::Mouse, Key(keys::kDigit5)->rect().center(),

@@ -106,11 +106,16 @@ bool MatchBig(const CellReader& cell, int x, int wantWidth, int* code, int* widt
 std::string CharText(int code)
 {
     static const std::map<int, std::string> special = {
-        {firmware::CH_MUL, "×"},  {firmware::CH_DIV, "÷"},   {firmware::CH_SQRT, "√"},
-        {firmware::CH_SQR, "²"},  {firmware::CH_INV, "⁻¹"},  {firmware::CH_EXP, "ᴇ"},
-        {firmware::CH_NEG, "⁻"},  {firmware::CH_CUBE, "³"},  {firmware::CH_SUPX, "ˣ"},
-        {firmware::CH_PI, "π"},   {firmware::CH_THETA, "θ"}, {firmware::CH_DEG, "°"},
-        {firmware::CH_SUPR, "ʳ"}, {firmware::CH_SUPG, "ᵍ"},  {firmware::CH_FRAC, "⌟"},
+        {firmware::CH_MUL, "×"},      {firmware::CH_DIV, "÷"},      {firmware::CH_SQRT, "√"},
+        {firmware::CH_SQR, "²"},      {firmware::CH_INV, "⁻¹"},     {firmware::CH_EXP, "ᴇ"},
+        {firmware::CH_NEG, "⁻"},      {firmware::CH_CUBE, "³"},     {firmware::CH_SUPX, "ˣ"},
+        {firmware::CH_PI, "π"},       {firmware::CH_THETA, "θ"},    {firmware::CH_DEG, "°"},
+        {firmware::CH_SUPR, "ʳ"},     {firmware::CH_SUPG, "ᵍ"},     {firmware::CH_FRAC, "⌟"},
+        {firmware::CH_TO, "▸"},       {firmware::CH_MU, "μ"},       {firmware::CH_HBAR, "ħ"},
+        {firmware::CH_EPSILON, "ε"},  {firmware::CH_PHI, "Φ"},      {firmware::CH_ALPHA, "α"},
+        {firmware::CH_LAMBDA, "λ"},   {firmware::CH_GAMMA, "γ"},    {firmware::CH_SIGMA, "σ"},
+        {firmware::CH_INFINITY, "∞"}, {firmware::CH_INTEGRAL, "∫"}, {firmware::CH_SUM, "Σ"},
+        {firmware::CH_MIDDOT, "·"},   {firmware::CH_BUSY, "⌛"},
     };
     const auto it = special.find(code);
     if (it != special.end())
@@ -145,7 +150,8 @@ Screen ReadScreen(const CellReader& cell)
     static const Icon icons[] = {
         {7, &Screen::shift}, {15, &Screen::alpha}, {23, &Screen::memory}, {31, &Screen::sto},
         {55, &Screen::deg},  {63, &Screen::rad},   {71, &Screen::gra},    {79, &Screen::fix},
-        {87, &Screen::sci},  {95, &Screen::eng},   {143, &Screen::down},  {151, &Screen::up},
+        {87, &Screen::sci},  {95, &Screen::eng},   {103, &Screen::cmplx}, {143, &Screen::down},
+        {151, &Screen::up},
     };
     for (int c = 0; c < 192; ++c) {
         if (!(cell(0, c) & 1))
@@ -183,11 +189,31 @@ Screen ReadScreen(const CellReader& cell)
         s.rows[row] = Trim(text);
     }
     s.entry = Trim(all);
-    // The lower half: page 4 blank, big characters on pages 6/7 from their
-    // first dot to the right edge, the exponent on page 5 at the right edge.
-    for (int c = 0; c < 192; ++c)
-        if (cell(4, c))
+    // The lower half: page 4 blank but for the mode's mark at its left, big
+    // characters on pages 6/7 from their first dot to the right edge, the
+    // exponent on page 5 at the right edge.
+    // Small glyphs (a gap column and five) from the left edge of a page up
+    // to column `limit`, until the first blank or unknown one.
+    auto leftText = [&cell](int page, int limit, std::string* text) {
+        int end = 0;
+        for (int start = 0; start + 6 <= limit; start += 6) {
+            std::array<int, 5> cols;
+            for (int i = 0; i < 5; ++i)
+                cols[i] = cell(page, start + 1 + i) & 0xFE;
+            const int c = MatchSmall(cols);
+            if (c == ' ' || c < 0 || cell(page, start))
+                break;
+            *text += CharText(c);
+            end = start + 6;
+        }
+        return end;
+    };
+    const int markEnd = leftText(4, 192, &s.mark);
+    for (int c = markEnd; c < 192; ++c)
+        if (cell(4, c)) {
             s.faults.push_back("dots on page 4 at column " + std::to_string(c));
+            break;
+        }
     // The exponent: small glyphs (a gap column and five) from the right edge.
     std::string exponent;
     int expStart = 192;
@@ -206,17 +232,7 @@ Screen ReadScreen(const CellReader& cell)
         expStart = start;
     }
     // A second value (Pol, Rec): small glyphs from the left edge.
-    int secondEnd = 0;
-    for (int start = 0; start + 6 <= expStart; start += 6) {
-        std::array<int, 5> cols;
-        for (int i = 0; i < 5; ++i)
-            cols[i] = cell(5, start + 1 + i) & 0xFE;
-        const int c = MatchSmall(cols);
-        if (c == ' ' || c < 0 || cell(5, start))
-            break;
-        s.second += CharText(c);
-        secondEnd = start + 6;
-    }
+    const int secondEnd = leftText(5, expStart, &s.second);
     for (int c = secondEnd; c < expStart; ++c)
         if (cell(5, c)) {
             s.faults.push_back("dots on page 5 at column " + std::to_string(c));

@@ -21,11 +21,12 @@ struct Screen
     int cursor = -1;     // the cursor's character place, -1 when not drawn
     std::string result;  // "46", "1.219326311 x10 17"; empty when blank
     std::string second;  // a second value on page 5 ("θ=53.13010235"), or empty
+    std::string mark;    // the mode's mark at the left of page 4 ("EQN"), or empty
     bool shift = false, alpha = false, memory = false, sto = false;
     bool deg = false, rad = false, gra = false, fix = false, sci = false, eng = false;
-    bool up = false, down = false;
+    bool up = false, down = false, cmplx = false;
     // Dots on the lower half that are not part of a right-aligned result,
-    // dots on page 4, or glyphs the fonts do not know.
+    // dots on page 4 beyond the mode's mark, or glyphs the fonts do not know.
     std::vector<std::string> faults;
 };
 

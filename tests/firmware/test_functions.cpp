@@ -3,6 +3,7 @@
 // Function values are checked against MPFR at 256 bits, rounded to the
 // shown digits here, independently of the firmware's own routines.
 #include "CalcTest.h"
+#include "NormText.h"
 
 #include <FirmwareSymbols.h>
 
@@ -68,59 +69,6 @@ struct Mp
     Mp(const Mp&) = delete;
     Mp& operator=(const Mp&) = delete;
 };
-
-// The display's Norm text of v: 10 significant digits, rounded half away from
-// zero, trailing zeros dropped, fixed notation for 1e-9 <= |v| < 1e10, else
-// "m x10 e". Sets *nearTie when v lies within a relative 1e-12 of a rounding
-// boundary, where the 256-bit reference cannot decide for the firmware.
-std::string NormText(const mpfr_t v, bool* nearTie)
-{
-    *nearTie = false;
-    if (mpfr_zero_p(v))
-        return "0";
-    mpfr_exp_t exp10 = 0;
-    char* raw = mpfr_get_str(nullptr, &exp10, 10, 40, v, MPFR_RNDN);
-    std::string digits = raw;
-    mpfr_free_str(raw);
-    const bool negative = digits[0] == '-';
-    if (negative)
-        digits.erase(0, 1);
-    // Within 1e-12 of a tie: digits 11..22 are 4999.. or 5000...
-    const std::string tail = digits.substr(10, 12);
-    *nearTie = tail == "499999999999" || tail == "500000000000";
-    std::string kept = digits.substr(0, 10);
-    int e = int(exp10) - 1; // v = d1.d2... x 10^e
-    if (digits[10] >= '5') {
-        int i = 9;
-        while (i >= 0 && kept[size_t(i)] == '9')
-            kept[size_t(i--)] = '0';
-        if (i < 0) {
-            kept = "1000000000";
-            ++e;
-        } else {
-            ++kept[size_t(i)];
-        }
-    }
-    while (kept.size() > 1 && kept.back() == '0')
-        kept.pop_back();
-    std::string text = negative ? "-" : "";
-    if (e >= 10 || e < -9) {
-        text += kept.substr(0, 1);
-        if (kept.size() > 1)
-            text += "." + kept.substr(1);
-        return text + " x10 " + std::to_string(e);
-    }
-    if (e >= 0) {
-        std::string intPart = kept.substr(0, std::min(kept.size(), size_t(e + 1)));
-        while (intPart.size() < size_t(e + 1))
-            intPart += '0';
-        text += intPart;
-        if (kept.size() > size_t(e + 1))
-            text += "." + kept.substr(size_t(e + 1));
-        return text;
-    }
-    return text + "0." + std::string(size_t(-e - 1), '0') + kept;
-}
 
 // --- Function tables -------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "HeadlessRunner.h"
 
+#include <Assembler.h>
 #include <CEmuCpu.h>
 #include <CIce.h>
 #include <Disassembler.h>
@@ -7,8 +8,12 @@
 #include <KeyTable.h>
 #include <OutputFile.h>
 #include <RegularFile.h>
+#include <debug/CDebugger.h>
+#include <snapshot/MachineState.h>
+#include <state/CalcResult.h>
 
 #include <QBuffer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -103,9 +108,48 @@ QJsonArray AlternateCells(CSFRRam& registers)
 class ScriptedRun
 {
 public:
-    ScriptedRun(const RunOptions& options, QIODevice& err, QIODevice* trace)
-        : options(options), err(err), trace(trace)
+    ScriptedRun(const RunOptions& options, QIODevice& err, QIODevice* trace,
+                const QHash<int32_t, QByteArray>& labels)
+        : options(options), err(err), trace(trace), labels(labels)
     {
+    }
+
+    // Breakpoints and watches on the started machine.
+    void SetUpDebugger()
+    {
+        for (int32_t address : options.breakpoints)
+            debugger.AddBreakpoint(address);
+        for (const QString& text : options.watches) {
+            CDebugger::Cell cell;
+            if (CDebugger::ParseCell(text, &cell))
+                debugger.AddWatchpoint(cell, CDebugger::kWatchWrite, Ice());
+        }
+    }
+
+    // Puts a state file's machine in place of the started one: the pass
+    // total and the halt go on from it, and on the virtual clock the clock
+    // stands where it stood at the save. False, with the machine as it was,
+    // when the state is refused.
+    bool LoadState(const QByteArray& bytes, QString* problem)
+    {
+        CIce& ice = Ice();
+        const bool paused = ice.PauseLoop();
+        machinestate::SnapshotPtr state;
+        const machinestate::Result parsed = machinestate::Parse(bytes, ice, &state);
+        if (parsed.ok()) {
+            if (!options.hostClock)
+                HostClock::UseVirtualClock(machinestate::SavedClockReading(*state));
+            machinestate::RunTotals totals;
+            machinestate::Apply(*state, ice, &totals);
+            passes = totals.passes;
+            halted = totals.halted;
+            resumeAt = Progress{totals.scriptStep, totals.scriptPart, totals.scriptLeft};
+            loopPassesAtLoad = ice.LoopPasses();
+        }
+        if (paused)
+            ice.ResumeLoop();
+        *problem = parsed.problem;
+        return parsed.ok();
     }
 
     // Starts the machine as the window does, on the image's bytes (null: the
@@ -122,8 +166,28 @@ public:
         return emu->Machine() && emu->Machine()->IsRunning() == 1;
     }
 
+    // With --resume: false, with the problem, when the loaded state holds
+    // no script to go on with.
+    bool CanResume(QString* problem) const
+    {
+        if (resumeAt.step < 0) {
+            *problem = QStringLiteral("the state holds no key script to go on with (it was not "
+                                      "saved by kv9run)");
+            return false;
+        }
+        if (resumeAt.step > int32_t(options.script.size()) + 1) {
+            *problem = QStringLiteral("the state's key script had more steps than this one");
+            return false;
+        }
+        return true;
+    }
+
     void Execute()
     {
+        if (!options.hostClock) {
+            ExecuteOnTheVirtualClock();
+            return;
+        }
         const size_t steps = options.script.size();
         for (size_t k = 0; k < steps && !ended; ++k) {
             const ScriptStep& step = options.script[k];
@@ -142,14 +206,21 @@ public:
             CheckHostMachine();
             emu->Machine()->Stop();
             emu->Machine()->WaitForLoopEnd();
-            passes = emu->Machine()->LoopPasses();
+            passes += emu->Machine()->LoopPasses() - loopPassesAtLoad;
+            loopPassesAtLoad = emu->Machine()->LoopPasses();
         }
     }
 
     CEmuCpu& Emu() { return *emu; }
+    // What a state file saved now records of the run.
+    machinestate::RunTotals Totals() const
+    {
+        return machinestate::RunTotals{passes, halted, progress.step, progress.part, progress.left};
+    }
     int64_t Passes() const { return passes; }
     bool Halted() const { return halted; }
     bool UnaskedHalt() const { return unaskedHalt; }
+    bool StoppedAtBreakpoint() const { return atBreakpoint; }
 
 private:
     CIce& Ice() { return *emu->Machine(); }
@@ -184,6 +255,68 @@ private:
         emu->ReleaseKey(code);
     }
 
+    // --- Virtual clock: the script as parts of steps ------------------------
+    //
+    // Step k of the script (k = its size: the run after the keys); a click
+    // has three parts: 0 the press (or ON, or nothing while the CPU
+    // sleeps), 1 the key held, 2 the gap after it; a wait and the run after
+    // the keys have part 1. Where a limit stops the run, the step, the part
+    // and the passes left in it are the run's progress, which a state file
+    // keeps and --resume goes on from.
+
+    void ExecuteOnTheVirtualClock()
+    {
+        const int32_t steps = int32_t(options.script.size());
+        int32_t k = 0, part = 0;
+        int64_t left = -1; // -1: the part's whole time
+        if (options.resume) {
+            k = resumeAt.step;
+            part = resumeAt.part;
+            left = resumeAt.left;
+        }
+        for (; k < steps && !ended; ++k, part = 0, left = -1) {
+            const ScriptStep& step = options.script[size_t(k)];
+            if (step.kind == ScriptStep::Wait) {
+                RunPart(k, 1, step.waitMs, left);
+                continue;
+            }
+            if (part == 0) {
+                part = 2;
+                if (step.keyCode == keys::kOnKey) {
+                    emu->ProcessBtnKey(step.keyCode);
+                    halted = false;
+                } else if (Ice().GetCpuState() != CCpu::Sleeping) {
+                    emu->PressKey(step.keyCode);
+                    part = 1;
+                }
+            }
+            if (part == 1) {
+                RunPart(k, 1, CEmuCpu::kKeyPressMs, left);
+                if (ended)
+                    return;
+                emu->ReleaseKey(step.keyCode);
+            }
+            // Every key up for a while before the next step, as a finger lifts.
+            if (k + 1 < steps)
+                RunPart(k, 2, options.gapMs, left);
+        }
+        if (!ended && k == steps)
+            RunPart(steps, 1, options.runMs, left);
+        if (!ended)
+            progress = Progress{steps + 1, 0, 0}; // the whole script ran
+    }
+
+    // Runs a part of step k: its whole time, or the `left` passes a resumed
+    // run has still to go.
+    void RunPart(int32_t k, int32_t part, int64_t ms, int64_t& left)
+    {
+        if (ended)
+            return;
+        progress = Progress{k, part, 0};
+        RunVirtualPasses(left >= 0 ? left : (ms * kNsPerMs + options.passNs - 1) / options.passNs);
+        left = -1;
+    }
+
     void RunFor(int64_t ms)
     {
         if (options.hostClock)
@@ -206,14 +339,18 @@ private:
             if (options.maxPasses >= 0) {
                 if (passes >= options.maxPasses) {
                     ended = true;
+                    progress.left = count;
                     return;
                 }
                 chunk = std::min(chunk, options.maxPasses - passes);
             }
-            const int64_t done = trace ? TracedPasses(chunk) : Passes(chunk);
+            const int64_t done =
+                trace || debugger.IsActive() ? DebuggedPasses(chunk) : Passes(chunk);
             passes += done;
             count -= done;
-            if (done < chunk) {
+            if (ended)
+                progress.left = count; // a breakpoint
+            if (done < chunk && !ended) {
                 --count; // the halting pass took its time too
                 NoteHalt(Ice().Cpu().Registers().GetPC());
             }
@@ -243,33 +380,62 @@ private:
         return count;
     }
 
-    int64_t TracedPasses(int64_t count)
+    // Pass by pass with the trace and the debugger: a breakpoint ends the
+    // run before its pass, a watched cell's change is reported after it.
+    int64_t DebuggedPasses(int64_t count)
     {
         CIce& ice = Ice();
         const CCpu& cpu = ice.Cpu();
+        const bool debugging = debugger.IsActive();
         for (int64_t k = 0; k < count; ++k) {
             if ((k = SkipRest(ice, k, count)) == count)
                 break;
+            if (debugging && debugger.StopBeforePass(ice)) {
+                atBreakpoint = true;
+                ended = true;
+                err.write(QStringLiteral("kv9run: stopped at %1\n")
+                              .arg(debugger.LastStop().Describe())
+                              .toUtf8());
+                return k;
+            }
             HostClock::AdvanceVirtual(options.passNs);
             const int32_t state = cpu.GetRunState();
             const bool executes = state == CCpu::RunMain || state == CCpu::RunSub;
             int32_t pc = cpu.Registers().GetPC();
             const uint32_t entries = cpu.GetInterruptEntries();
-            if (ice.Pass() == 0)
+            const bool ran = ice.Pass() != 0;
+            if (ran) {
+                // An interrupt entered before the fetch: the instruction came
+                // from the vector.
+                if (cpu.GetInterruptEntries() != entries)
+                    pc = cpu.GetLastEntryAddress();
+                if (executes && trace)
+                    TraceLine(pc);
+            }
+            if (debugging && debugger.AfterPass(ice, ran))
+                ReportWatches();
+            if (!ran)
                 return k;
-            // An interrupt entered before the fetch: the instruction came
-            // from the vector.
-            if (cpu.GetInterruptEntries() != entries)
-                pc = cpu.GetLastEntryAddress();
-            if (executes)
-                TraceLine(pc);
         }
         return count;
+    }
+
+    void ReportWatches()
+    {
+        for (const CDebugger::Stop& hit : debugger.WatchHits()) {
+            const QByteArray text = hit.Describe().toUtf8();
+            if (trace)
+                trace->write("; " + text + '\n');
+            err.write("kv9run: " + text + '\n');
+        }
     }
 
     void TraceLine(int32_t pc)
     {
         const CCpu& cpu = Ice().Cpu();
+        const auto label = labels.constFind(pc);
+        if (label != labels.constEnd())
+            trace->write(label.value() + ":\n");
         const uint16_t w = cpu.ReadProgramWord(pc);
         const uint16_t w2 = cpu.ReadProgramWord((pc + 1) & kProgramAddressMask);
         int length = 1;
@@ -325,11 +491,23 @@ private:
     const RunOptions& options;
     QIODevice& err;
     QIODevice* trace;
+    const QHash<int32_t, QByteArray>& labels;
     std::unique_ptr<CEmuCpu> emu;
+    CDebugger debugger;
     int64_t passes = 0;
-    bool halted = false;      // the machine is halted now
-    bool unaskedHalt = false; // it halted without --until-halt
-    bool ended = false;       // a limit or the halt asked for ended the run
+    int64_t loopPassesAtLoad = 0; // the worker loop's passes when the state was loaded
+    struct Progress
+    {
+        int32_t step = -1;
+        int32_t part = 0;
+        int64_t left = 0;
+    };
+    Progress progress;         // where the script stands (virtual clock)
+    Progress resumeAt;         // where the loaded state's script stood
+    bool halted = false;       // the machine is halted now
+    bool unaskedHalt = false;  // it halted without --until-halt
+    bool ended = false;        // a limit or the halt asked for ended the run
+    bool atBreakpoint = false; // a breakpoint ended the run
 };
 
 // An output file, opened before the run and committed after it, so that a
@@ -350,6 +528,38 @@ bool CommitOutput(outputfile::OutputFile& file, const QByteArray& bytes, QIODevi
     err.write(
         QStringLiteral("kv9run: cannot write '%1': %2\n").arg(file.Path(), file.Error()).toUtf8());
     return false;
+}
+
+// The labels of a symbol file (kv9asm --symbols) by program address.
+bool ReadSymbols(const QString& path, QHash<int32_t, QByteArray>* labels, QString* problem)
+{
+    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(path, kv9asm::kMaxSourceBytes);
+    if (!read.ok) {
+        *problem = read.problem;
+        return false;
+    }
+    QHash<qint64, QString> names;
+    if (!kv9asm::ParseSymbolTable(read.data, kProgramAddressMask, &names, problem))
+        return false;
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        labels->insert(int32_t(it.key()), it.value().toUtf8());
+    return true;
+}
+
+// The calculator's shown result from the stopped machine: its text, or
+// empty with *why saying what the display shows instead.
+QString ShownResult(const CEmuCpu& emu, QString* why)
+{
+    const CIce& ice = *emu.Machine();
+    uint8_t common[CCpu::kCommonRamCells] = {};
+    int32_t commonCount = 0;
+    ice.SaveCommonRam(common, &commonCount);
+    int32_t cells[calcresult::kBank0Bytes] = {};
+    ice.ReadDataRam(cells, 0, 0, calcresult::kBank0Bytes);
+    uint8_t bank0[calcresult::kBank0Bytes];
+    for (int k = 0; k < calcresult::kBank0Bytes; ++k)
+        bank0[k] = uint8_t(cells[k]);
+    return calcresult::ShownResultText(common, bank0, why);
 }
 
 } // namespace
@@ -463,24 +673,51 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
         image = read.data;
     }
 
+    QHash<int32_t, QByteArray> labels;
+    if (!options.symbolsPath.isEmpty()) {
+        QString problem;
+        if (!ReadSymbols(options.symbolsPath, &labels, &problem)) {
+            err.write(QStringLiteral("kv9run: cannot read symbols '%1': %2\n")
+                          .arg(options.symbolsPath, problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
+    }
+    QByteArray loadedState;
+    if (!options.loadStatePath.isEmpty()) {
+        const machinestate::Result read =
+            machinestate::ReadFile(options.loadStatePath, &loadedState);
+        if (!read.ok()) {
+            err.write(QStringLiteral("kv9run: cannot load state '%1': %2\n")
+                          .arg(options.loadStatePath, read.problem)
+                          .toUtf8());
+            return kExitBadArguments;
+        }
+    }
+
     const bool stateToStdout = options.statePath == QLatin1String("-");
     outputfile::OutputFile traceFile(options.tracePath),
-        stateFile(stateToStdout ? QString() : options.statePath), pngFile(options.lcdPngPath);
+        stateFile(stateToStdout ? QString() : options.statePath), pngFile(options.lcdPngPath),
+        saveStateFile(options.saveStatePath);
     if (!options.tracePath.isEmpty() && !OpenOutput(traceFile, err))
         return kExitBadArguments;
     if (!options.statePath.isEmpty() && !stateToStdout && !OpenOutput(stateFile, err))
         return kExitBadArguments;
     if (!options.lcdPngPath.isEmpty() && !OpenOutput(pngFile, err))
         return kExitBadArguments;
+    if (!options.saveStatePath.isEmpty() && !OpenOutput(saveStateFile, err))
+        return kExitBadArguments;
     auto dropOutputs = [&] {
         traceFile.Cancel();
         stateFile.Cancel();
         pngFile.Cancel();
+        saveStateFile.Cancel();
     };
 
     QuietLog quiet(!options.showLog);
     ClockChoice clock(options.hostClock);
-    ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : traceFile.Device());
+    ScriptedRun run(options, err, options.tracePath.isEmpty() ? nullptr : traceFile.Device(),
+                    labels);
     if (!run.Start(options.imagePath.isEmpty() ? nullptr : &image)) {
         err.write(QStringLiteral("kv9run: cannot read image '%1'\n")
                       .arg(options.imagePath.isEmpty()
@@ -490,6 +727,24 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
         dropOutputs();
         return kExitBadArguments;
     }
+    if (!options.loadStatePath.isEmpty()) {
+        QString problem;
+        if (!run.LoadState(loadedState, &problem)) {
+            err.write(QStringLiteral("kv9run: cannot load state '%1': %2\n")
+                          .arg(options.loadStatePath, problem)
+                          .toUtf8());
+            dropOutputs();
+            return kExitBadArguments;
+        }
+        if (options.resume && !run.CanResume(&problem)) {
+            err.write(QStringLiteral("kv9run: cannot resume from '%1': %2\n")
+                          .arg(options.loadStatePath, problem)
+                          .toUtf8());
+            dropOutputs();
+            return kExitBadArguments;
+        }
+    }
+    run.SetUpDebugger();
     run.Execute();
 
     // Everything is read from the stopped machine, then written at once.
@@ -521,9 +776,25 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
             written = CommitOutput(stateFile, json, err) && written;
         }
     }
+    if (!options.saveStatePath.isEmpty()) {
+        written = CommitOutput(saveStateFile,
+                               machinestate::Serialize(*run.Emu().Machine(), run.Totals()), err) &&
+                  written;
+    }
     if (!written)
         return kExitBadArguments;
-    return run.UnaskedHalt() ? kExitHalted : kExitCompleted;
+    if (run.UnaskedHalt())
+        return kExitHalted;
+    if (options.result) {
+        QString why;
+        const QString text = ShownResult(run.Emu(), &why);
+        if (text.isEmpty()) {
+            err.write(QStringLiteral("kv9run: no result: %1\n").arg(why).toUtf8());
+            return kExitNoResult;
+        }
+        out.write(text.toUtf8() + '\n');
+    }
+    return kExitCompleted;
 }
 
 } // namespace kv9run

@@ -28,6 +28,7 @@ enum ExitStatus : int {
     kExitCompleted = 0,
     kExitBadArguments = 2,
     kExitHalted = 3,
+    kExitNoResult = 4, // --result: the display shows no result
 };
 
 // The machine state as one JSON object.

@@ -2,6 +2,7 @@
 
 #include <KeyTable.h>
 #include <KeyText.h>
+#include <debug/CDebugger.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +20,20 @@ bool ParseCount(const QString& text, int64_t low, int64_t high, int64_t* value)
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok, 10);
     if (!ok || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
+}
+
+// An address in hexadecimal with 0x, or decimal, within [0, high].
+bool ParseAddress(const QString& text, int64_t high, int64_t* value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                            ? t.mid(2).toLongLong(&ok, 16)
+                            : t.toLongLong(&ok, 10);
+    if (!ok || v < 0 || v > high)
         return false;
     *value = v;
     return true;
@@ -99,9 +114,18 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
         "another at once. On restarts the firmware keeping its RAM. A halt without\n"
         "--until-halt does not end the script.\n"
         "\n"
-        "Exit status: 0 the run completed (a halt asked for with --until-halt included);\n"
-        "3 the machine halted on an unknown instruction (its address on standard error);\n"
-        "2 bad arguments, an unknown key name or an image that cannot be read."));
+        "--load-state starts from a machine state file instead of the start-up; the pass\n"
+        "total goes on from the state's (so --max-passes counts those passes too) and\n"
+        "the key script starts at the loaded state; with --resume and the same script\n"
+        "the saved run's script goes on where it stopped. A virtual-clock run saved with\n"
+        "--save-state and resumed goes on exactly as if it had not stopped.\n"
+        "\n"
+        "Exit status: 0 the run completed (a halt asked for with --until-halt included,\n"
+        "and a stop at a --break address); 3 the machine halted on an unknown instruction\n"
+        "(its address on standard error); 4 --result found no result on the calculator's\n"
+        "display (an error, an entry not yet computed, another program image); 2 bad\n"
+        "arguments, an unknown key name, an image or a state file that cannot be read or\n"
+        "is refused."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -174,8 +198,43 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
                        "waiting for a key or timer 1) instead of skipping it at once; the "
                        "outputs are the same, only slower. With --clock host the worker "
                        "thread then spins instead of resting."));
-    parser.addOptions({keysOption, typeOption, gapMs, runMs, untilHalt, maxPasses, clock, passNs,
-                       lcdText, lcdPng, ratio, state, trace, log, noIdleSkip});
+    const QCommandLineOption loadState(
+        QStringLiteral("load-state"),
+        QStringLiteral("Start from this machine state file (written by --save-state or the "
+                       "window's Save state...) instead of the start-up."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption saveState(
+        QStringLiteral("save-state"),
+        QStringLiteral("Write the machine state file at the end of the run."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption breakAt(
+        QStringLiteral("break"),
+        QStringLiteral("Stop the run when the program counter reaches ADDR, before the "
+                       "instruction there runs (repeatable; exit 0, outputs written)."),
+        QStringLiteral("ADDR"));
+    const QCommandLineOption watch(
+        QStringLiteral("watch"),
+        QStringLiteral("Report every change of a data cell in the trace and on standard "
+                       "error: a register or common RAM address (0x00..0x7F), or BANK:ADDR "
+                       "for banked RAM (a plain 0x80..0xFF is bank 0). Repeatable."),
+        QStringLiteral("ADDR"));
+    const QCommandLineOption symbols(
+        QStringLiteral("symbols"),
+        QStringLiteral("Label the trace's addresses from this symbol file (kv9asm --symbols)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption result(
+        QStringLiteral("result"),
+        QStringLiteral("Print the calculator's shown result with all 16 digits on standard "
+                       "output (exit 4 when the display shows none)."));
+    const QCommandLineOption resume(
+        QStringLiteral("resume"),
+        QStringLiteral("With --load-state of a state that kv9run saved: go on with the key "
+                       "script where that run stopped (give the same --keys, --type, --gap-ms "
+                       "and --run-ms), so that the two runs make one."));
+    parser.addOptions({keysOption, typeOption, gapMs,      runMs,     untilHalt, maxPasses,
+                       clock,      passNs,     lcdText,    lcdPng,    ratio,     state,
+                       trace,      log,        noIdleSkip, loadState, saveState, breakAt,
+                       watch,      symbols,    result,     resume});
 
     ParseOutcome outcome;
     auto fail = [&](const QString& message) {
@@ -272,6 +331,38 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
         return fail(QStringLiteral("--pass-ns needs --clock virtual"));
     o.showLog = parser.isSet(log);
     o.idleSkip = !parser.isSet(noIdleSkip);
+    o.loadStatePath = parser.value(loadState);
+    if (parser.isSet(loadState) && o.loadStatePath.isEmpty())
+        return fail(QStringLiteral("--load-state needs a file name"));
+    o.saveStatePath = parser.value(saveState);
+    if (parser.isSet(saveState) && o.saveStatePath.isEmpty())
+        return fail(QStringLiteral("--save-state needs a file name"));
+    for (const QString& text : parser.values(breakAt)) {
+        int64_t address = 0;
+        if (!ParseAddress(text, 0x1FFFF, &address))
+            return fail(
+                QStringLiteral("bad --break: '%1' (a program address 0x0..0x1FFFF)").arg(text));
+        o.breakpoints.push_back(int32_t(address));
+    }
+    for (const QString& text : parser.values(watch)) {
+        CDebugger::Cell cell;
+        if (!CDebugger::ParseCell(text, &cell))
+            return fail(QStringLiteral("bad --watch: '%1' (a data address 0x00..0xFF, or "
+                                       "BANK:ADDR with BANK 0..64 and ADDR 0x80..0xFF)")
+                            .arg(text));
+        o.watches << text;
+    }
+    o.symbolsPath = parser.value(symbols);
+    if (parser.isSet(symbols) && o.symbolsPath.isEmpty())
+        return fail(QStringLiteral("--symbols needs a file name"));
+    if (o.hostClock && (!o.breakpoints.empty() || !o.watches.isEmpty()))
+        return fail(QStringLiteral("--break and --watch need --clock virtual"));
+    o.result = parser.isSet(result);
+    o.resume = parser.isSet(resume);
+    if (o.resume && o.loadStatePath.isEmpty())
+        return fail(QStringLiteral("--resume needs --load-state"));
+    if (o.resume && o.hostClock)
+        return fail(QStringLiteral("--resume needs --clock virtual"));
 
     *options = o;
     return outcome;

@@ -45,6 +45,13 @@ struct RunOptions
     QString tracePath;
     bool showLog = false;
     bool idleSkip = true; // --no-idle-skip turns it off
+    QString loadStatePath;
+    QString saveStatePath;
+    std::vector<int32_t> breakpoints; // program addresses
+    QStringList watches;              // data cells, as CDebugger::ParseCell reads them
+    QString symbolsPath;
+    bool result = false;
+    bool resume = false; // the loaded state's key script goes on
 };
 
 // What parsing the command line asks for.

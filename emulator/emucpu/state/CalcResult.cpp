@@ -89,3 +89,33 @@ QString AnsText(const uint8_t* bank0)
 }
 
 } // namespace calcresult
+
+namespace calcresult {
+
+namespace {
+constexpr int kCommonFirst = 0x40; // the data address of common RAM's first cell
+static_assert(firmware::FLAGS >= kCommonFirst && firmware::FLAGS < kCommonFirst + 64,
+              "the display flags lie in common RAM");
+} // namespace
+
+QString ShownResultText(const uint8_t* commonRam, const uint8_t* bank0, QString* why)
+{
+    auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return QString();
+    };
+    if (!HasSignature(bank0))
+        return fail(QStringLiteral("not the calculator firmware, or its memory is not intact"));
+    const uint8_t flags = commonRam[firmware::FLAGS - kCommonFirst];
+    if (flags & (1 << firmware::F_ERROR))
+        return fail(QStringLiteral("the display shows an error"));
+    if (!(flags & (1 << firmware::F_RESULT)))
+        return fail(QStringLiteral("the display shows an entry, not yet computed"));
+    const QString text = AnsText(bank0);
+    if (text.isEmpty())
+        return fail(QStringLiteral("Ans is not a valid number"));
+    return text;
+}
+
+} // namespace calcresult

@@ -36,3 +36,12 @@ QString NumberText(const uint8_t* number);
 QString AnsText(const uint8_t* bank0);
 
 } // namespace calcresult
+
+namespace calcresult {
+
+// The result the display shows, as text: Ans when the firmware's flags in
+// common RAM (the 64 bytes from 0x40) say that a result is shown and no
+// error is; else empty, with *why (when given) saying what is shown instead.
+QString ShownResultText(const uint8_t* commonRam, const uint8_t* bank0, QString* why);
+
+} // namespace calcresult
