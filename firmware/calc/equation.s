@@ -666,7 +666,9 @@ eq_sort_next:
 ; side; they stop when a step does not change x or turns back (the last
 ; digit's rounding), at most EQ_NEWTON steps. The other two are the roots
 ; of the quadratic x² + (p + x1) x + (q + (p + x1) x1) left by dividing
-; the root out.
+; the root out. p, q, r are the quotients of the coefficients as typed
+; (exact when they are, so that a triple root such as (x - 2)³'s is the
+; inflection point exactly), of the scaled ones when those are out of range.
 EQ_NEWTON       = 60
 EQC_P           = EQS_W0
 EQC_Q           = EQS_W1
@@ -683,15 +685,24 @@ eq_cubic:
         JEQ A,#0,eq_math                ; a = 0
         MOV A,#4
         CALL eq_scale
+        CLR SV_J                        ; first from the coefficients typed
+eq_cub_try:
         CLR SV_I                        ; p, q, r := b/a, c/a, d/a
 eq_cub_monic:
         MOV A,SV_I
-        ADD A,#EQS_S + 1
+        ADD A,SV_J
+        ADD A,#1
         CALL eq_lda
-        MOV A,#EQS_S
+        MOV A,SV_J
         CALL eq_ldb
         LCALL fp_div
-        EQ_CHECK
+        JEQ A,#FPS_OK,eq_cub_quot
+        MOV A,SV_J                      ; out of range: from the scaled ones
+        JEQ A,#EQS_S,eq_math
+        MOV A,#EQS_S
+        MOV SV_J,A
+        JMP eq_cub_try
+eq_cub_quot:
         MOV A,SV_I
         ADD A,#EQC_P
         CALL eq_sta
