@@ -108,7 +108,7 @@ inline constexpr tKeyFunctions kKeyFunctions[keys::kLastKey] = {
     {keys::kEng,
      {"ENG", "", "ENG: the exponent 3 lower"},
      {"\u2190", "", "3 higher"},
-     {"i", "", ""}},
+     {"i", "TOK_I", "i, the imaginary unit (Complex mode)"}},
     {keys::kEqu,
      {"=", "", "=: computes the entry; again: computes it anew with the new Ans"},
      {"\u2248", "", "\u2248, the result as a decimal"},

@@ -44,6 +44,7 @@ ev_eval:
         MOV A,#0
 ev_eval_at:                             ; the entry from token ACC on
         MOV E_POS,A
+        LCALL cx_begin                  ; (complex.s)
         MOV A,STKPTR
         MOV E_SP,A
         CLR DMS_LEVEL
@@ -107,6 +108,7 @@ ev_starts_operand:
         JEQ A,#TOK_LPAR,ev_starts_yes
         JGE A,#TOK_NAMES_END,xt_starts
         JGE A,#TOK_FUNC,ev_starts_yes
+        JEQ A,#TOK_I,ev_starts_yes
         JGE A,#TOK_OPERAND_END+1,ev_starts_no
         JGE A,#0x80,ev_starts_yes
         JGE A,#TOK_CONST_LO,ev_starts_yes
@@ -142,6 +144,7 @@ ev_operand:
         JEQ A,#TOK_PI,ev_pi
         JEQ A,#TOK_E,ev_e
         JEQ A,#TOK_RAN,ev_ran
+        JEQ A,#TOK_I,ev_imag
         CALL var_address                ; a variable
         JMP ev_variable
 ev_ans:
@@ -155,6 +158,8 @@ ev_operand_push:
         CALL ev_push
         CLR E_EXPECT
         JMP ev_next
+ev_imag:
+        LJMP cx_unit                    ; i (complex.s)
 ev_pi:
         TABPTR_AT fpk_pi
         JMP ev_constant
@@ -296,6 +301,9 @@ ev_implied:                             ; "2(", "2Ans", ")3": a multiplication
         JMP ev_loop                     ; the token itself comes next
 
 ev_postfix:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,ev_postfix_cx
+ev_postfix_real:
         MOV A,E_POS
         MOV E_OPPOS,A
         CALL ev_pop_a
@@ -312,6 +320,8 @@ ev_postfix:
         OR A,ANGLE
         LCALL fp_angle_cvt
         JMP ev_postfix_done
+ev_postfix_cx:
+        LJMP cx_postfix                 ; x², x⁻¹, x³ of a complex value
 ev_postfix_same:
         MOV A,#FPS_OK
         JMP ev_postfix_done
@@ -594,6 +604,9 @@ ev_reduce_done:
 
 ; ev_apply: the operator E_OP (token index E_OPPOS) on the value stack.
 ev_apply:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,ev_apply_cx
+ev_apply_real:
         MOV A,E_OP
         JGE A,#TOK_FUNC,ev_apply_func
         JEQ A,#TOK_NEG,ev_apply_neg
@@ -630,6 +643,8 @@ ev_apply_ncr:
 ev_apply_xroot:
         LCALL fp_xroot
         JMP ev_apply_done
+ev_apply_cx:
+        LJMP cx_apply                   ; the complex operations (complex.s)
 ev_apply_neg:
         CALL ev_pop_a
         LCALL fp_neg

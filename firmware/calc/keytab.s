@@ -29,7 +29,7 @@ keytab:
         .db 0, TOK_E, TOK_VAR + 1, 0                ; 19 DMS / e / B
         .db TOK_DOT, TOK_RAN, 0, 0                  ; 20 . / Ran#
         .db 0, 0, 0, 0                              ; 21 down
-        .db 0, 0, 0, 0                              ; 22 ENG / ENG back
+        .db 0, 0, TOK_I, 0                          ; 22 ENG / ENG back / i
         .db 0, 0, 0, 0                              ; 23 = / approx
         .db TOK_FRAC, TOK_FRAC, 0, 0                ; 24 fraction / mixed
         .db 0, 0, '=', 0                            ; 25 CALC / SOLVE / =

@@ -438,6 +438,7 @@ compute_at:                             ; (prompt.s: PB_START, PB_TARGET set)
         CALL hist_save
         CALL pr_eval
         JBC STATUS,Z,compute_failed
+        LCALL cx_result                 ; Ans's imaginary part (complex.s)
         JBC FLAGS2,F2_APPROX,compute_store
         BCLR FLAGS2,F2_APPROX           ; SHIFT =: as a decimal
         BCLR FLAGS2,F2_FRAC
@@ -606,6 +607,7 @@ sig_check_good:
         .include "menu.s"
         .include "ask.s"
         .include "equation.s"
+        .include "complex.s"
         .include "calctab.s"            ; tables only, read through TABPTR
 
 msg_math:
@@ -673,7 +675,9 @@ tok_names:
         .db CH_SUPX, CH_SQRT, 0, 0, 0, 0, 0, 0
         TOK_NAME TOK_FRAC
         .db CH_FRAC, 0, 0, 0, 0, 0, 0, 0
-        .rept TOK_FUNC - TOK_FRAC - 1         ; 0x98..0x9F: none
+        TOK_NAME TOK_I
+        .db "i", 0, 0, 0, 0, 0, 0, 0
+        .rept TOK_FUNC - TOK_I - 1            ; 0x99..0x9F: none
         .db 0, 0, 0, 0, 0, 0, 0, 0
         .endr
         TOK_NAME TOK_SIN

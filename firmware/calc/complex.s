@@ -1,0 +1,722 @@
+; KV-9 Ultra firmware: the Complex mode (MENU 2).
+;
+; The evaluator (eval.s) carries real values. In the Complex mode every
+; value of its stack has an imaginary part beside it here, in a parallel
+; stack of 10-byte numbers, moved by the hooks of the value stack's exact
+; fractions (rational.s: rqf_push, rqf_pop_a, rqf_pop_b, rqf_operand): a
+; pop leaves the imaginary part in CX_IA (CX_IB for the second operand), a
+; push stores CX_IA when the routine that made the value set CXF_HAS, else
+; 0. A value with an imaginary part taken off the stack by a routine that
+; knows only real numbers (sin, ln, a conversion, ...) marks CXF_DIRTY, and
+; its push is then a Math ERROR: functions with no complex meaning take
+; real arguments only. + - x / (-), x^2, x^-1, x^3, integer x^y and √ have
+; their complex meaning here (cx_apply, cx_postfix); with real operands they
+; run the real code (exact fractions included), and so does √ of a
+; number >= 0.
+;
+; i (TOK_I) is the imaginary unit (Math ERROR outside the Complex mode). A
+; result with an imaginary part shows its real part in large digits and
+; "Im=" with the imaginary part on the line above, as Pol shows θ; Ans keeps
+; both parts (ANS_IM). The parallel stack holds CX_DEPTH values: a deeper
+; expression is a Math ERROR in the Complex mode.
+;
+; Methods: (a+bi)(c+di) = (ac-bd) + (ad+bc)i; (a+bi)/(c+di) =
+; ((ac+bd) + (bc-ad)i) / (c²+d²); z^n for an integer |n| <= 99 by squaring
+; and multiplying (z^-n = 1/z^n); the principal square root with
+; t = √((|z|+|a|)/2): t + bi/2t for a >= 0, |b|/2t + sign(b) t i else.
+
+CX_BANK         = 27    ; the imaginary parts of stack slots 0..11
+CX_BANK2        = 28    ; the cells below, then slots 12..14
+CX_DEPTH        = 15
+        .data cx_slots, 0x80, 0xF7, CX_BANK
+CX_SLOTS:       .ds 120
+        .ends
+        .data cx_cells, 0x80, 0xFF, CX_BANK2
+CX_RA:          .ds 10  ; the first operand and the result: real part
+CX_IA:          .ds 10  ;   imaginary part (a pop's, a push's)
+CX_RB:          .ds 10  ; the second operand
+CX_IB:          .ds 10
+CX_T:           .ds 10  ; scratch
+CX_U:           .ds 10
+CX_ZR:          .ds 10  ; the base of a power
+CX_ZI:          .ds 10
+ANS_IM:         .ds 10  ; the imaginary part of Ans
+CX_FLAGS:       .ds 1   ; CXF_HAS, CXF_DIRTY
+CX_BIT:         .ds 1   ; the power's exponent: the bit being looked at
+CX_N:           .ds 1   ;   its magnitude
+CX_NEG:         .ds 1   ;   1 when negative
+CX_SLOTS2:      .ds 34  ; slots 12..14 (30 bytes), 4 spare
+        .ends
+
+CX_TMP0         = E_TMP   ; scratch: free while the hooks run
+CX_TMP1         = R_PAGE  ; (the result's drawing state)
+CXF_HAS         = 1     ; the value to push has CX_IA as its imaginary part
+CXF_DIRTY       = 2     ; a real-only routine took a complex value
+
+        .macro CXGET cell       ; ACC := cell of CX_BANK2
+        MOV BSR0,#CX_BANK2
+        MOV A,cell
+        MOV BSR0,#0
+        .endm
+
+        .macro CXPUT cell       ; cell of CX_BANK2 := ACC
+        MOV BSR0,#CX_BANK2
+        MOV cell,A
+        MOV BSR0,#0
+        .endm
+
+        .macro CXAT cell        ; BSR1:FSR1 := cell of CX_BANK2
+        MOV A,#CX_BANK2
+        MOV BSR1,A
+        MOV A,#cell
+        MOV FSR1,A
+        .endm
+
+        .macro CXLA cell        ; FA := cell
+        CXAT cell
+        LCALL fp_ld_a
+        .endm
+
+        .macro CXLB cell        ; FB := cell
+        CXAT cell
+        LCALL fp_ld_b
+        .endm
+
+        .macro CXSA cell        ; cell := FA
+        CXAT cell
+        LCALL fp_st_a
+        .endm
+
+        .macro CX_CHECK         ; a library status: on when a value
+        JEQ A,#FPS_OK,@ok
+        JMP cx_math
+@ok:
+        .endm
+
+cx_math:
+        LJMP ev_math
+
+; --- The parallel stack -----------------------------------------------------------
+
+; cx_slot: BSR2:FSR2 := the imaginary part of stack slot ACC; Z clear when
+; the slot is beyond CX_DEPTH.
+cx_slot:
+        JGE A,#CX_DEPTH,cx_slot_deep
+        JGE A,#12,cx_slot_hi
+        MOV CX_TMP0,A
+        MOV A,#CX_BANK
+        MOV BSR2,A
+        MOV A,#0x80
+        JMP cx_slot_at
+cx_slot_hi:
+        ADD A,#256 - 12
+        MOV CX_TMP0,A
+        MOV A,#CX_BANK2
+        MOV BSR2,A
+        MOV A,#CX_SLOTS2
+cx_slot_at:
+        MOV FSR2,A
+cx_slot_add:
+        MOV A,CX_TMP0
+        JEQ A,#0,cx_slot_yes
+        DEC CX_TMP0
+        MOV A,#10
+        ADD FSR2,A
+        JMP cx_slot_add
+cx_slot_yes:
+        BSET STATUS,Z
+        RET
+cx_slot_deep:
+        BCLR STATUS,Z
+        RET
+
+; cx_copy: 10 bytes from BSR1:FSR1 to BSR2:FSR2.
+cx_copy:
+        MOV A,#PTR_F12UP
+        MOV PTRCON,A
+        .rept 10
+        MOV A,INDF1
+        MOV INDF2,A
+        .endr
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        RET
+
+; cx_zero: 10 zero bytes at BSR2:FSR2.
+cx_zero:
+        MOV A,#PTR_F2UP
+        MOV PTRCON,A
+        .rept 10
+        CLR INDF2
+        .endr
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        RET
+
+; cx_begin: ev_eval's start: no value waits.
+cx_begin:
+        MOV A,#0
+        CXPUT CX_FLAGS
+        RET
+
+; cx_push: rqf_push's hook: the imaginary part of slot E_VCNT.
+cx_push:
+        MOV A,E_VCNT
+        CALL cx_slot
+        JBS STATUS,Z,cx_push_slot
+        JMP cx_math                     ; too deep for the Complex mode
+cx_push_slot:
+        CXGET CX_FLAGS
+        MOV CX_TMP1,A
+        MOV A,#0
+        CXPUT CX_FLAGS
+        JBS CX_TMP1,0,cx_push_im        ; CXF_HAS
+        JBS CX_TMP1,1,cx_math           ; CXF_DIRTY: a real routine had it
+        JMP cx_zero
+cx_push_im:
+        CXAT CX_IA
+        JMP cx_copy
+
+; cx_pop_a, cx_pop_b: the hooks of rqf_pop_a, rqf_pop_b: CX_IA, CX_IB :=
+; the imaginary part of slot E_VCNT; CXF_DIRTY when it is not 0.
+cx_pop_a:
+        MOV A,#CX_IA
+        JMP cx_pop
+cx_pop_b:
+        MOV A,#CX_IB
+cx_pop:
+        MOV CX_TMP1,A
+        MOV A,E_VCNT
+        CALL cx_slot
+        JBC STATUS,Z,cx_pop_deep
+        MOV A,BSR2
+        MOV BSR1,A
+        MOV A,FSR2
+        MOV FSR1,A
+        MOV A,#CX_BANK2
+        MOV BSR2,A
+        MOV A,CX_TMP1
+        MOV FSR2,A
+        CALL cx_copy
+        MOV A,CX_TMP1
+        ADD A,#1
+        MOV FSR2,A
+        MOV A,INDF2                     ; the exponent byte: 0 for 0
+        JEQ A,#0,cx_pop_done
+        CXGET CX_FLAGS
+        OR A,#CXF_DIRTY
+        CXPUT CX_FLAGS
+cx_pop_done:
+        RET
+cx_pop_deep:                            ; beyond the depth: real
+        MOV A,#CX_BANK2
+        MOV BSR2,A
+        MOV A,CX_TMP1
+        MOV FSR2,A
+        JMP cx_zero
+
+; cx_operand: rqf_operand's hook: Ans brings its imaginary part.
+cx_operand:
+        MOV A,T6
+        JEQ A,#TOK_ANS,cx_operand_ans
+        RET
+cx_operand_ans:
+        CXAT ANS_IM
+        MOV A,#CX_BANK2
+        MOV BSR2,A
+        MOV A,#CX_IA
+        MOV FSR2,A
+        CALL cx_copy
+        MOV A,#CXF_HAS
+        CXPUT CX_FLAGS
+        RET
+
+; cx_peek: Z set when the imaginary part of slot E_VCNT + ACC (255: the
+; top, 254: the one below) is 0.
+cx_peek:
+        MOV CX_TMP1,A
+        MOV A,E_VCNT
+        ADD A,CX_TMP1
+        CALL cx_slot
+        JBS STATUS,Z,cx_peek_slot
+        BSET STATUS,Z                   ; beyond the depth: real
+        RET
+cx_peek_slot:
+        INC FSR2
+        MOV A,INDF2
+        TST ACC
+        RET
+
+; --- The evaluator's operations -------------------------------------------------
+
+; cx_unit: i, where an operand is expected (from ev_operand).
+cx_unit:
+        MOV A,E_POS
+        MOV E_OPPOS,A
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,cx_unit_ok
+        JMP cx_math
+cx_unit_ok:
+        MOV A,#1
+        LCALL fp_int_a
+        CXSA CX_IA
+        LCALL fp_clr_a
+        CXSA CX_RA
+        CALL cx_done
+        CLR E_EXPECT
+        LJMP ev_next
+
+; cx_done: pushes CX_RA + CX_IA i.
+cx_done:
+        CXLA CX_RA
+        MOV A,#CXF_HAS
+        CXPUT CX_FLAGS
+        CALL rqf_none                   ; no exact fraction
+        LJMP ev_push
+
+; cx_apply: ev_apply in the Complex mode (operator E_OP).
+cx_apply:
+        MOV A,E_OP
+        JEQ A,#TOK_ADD,cx_binary
+        JEQ A,#TOK_SUB,cx_binary
+        JEQ A,#TOK_MUL,cx_binary
+        JEQ A,#TOK_DIV,cx_binary
+        JEQ A,#TOK_POW,cx_power
+        JEQ A,#TOK_NEG,cx_negate
+        JEQ A,#TOK_SQRT,cx_sqrt
+cx_real:
+        LJMP ev_apply_real
+
+cx_binary:
+        MOV A,#255
+        CALL cx_peek
+        JBC STATUS,Z,cx_binary_c
+        MOV A,#254
+        CALL cx_peek
+        JBS STATUS,Z,cx_real
+cx_binary_c:
+        CALL cx_pop2
+        MOV A,E_OP
+        JEQ A,#TOK_ADD,cx_binary_add
+        JEQ A,#TOK_SUB,cx_binary_sub
+        JEQ A,#TOK_MUL,cx_binary_mul
+        CALL cx_div
+        JMP cx_done
+cx_binary_add:
+        CALL cx_add
+        JMP cx_done
+cx_binary_sub:
+        CALL cx_sub
+        JMP cx_done
+cx_binary_mul:
+        CALL cx_mul
+        JMP cx_done
+
+; cx_pop2: CX_RB + CX_IB i := the top value, CX_RA + CX_IA i := the one
+; below, both taken off.
+cx_pop2:
+        LCALL ev_pop_b
+        LCALL ev_pop_a
+        CXSA CX_RA
+        LCALL fp_mov_ba
+        CXSA CX_RB
+        RET
+
+cx_negate:
+        MOV A,#255
+        CALL cx_peek
+        JBS STATUS,Z,cx_real
+        LCALL ev_pop_a
+        LCALL fp_neg
+        CXSA CX_RA
+        CXLA CX_IA
+        LCALL fp_neg
+        CXSA CX_IA
+        JMP cx_done
+
+; cx_postfix: ev_postfix in the Complex mode (token T6): x^2, x^-1, x^3 of a
+; complex value; the rest, and real values, as ever.
+cx_postfix:
+        MOV A,T6
+        JEQ A,#TOK_SQR,cx_postfix_c
+        JEQ A,#TOK_INV,cx_postfix_c
+        JEQ A,#TOK_CUBE,cx_postfix_c
+cx_postfix_real:
+        LJMP ev_postfix_real
+cx_postfix_c:
+        MOV A,#255
+        CALL cx_peek
+        JBS STATUS,Z,cx_postfix_real
+        MOV A,E_POS
+        MOV E_OPPOS,A
+        LCALL ev_pop_a
+        CXSA CX_RA
+        CALL cx_b_from_a
+        MOV A,T6
+        JEQ A,#TOK_INV,cx_postfix_inv
+        CALL cx_mul                     ; z²
+        MOV A,T6
+        JEQ A,#TOK_SQR,cx_postfix_done
+        CALL cx_mul                     ; z³ (B is still z)
+        JMP cx_postfix_done
+cx_postfix_inv:
+        CALL cx_one
+        CALL cx_div
+cx_postfix_done:
+        CALL cx_done
+        LJMP ev_next
+
+; cx_power: z^n, n an integer of at most 99 (a complex base; a real base
+; takes the real code, a complex exponent is a Math ERROR).
+cx_power:
+        MOV A,#255
+        CALL cx_peek
+        JBS STATUS,Z,cx_power_real_n
+        JMP cx_math
+cx_power_real_n:
+        MOV A,#254
+        CALL cx_peek
+        JBS STATUS,Z,cx_real
+        CALL cx_pop2
+        CXLA CX_RA                      ; z
+        CXSA CX_ZR
+        CXLA CX_IA
+        CXSA CX_ZI
+        CXLA CX_RB                      ; n: an integer, |n| <= 99
+        MOV A,FA
+        AND A,#0x80
+        CXPUT CX_NEG
+        LCALL fp_abs
+        CXSA CX_T
+        LCALL fp_fracpart
+        CX_CHECK
+        MOV A,FA + 1
+        JEQ A,#0,cx_power_int
+        JMP cx_math
+cx_power_int:
+        MOV A,#99
+        LCALL fp_int_a
+        LCALL fp_mov_ab
+        CXLA CX_T
+        LCALL fp_cmp
+        JEQ A,#1,cx_math
+        MOV A,#0
+        CXPUT CX_N
+        MOV A,#64
+        CXPUT CX_BIT
+cx_power_bits:                          ; CX_N := n, bit by bit
+        LCALL fp_int_a
+        LCALL fp_mov_ab
+        CXLA CX_T
+        LCALL fp_cmp
+        JEQ A,#0xFF,cx_power_bit_next
+        LCALL fp_sub
+        CX_CHECK
+        CXSA CX_T
+        CXGET CX_BIT
+        MOV CX_TMP1,A
+        CXGET CX_N
+        OR A,CX_TMP1
+        CXPUT CX_N
+cx_power_bit_next:
+        CXGET CX_BIT
+        BCLR STATUS,C
+        RRC A,ACC
+        CXPUT CX_BIT
+        JEQ A,#0,cx_power_go
+        JMP cx_power_bits
+cx_power_go:
+        CALL cx_one                     ; r := 1; for each bit from the top:
+        MOV A,#128                      ; r := r², and r := r z when set
+        CXPUT CX_BIT
+cx_power_step:
+        CALL cx_b_from_a
+        CALL cx_mul
+        CXGET CX_BIT
+        MOV CX_TMP1,A
+        CXGET CX_N
+        AND A,CX_TMP1
+        JEQ A,#0,cx_power_next
+        CXLA CX_ZR
+        CXSA CX_RB
+        CXLA CX_ZI
+        CXSA CX_IB
+        CALL cx_mul
+cx_power_next:
+        CXGET CX_BIT
+        BCLR STATUS,C
+        RRC A,ACC
+        CXPUT CX_BIT
+        JEQ A,#0,cx_power_sign
+        JMP cx_power_step
+cx_power_sign:
+        CXGET CX_NEG
+        JEQ A,#0,cx_power_done
+        CALL cx_b_from_a
+        CALL cx_one
+        CALL cx_div
+cx_power_done:
+        JMP cx_done
+
+; cx_sqrt: the principal square root (√ of a number >= 0: the real code).
+cx_sqrt:
+        MOV A,#255
+        CALL cx_peek
+        JBC STATUS,Z,cx_sqrt_c
+        MOV A,E_VCNT
+        ADD A,#255
+        LCALL ev_slot
+        LCALL fp_ld_a
+        MOV A,FA
+        JEQ A,#0,cx_real                ; >= 0
+cx_sqrt_c:
+        LCALL ev_pop_a
+        CXSA CX_RA
+        CALL cx_abs                     ; FA := |z|
+        CXSA CX_T
+        CXLA CX_RA
+        LCALL fp_abs
+        CXLB CX_T
+        LCALL fp_add
+        CX_CHECK
+        MOV A,#2
+        CALL cx_div_int
+        LCALL fp_sqrt
+        CX_CHECK
+        CXSA CX_T                       ; t
+        LCALL fp_mov_ab
+        LCALL fp_add
+        CX_CHECK
+        LCALL fp_mov_ab                 ; FB := 2t
+        CXLA CX_IA
+        LCALL fp_div
+        CX_CHECK
+        CXSA CX_U                       ; b / 2t
+        CXLA CX_RA
+        MOV A,FA
+        JEQ A,#0,cx_sqrt_right
+        CXLA CX_IA                      ; a < 0: |b| / 2t + sign(b) t i
+        MOV A,FA
+        CXPUT CX_BIT
+        CXLA CX_U
+        LCALL fp_abs
+        CXSA CX_RA
+        CXLA CX_T
+        CXGET CX_BIT
+        JEQ A,#0,cx_sqrt_pos
+        LCALL fp_neg
+cx_sqrt_pos:
+        CXSA CX_IA
+        JMP cx_done
+cx_sqrt_right:                          ; a >= 0: t + (b / 2t) i
+        CXLA CX_T
+        CXSA CX_RA
+        CXLA CX_U
+        CXSA CX_IA
+        JMP cx_done
+
+; --- Complex arithmetic on CX_RA + CX_IA i (A) and CX_RB + CX_IB i (B) ------------
+
+cx_add:                                 ; A := A + B
+        CXLA CX_RA
+        CXLB CX_RB
+        LCALL fp_add
+        CX_CHECK
+        CXSA CX_RA
+        CXLA CX_IA
+        CXLB CX_IB
+        LCALL fp_add
+        CX_CHECK
+        CXSA CX_IA
+        RET
+
+cx_sub:                                 ; A := A - B
+        CXLA CX_RA
+        CXLB CX_RB
+        LCALL fp_sub
+        CX_CHECK
+        CXSA CX_RA
+        CXLA CX_IA
+        CXLB CX_IB
+        LCALL fp_sub
+        CX_CHECK
+        CXSA CX_IA
+        RET
+
+cx_mul:                                 ; A := A B
+        CXLA CX_IA
+        CXLB CX_IB
+        LCALL fp_mul
+        CX_CHECK
+        CXSA CX_T                       ; bd
+        CXLA CX_RA
+        CXLB CX_RB
+        LCALL fp_mul
+        CX_CHECK
+        CXLB CX_T
+        LCALL fp_sub
+        CX_CHECK
+        CXSA CX_T                       ; ac - bd
+        CXLA CX_RA
+        CXLB CX_IB
+        LCALL fp_mul
+        CX_CHECK
+        CXSA CX_U                       ; ad
+        CXLA CX_IA
+        CXLB CX_RB
+        LCALL fp_mul
+        CX_CHECK
+        CXLB CX_U
+        LCALL fp_add
+        CX_CHECK
+        CXSA CX_IA                      ; ad + bc
+        CXLA CX_T
+        CXSA CX_RA
+        RET
+
+cx_div:                                 ; A := A / B
+        CXLA CX_RB
+        LCALL fp_sqr
+        CX_CHECK
+        CXSA CX_T
+        CXLA CX_IB
+        LCALL fp_sqr
+        CX_CHECK
+        CXLB CX_T
+        LCALL fp_add
+        CX_CHECK
+        CXSA CX_T                       ; c² + d²
+        MOV A,FA + 1
+        JEQ A,#0,cx_math                ; division by 0
+        CXLA CX_IA
+        CXLB CX_RB
+        LCALL fp_mul
+        CX_CHECK
+        CXSA CX_U                       ; bc
+        CXLA CX_RA
+        CXLB CX_IB
+        LCALL fp_mul
+        CX_CHECK
+        LCALL fp_mov_ab
+        CXLA CX_U
+        LCALL fp_sub
+        CX_CHECK
+        CXLB CX_T
+        LCALL fp_div
+        CX_CHECK
+        CXSA CX_U                       ; (bc - ad) / (c² + d²)
+        CXLA CX_RA
+        CXLB CX_RB
+        LCALL fp_mul
+        CX_CHECK
+        CXSA CX_RA                      ; ac
+        CXLA CX_IA
+        CXLB CX_IB
+        LCALL fp_mul
+        CX_CHECK
+        CXLB CX_RA
+        LCALL fp_add
+        CX_CHECK
+        CXLB CX_T
+        LCALL fp_div
+        CX_CHECK
+        CXSA CX_RA                      ; (ac + bd) / (c² + d²)
+        CXLA CX_U
+        CXSA CX_IA
+        RET
+
+cx_b_from_a:                            ; B := A
+        CXLA CX_RA
+        CXSA CX_RB
+        CXLA CX_IA
+        CXSA CX_IB
+        RET
+
+cx_one:                                 ; A := 1
+        MOV A,#1
+        LCALL fp_int_a
+        CXSA CX_RA
+        LCALL fp_clr_a
+        CXSA CX_IA
+        RET
+
+cx_abs:                                 ; FA := |A| = √(a² + b²)
+        CXLA CX_RA
+        LCALL fp_sqr
+        CX_CHECK
+        CXSA CX_U
+        CXLA CX_IA
+        LCALL fp_sqr
+        CX_CHECK
+        CXLB CX_U
+        LCALL fp_add
+        CX_CHECK
+        LCALL fp_sqrt
+        CX_CHECK
+        RET
+
+cx_div_int:                             ; FA := FA / ACC
+        MOV CX_TMP1,A
+        CXSA CX_U
+        MOV A,CX_TMP1
+        LCALL fp_int_a
+        LCALL fp_mov_ab
+        CXLA CX_U
+        LCALL fp_div
+        CX_CHECK
+        RET
+
+; --- The result -------------------------------------------------------------------
+
+; cx_result: after a computation (FA its real part): ANS_IM := its imaginary
+; part in the Complex mode, else 0. Keeps FA.
+cx_result:
+        MOV A,#CX_BANK2
+        MOV BSR2,A
+        MOV A,#ANS_IM
+        MOV FSR2,A
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,cx_result_im
+        JMP cx_zero
+cx_result_im:
+        CXAT CX_IA
+        JMP cx_copy
+
+; cx_show: res_show's hook. ACC := 0 when Ans is real or the mode is not
+; Complex (res_show goes on); else the real part in large digits and
+; "Im=" with the imaginary part on the line above: ACC := 1, or 2 when a
+; part cannot be shown.
+cx_show:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,cx_show_mode
+cx_show_real:
+        MOV A,#0
+        RET
+cx_show_mode:
+        CXLA ANS_IM
+        MOV A,FA + 1
+        JEQ A,#0,cx_show_real
+        MOV A,#'I'
+        MOV T4,A
+        MOV A,#'m'
+        MOV T5,A
+        MOV A,#'='
+        MOV T6,A
+        CALL ask_text
+        JBC STATUS,Z,cx_show_fail
+        BSET FLAGS2,F2_TWO
+        BCLR FLAGS2,F2_POL
+        CLR BSR1
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_ld_a
+        LCALL fmt_text
+        JEQ A,#0,cx_show_ok
+cx_show_fail:
+        BCLR FLAGS2,F2_TWO
+        LCALL lcd_clear_lower
+        MOV A,#2
+        RET
+cx_show_ok:
+        MOV A,#1
+        RET
