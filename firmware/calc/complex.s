@@ -284,6 +284,11 @@ cx_apply:
         JEQ A,#TOK_POW,cx_power
         JEQ A,#TOK_NEG,cx_negate
         JEQ A,#TOK_SQRT,cx_sqrt
+        JEQ A,#TOK_ABS,cx_abs_f
+        JEQ A,#TOK_ARG,cx_arg_f
+        JEQ A,#TOK_CONJ,cx_conj_f
+        JEQ A,#TOK_RE,cx_re_f
+        JEQ A,#TOK_IM,cx_im_f
 cx_real:
         LJMP ev_apply_real
 
@@ -311,6 +316,42 @@ cx_binary_sub:
 cx_binary_mul:
         CALL cx_mul
         JMP cx_done
+
+; Abs(, arg(, Conjg(, Re(, Im( of a complex or real value.
+cx_abs_f:
+        MOV A,#255
+        CALL cx_peek
+        JBS STATUS,Z,cx_real            ; |x| of a real x, exactly as ever
+        LCALL ev_pop_a
+        CXSA CX_RA
+        CALL cx_abs
+cx_done_real:                           ; pushes FA + 0i
+        CXSA CX_RA
+        LCALL fp_clr_a
+        CXSA CX_IA
+        JMP cx_done
+cx_arg_f:                               ; the angle of (a, b), as Pol( gives it
+        LCALL ev_pop_a
+        CXLB CX_IA
+        MOV A,ANGLE
+        LCALL fp_pol
+        CX_CHECK
+        LCALL fp_mov_ba
+        JMP cx_done_real
+cx_conj_f:
+        LCALL ev_pop_a
+        CXSA CX_RA
+        CXLA CX_IA
+        LCALL fp_neg
+        CXSA CX_IA
+        JMP cx_done
+cx_re_f:
+        LCALL ev_pop_a
+        JMP cx_done_real
+cx_im_f:
+        LCALL ev_pop_a
+        CXLA CX_IA
+        JMP cx_done_real
 
 ; cx_pop2: CX_RB + CX_IB i := the top value, CX_RA + CX_IA i := the one
 ; below, both taken off.

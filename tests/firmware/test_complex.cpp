@@ -108,6 +108,18 @@ TEST_F(Complex, ExampleAndEdgeCases)
         // Real values in the Complex mode compute as in Calculate.
         {"2 PowXY 1 0 Equ", "1024", ""},
         {"Sin 3 0 RPar Equ", "0.5", ""},
+        // OPTN: 1 arg(, 2 Conjg(, 3 Abs(, 4 Re(, 5 Im( (degrees).
+        {"Optn 1 1 Add Alpha Eng RPar Equ", "45", ""},
+        {"Optn 1 Neg 1 RPar Equ", "180", ""},
+        {"Optn 1 Neg Alpha Eng RPar Equ", "-90", ""},
+        {"Optn 1 Neg 1 Sub Alpha Eng RPar Equ", "-135", ""},
+        {"Optn 2 3 Add 4 Alpha Eng RPar Equ", "3", "Im=-4"},
+        {"Optn 3 3 Add 4 Alpha Eng RPar Equ", "5", ""},
+        {"Optn 3 Neg 2 RPar Equ", "2", ""},
+        {"Optn 4 3 Sub 4 Alpha Eng RPar Equ", "3", ""},
+        {"Optn 5 3 Sub 4 Alpha Eng RPar Equ", "-4", ""},
+        {"Optn 5 7 RPar Equ", "0", ""},
+        {"LPar 2 Add Alpha Eng RPar Optn 2 2 Add Alpha Eng RPar Equ", "5", ""},
         // Ans keeps both parts.
         {"2 Add Alpha Eng Equ Ans Mul Alpha Eng Equ", "-1", "Im=2"},
     };
