@@ -282,6 +282,7 @@ cx_apply:
         JEQ A,#TOK_MUL,cx_binary
         JEQ A,#TOK_DIV,cx_binary
         JEQ A,#TOK_POW,cx_power
+        JEQ A,#TOK_ANGLE,cx_polar
         JEQ A,#TOK_NEG,cx_negate
         JEQ A,#TOK_SQRT,cx_sqrt
         JEQ A,#TOK_ABS,cx_abs_f
@@ -352,6 +353,25 @@ cx_im_f:
         LCALL ev_pop_a
         CXLA CX_IA
         JMP cx_done_real
+
+; cx_polar: r∠θ, r and θ real (θ in the angle unit).
+cx_polar:
+        MOV A,#255
+        CALL cx_peek
+        JBC STATUS,Z,cx_math
+        MOV A,#254
+        CALL cx_peek
+        JBC STATUS,Z,cx_math
+        CALL cx_pop2
+        CXLA CX_RA
+        CXLB CX_RB
+        MOV A,ANGLE
+        LCALL fp_rec
+        CX_CHECK
+        CXSA CX_RA
+        LCALL fp_mov_ba
+        CXSA CX_IA
+        JMP cx_done
 
 ; cx_pop2: CX_RB + CX_IB i := the top value, CX_RA + CX_IA i := the one
 ; below, both taken off.

@@ -620,6 +620,7 @@ ev_apply_real:
         JEQ A,#TOK_NPR,ev_apply_npr
         JEQ A,#TOK_NCR,ev_apply_ncr
         JEQ A,#TOK_XROOT,ev_apply_xroot
+        JEQ A,#TOK_ANGLE,ev_apply_angle
         LCALL fp_pow
         JMP ev_apply_done
 ev_apply_add:
@@ -642,6 +643,9 @@ ev_apply_ncr:
         JMP ev_apply_done
 ev_apply_xroot:
         LCALL fp_xroot
+        JMP ev_apply_done
+ev_apply_angle:                         ; r∠θ: the Complex mode's only
+        MOV A,#FPS_DOMAIN
         JMP ev_apply_done
 ev_apply_cx:
         LJMP cx_apply                   ; the complex operations (complex.s)
@@ -784,6 +788,7 @@ ev_prec:
         JEQ A,#TOK_DIV,ev_prec_2
         JEQ A,#TOK_NPR,ev_prec_3
         JEQ A,#TOK_NCR,ev_prec_3
+        JEQ A,#TOK_ANGLE,ev_prec_3
         JEQ A,#TOK_NEG,ev_prec_4
         JEQ A,#TOK_POW,ev_prec_5
         JEQ A,#TOK_XROOT,ev_prec_5

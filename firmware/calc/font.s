@@ -35,6 +35,7 @@ CH_FRAC         = 0x10      ; the bar between the parts of a fraction
 CH_TO           = 0x11      ; a small right triangle: a conversion's "to"
 CH_MU           = 0x12      ; 0x12..0x1D: the letters and signs of the
 CH_MIDDOT       = 0x1D      ; constants and conversions, the integral, sum
+CH_ANGLE        = 0x1F      ; the angle sign of a polar number
 BIG_DOT_WIDTH   = 3
 
         .align 256
@@ -70,7 +71,7 @@ font_small:
         .db 0xC6, 0xAA, 0x92, 0x82, 0x82, 0, 0, 0  ; 0x1C capital sigma (sum)
         .db 0x00, 0x00, 0x20, 0x00, 0x00, 0, 0, 0  ; 0x1D middle dot
         .db 0x86, 0xCA, 0xB2, 0xCA, 0x86, 0, 0, 0  ; 0x1E busy (an hourglass)
-        .db 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x80, 0xC0, 0xA0, 0x90, 0x88, 0, 0, 0  ; 0x1F angle (polar entry)
         .db 0x00, 0x00, 0x00, 0x00, 0x00, 0, 0, 0  ; 0x20 space
         .db 0x00, 0x00, 0xBE, 0x00, 0x00, 0, 0, 0  ; 0x21 '!'
         .db 0x00, 0x0E, 0x00, 0x0E, 0x00, 0, 0, 0  ; 0x22 '"'

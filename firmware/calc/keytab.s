@@ -41,7 +41,7 @@ keytab:
         .db 0, 0, 0, 0                              ; 31 MENU / SETUP
         .db 0, 0, TOK_VAR_M, 0                      ; 32 M+ / M- / M
         .db TOK_MUL, TOK_NPR, 0, 0                  ; 33 times / nPr
-        .db TOK_NEG, 0, TOK_VAR + 0, 0              ; 34 (-) / - / A
+        .db TOK_NEG, TOK_ANGLE, TOK_VAR + 0, 0      ; 34 (-) / angle / A
         .db 0, 0, 0, 0                              ; 35 ON
         .db 0, 0, 0, 0                              ; 36 OPTN (not yet)
         .db TOK_SQR, TOK_CUBE, 0, 0                 ; 37 x2 / x3

@@ -677,7 +677,9 @@ tok_names:
         .db CH_FRAC, 0, 0, 0, 0, 0, 0, 0
         TOK_NAME TOK_I
         .db "i", 0, 0, 0, 0, 0, 0, 0
-        .rept TOK_FUNC - TOK_I - 1            ; 0x99..0x9F: none
+        TOK_NAME TOK_ANGLE
+        .db CH_ANGLE, 0, 0, 0, 0, 0, 0, 0
+        .rept TOK_FUNC - TOK_ANGLE - 1        ; 0x9A..0x9F: none
         .db 0, 0, 0, 0, 0, 0, 0, 0
         .endr
         TOK_NAME TOK_SIN

@@ -258,6 +258,7 @@ TOK_XROOT       = 0x96
 ; The bar between the parts of a fraction (read with the number before it).
 TOK_FRAC        = 0x97
 TOK_I           = 0x98  ; the imaginary unit (the Complex mode)
+TOK_ANGLE       = 0x99  ; r∠θ, a polar number (the Complex mode)
 ; Functions: each opens a parenthesis, which ) or the end closes.
 TOK_FUNC        = 0xA0
 TOK_SIN         = 0xA0

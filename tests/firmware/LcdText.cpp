@@ -115,7 +115,7 @@ std::string CharText(int code)
         {firmware::CH_MU + 2, "ε"}, {firmware::CH_MU + 3, "Φ"}, {firmware::CH_MU + 4, "α"},
         {firmware::CH_MU + 5, "λ"}, {firmware::CH_MU + 6, "γ"}, {firmware::CH_MU + 7, "σ"},
         {firmware::CH_MU + 8, "∞"}, {firmware::CH_MU + 9, "∫"}, {firmware::CH_MU + 10, "Σ"},
-        {firmware::CH_MIDDOT, "·"}, {firmware::CH_BUSY, "⌛"},
+        {firmware::CH_MIDDOT, "·"}, {firmware::CH_BUSY, "⌛"},   {firmware::CH_ANGLE, "∠"},
     };
     const auto it = special.find(code);
     if (it != special.end())

@@ -120,6 +120,15 @@ TEST_F(Complex, ExampleAndEdgeCases)
         {"Optn 5 3 Sub 4 Alpha Eng RPar Equ", "-4", ""},
         {"Optn 5 7 RPar Equ", "0", ""},
         {"LPar 2 Add Alpha Eng RPar Optn 2 2 Add Alpha Eng RPar Equ", "5", ""},
+        // Polar numbers r∠θ (degrees) and back.
+        {"2 Shift Neg 3 0 Equ", "1.732050808", "Im=1"},
+        {"1 Shift Neg 9 0 Equ", "0", "Im=1"},
+        {"2 Shift Neg Neg 9 0 Equ", "0", "Im=-2"},
+        {"4 Shift Neg 1 8 0 Equ", "-4", ""},
+        {"Optn 3 2 Shift Neg 3 0 RPar Equ", "2", ""},
+        {"Optn 1 2 Shift Neg 3 0 RPar Equ", "30", ""},
+        {"Optn 1 5 Shift Neg Neg 1 2 0 RPar Equ", "-120", ""},
+        {"1 Add 2 Shift Neg 9 0 Equ", "1", "Im=2"},
         // Ans keeps both parts.
         {"2 Add Alpha Eng Equ Ans Mul Alpha Eng Equ", "-1", "Im=2"},
     };
@@ -147,6 +156,8 @@ TEST_F(Complex, ErrorsOfComplexValues)
         "Ln 1 Add Alpha Eng RPar Equ",
         "LogXY 2 Alpha Eng RPar Equ",
         "LPar 1 Add Alpha Eng RPar Shift Inv Equ",
+        "Alpha Eng Shift Neg 3 0 Equ",
+        "2 Shift Neg Alpha Eng Equ",
     };
     for (const char* keys : math) {
         const Screen s = Run(keys);
@@ -166,10 +177,12 @@ TEST_F(Complex, ErrorsOfComplexValues)
     Keys("AC");
     s = Run(nested(15));
     EXPECT_NE(s.rows[1].find("Math ERROR"), std::string::npos) << "15 open";
-    Keys("AC Menu 1");
-    s = Keys("Alpha Eng Equ");
-    EXPECT_NE(s.rows[1].find("Math ERROR"), std::string::npos) << "i in Calculate";
-    EXPECT_FALSE(s.cmplx);
+    for (const char* keys : {"Alpha Eng Equ", "2 Shift Neg 3 0 Equ"}) {
+        Keys("AC Menu 1");
+        s = Keys(keys);
+        EXPECT_NE(s.rows[1].find("Math ERROR"), std::string::npos) << keys << " in Calculate";
+        EXPECT_FALSE(s.cmplx);
+    }
 }
 
 // Random (a+bi) op (c+di) with one-decimal parts, and x², x⁻¹, √ of one
@@ -235,6 +248,54 @@ TEST_F(Complex, RandomTableAgainstMpc)
     mpc_clear(y);
     mpc_clear(z);
     EXPECT_GE(checked, 56);
+}
+
+// Random r∠θ in degrees against MPFR's cosine and sine, and back with
+// Abs( and arg( (a fixed seed).
+TEST_F(Complex, PolarRoundTrips)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> radius(1, 999), angle(-179, 180);
+    mpfr_t t, c;
+    mpfr_inits2(256, t, c, static_cast<mpfr_ptr>(nullptr));
+    mpc_t z;
+    mpc_init2(z, 256);
+    int checked = 0;
+    for (int k = 0; k < 16; ++k) {
+        const int r = radius(rng), deg = angle(rng);
+        const std::string polar = TenthsKeys(r) + " Shift Neg " + (deg < 0 ? "Neg " : "") +
+                                  TenthsKeys(10 * std::abs(deg));
+        mpfr_const_pi(t, MPFR_RNDN);
+        mpfr_mul_si(t, t, deg, MPFR_RNDN);
+        mpfr_div_ui(t, t, 180, MPFR_RNDN);
+        mpfr_set_si(c, r, MPFR_RNDN);
+        mpfr_div_ui(c, c, 10, MPFR_RNDN);
+        mpfr_cos(mpc_realref(z), t, MPFR_RNDN);
+        mpfr_sin(mpc_imagref(z), t, MPFR_RNDN);
+        mpfr_mul(mpc_realref(z), mpc_realref(z), c, MPFR_RNDN);
+        mpfr_mul(mpc_imagref(z), mpc_imagref(z), c, MPFR_RNDN);
+        if (deg % 90 == 0)
+            continue; // exact axes are in the edge table
+        std::string result, second;
+        bool nearTie = false;
+        Expected(z, &result, &second, &nearTie);
+        if (nearTie)
+            continue;
+        Screen s = Run(polar + " Equ");
+        EXPECT_EQ(s.result, result) << polar;
+        EXPECT_EQ(s.second, second) << polar;
+        Keys("AC");
+        s = Run("Optn 3 " + polar + " RPar Equ");
+        EXPECT_EQ(s.result, NormText(c, &nearTie)) << "Abs " << polar;
+        Keys("AC");
+        s = Run("Optn 1 " + polar + " RPar Equ");
+        EXPECT_EQ(s.result, std::to_string(deg)) << "arg " << polar;
+        Keys("AC");
+        ++checked;
+    }
+    mpc_clear(z);
+    mpfr_clears(t, c, static_cast<mpfr_ptr>(nullptr));
+    EXPECT_GE(checked, 12);
 }
 
 } // namespace
