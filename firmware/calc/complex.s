@@ -45,7 +45,9 @@ CX_FLAGS:       .ds 1   ; CXF_HAS, CXF_DIRTY
 CX_BIT:         .ds 1   ; the power's exponent: the bit being looked at
 CX_N:           .ds 1   ;   its magnitude
 CX_NEG:         .ds 1   ;   1 when negative
-CX_SLOTS2:      .ds 34  ; slots 12..14 (30 bytes), 4 spare
+CX_FORM:        .ds 1   ; 1 after ▸r∠θ in the entry being computed
+CX_APOL:        .ds 1   ; 1: Ans is shown as r∠θ
+CX_SLOTS2:      .ds 32  ; slots 12..14 (30 bytes), 2 spare
         .ends
 
 CX_TMP0         = E_TMP   ; scratch: free while the hooks run
@@ -157,6 +159,7 @@ cx_zero:
 cx_begin:
         MOV A,#0
         CXPUT CX_FLAGS
+        CXPUT CX_FORM
         RET
 
 ; cx_push: rqf_push's hook: the imaginary part of slot E_VCNT.
@@ -399,6 +402,8 @@ cx_negate:
 ; complex value; the rest, and real values, as ever.
 cx_postfix:
         MOV A,T6
+        JEQ A,#TOK_TOPOL,cx_postfix_form
+        JEQ A,#TOK_TORECT,cx_postfix_form
         JEQ A,#TOK_SQR,cx_postfix_c
         JEQ A,#TOK_INV,cx_postfix_c
         JEQ A,#TOK_CUBE,cx_postfix_c
@@ -423,6 +428,12 @@ cx_postfix_c:
 cx_postfix_inv:
         CALL cx_one
         CALL cx_div
+        JMP cx_postfix_done
+cx_postfix_form:                        ; ▸r∠θ, ▸a+bi: how the result shows
+        SUB A,#TOK_TORECT               ; (0 for ▸a+bi, else ▸r∠θ)
+        CXPUT CX_FORM
+        LCALL ev_pop_a
+        CXSA CX_RA
 cx_postfix_done:
         CALL cx_done
         LJMP ev_next
@@ -732,6 +743,8 @@ cx_div_int:                             ; FA := FA / ACC
 ; cx_result: after a computation (FA its real part): ANS_IM := its imaginary
 ; part in the Complex mode, else 0. Keeps FA.
 cx_result:
+        CXGET CX_FORM
+        CXPUT CX_APOL
         MOV A,#CX_BANK2
         MOV BSR2,A
         MOV A,#ANS_IM
@@ -754,6 +767,33 @@ cx_show_real:
         MOV A,#0
         RET
 cx_show_mode:
+        CXGET CX_APOL
+        JEQ A,#0,cx_show_rect
+        CXLB ANS_IM                     ; r∠θ: r, and "θ=" θ above it
+        CLR BSR1
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_ld_a
+        MOV A,ANGLE
+        LCALL fp_pol
+        JEQ A,#FPS_OK,cx_show_polar
+        JMP cx_show_fail
+cx_show_polar:
+        CXSA CX_T
+        LCALL fp_mov_ba
+        MOV A,#CH_THETA
+        MOV T4,A
+        MOV A,#'='
+        MOV T5,A
+        MOV A,#0
+        MOV T6,A
+        CALL ask_text
+        JBC STATUS,Z,cx_show_fail
+        BSET FLAGS2,F2_TWO
+        BCLR FLAGS2,F2_POL
+        CXLA CX_T
+        JMP cx_show_big
+cx_show_rect:
         CXLA ANS_IM
         MOV A,FA + 1
         JEQ A,#0,cx_show_real
@@ -771,6 +811,7 @@ cx_show_mode:
         MOV A,#ANS
         MOV FSR1,A
         LCALL fp_ld_a
+cx_show_big:
         LCALL fmt_text
         JEQ A,#0,cx_show_ok
 cx_show_fail:

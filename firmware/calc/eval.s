@@ -91,6 +91,8 @@ ev_after_other:
         JEQ A,#TOK_INV,ev_postfix
         JLE A,#TOK_CUBE-1,ev_after_start
         JLE A,#TOK_MGRA,ev_postfix
+        JEQ A,#TOK_TOPOL,ev_postfix     ; ▸r∠θ, ▸a+bi (complex.s)
+        JEQ A,#TOK_TORECT,ev_postfix
 ev_after_start:
         MOV A,T6
         CALL xt_conv                    ; a conversion (units.s)
@@ -313,6 +315,7 @@ ev_postfix_real:
         JEQ A,#TOK_CUBE,ev_postfix_cube
         JEQ A,#TOK_FACT,ev_postfix_fact
         JEQ A,#TOK_PCT,ev_postfix_pct
+        JGE A,#TOK_TOPOL,ev_math        ; ▸r∠θ, ▸a+bi: the Complex mode's
         ; An angle mark: from its unit to the unit of the setup.
         ADD A,#256-TOK_MDEG
         JEQ A,ANGLE,ev_postfix_same

@@ -145,7 +145,9 @@ xl_optn_take:
 xl_optn_cx:
         MOV A,T2
         JEQ A,#0,mode_ignore
-        JGE A,#6,mode_ignore
+        JGE A,#8,mode_ignore
+        JEQ A,#6,xl_optn_topol
+        JEQ A,#7,xl_optn_torect
         JEQ A,#3,xl_optn_abs
         JLE A,#2,xl_optn_cx_lo
         ADD A,#255                      ; 4, 5: Re(, Im(
@@ -155,3 +157,13 @@ xl_optn_cx_lo:
 xl_optn_abs:
         MOV A,#TOK_ABS
         JMP xl_optn_take
+xl_optn_topol:                          ; postfix, as a conversion
+        MOV A,#TOK_TOPOL
+        JMP xl_optn_post
+xl_optn_torect:
+        MOV A,#TOK_TORECT
+xl_optn_post:
+        MOV T3,A
+        CLR MODE
+        MOV A,T3
+        JMP key_operator

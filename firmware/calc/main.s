@@ -679,7 +679,11 @@ tok_names:
         .db "i", 0, 0, 0, 0, 0, 0, 0
         TOK_NAME TOK_ANGLE
         .db CH_ANGLE, 0, 0, 0, 0, 0, 0, 0
-        .rept TOK_FUNC - TOK_ANGLE - 1        ; 0x9A..0x9F: none
+        TOK_NAME TOK_TOPOL
+        .db CH_TO, "r", CH_ANGLE, CH_THETA, 0, 0, 0, 0
+        TOK_NAME TOK_TORECT
+        .db CH_TO, "a+bi", 0, 0, 0
+        .rept TOK_FUNC - TOK_TORECT - 1       ; 0x9C..0x9F: none
         .db 0, 0, 0, 0, 0, 0, 0, 0
         .endr
         TOK_NAME TOK_SIN

@@ -129,6 +129,13 @@ TEST_F(Complex, ExampleAndEdgeCases)
         {"Optn 1 2 Shift Neg 3 0 RPar Equ", "30", ""},
         {"Optn 1 5 Shift Neg Neg 1 2 0 RPar Equ", "-120", ""},
         {"1 Add 2 Shift Neg 9 0 Equ", "1", "Im=2"},
+        // OPTN 6 ▸r∠θ shows r and θ= above it, OPTN 7 ▸a+bi the parts.
+        {"LPar 1 Add Alpha Eng RPar Optn 6 Equ", "1.414213562", "θ=45"},
+        {"Neg 4 Optn 6 Equ", "4", "θ=180"},
+        {"Neg 3 Sub 4 Alpha Eng Optn 6 Equ", "5", "θ=-126.8698976"},
+        {"2 Shift Neg 3 0 Optn 6 Equ", "2", "θ=30"},
+        {"2 Shift Neg 3 0 Optn 7 Equ", "1.732050808", "Im=1"},
+        {"5 Optn 7 Equ", "5", ""},
         // Ans keeps both parts.
         {"2 Add Alpha Eng Equ Ans Mul Alpha Eng Equ", "-1", "Im=2"},
     };

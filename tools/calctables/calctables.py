@@ -112,7 +112,7 @@ FUNCTIONS = ["sinh(", "cosh(", "tanh(", "sinh⁻¹(", "cosh⁻¹(", "tanh⁻¹("
 CHARS = {
     "⁻¹": 0x05, "²": 0x04, "³": 0x08, "°": 0x0D, "▸": 0x11, "μ": 0x12, "ħ": 0x13,
     "ε": 0x14, "Φ": 0x15, "α": 0x16, "λ": 0x17, "γ": 0x18, "σ": 0x19, "∞": 0x1A,
-    "∫": 0x1B, "Σ": 0x1C, "·": 0x1D,
+    "∫": 0x1B, "Σ": 0x1C, "·": 0x1D, "θ": 0x0C, "∠": 0x1F,
 }
 
 
@@ -220,8 +220,8 @@ print(db(text))
 print("; The Complex mode's OPTN page.")
 print("xt_optn_cx_page:")
 fn = ["%d:%s" % (i + 1, f.rstrip("(")) for i, f in
-      enumerate(COMPLEX_FUNCTIONS[0:2] + ["Abs("] + COMPLEX_FUNCTIONS[2:4])]
-rows = [fn[0:3], fn[3:5]]
+      enumerate(COMPLEX_FUNCTIONS[0:2] + ["Abs("] + COMPLEX_FUNCTIONS[2:4] + ["▸r∠θ", "▸a+bi"])]
+rows = [fn[0:3], fn[3:6], fn[6:7]]
 text = []
 for r in rows:
     for j, t in enumerate(r):
