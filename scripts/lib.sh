@@ -7,11 +7,12 @@ KV9_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KV9_BUILD="${KV9_BUILD:-$KV9_ROOT/build}"
 
 KV9_PACKAGES=(
-  build-essential cmake ninja-build pkg-config libmpfr-dev
+  build-essential cmake ninja-build pkg-config libmpfr-dev libmpc-dev libboost-dev
   qtbase5-dev qtbase5-dev-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool fonts-dejavu-core
   desktop-file-utils appstream libxtst-dev
+  lintian openbox
 )
 
 # kv9_install_missing [PACKAGE...]: the packages given, or KV9_PACKAGES.

@@ -1,5 +1,6 @@
 #include "DebuggerWindow.h"
 
+#include <Assembler.h>
 #include <CIce.h>
 #include <DebugController.h>
 #include <Disassembler.h>
@@ -20,7 +21,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -262,26 +262,16 @@ bool DebuggerWindow::LoadSymbols(const QString& path, QString* error)
         *error = tr("Cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*([A-Za-z_.][A-Za-z0-9_.]*)\\s*=\\s*0x([0-9A-Fa-f]+)\\s*$"));
-    QHash<int32_t, QString> read;
-    int number = 0;
-    while (!file.atEnd()) {
-        ++number;
-        const QString text = QString::fromUtf8(file.readLine()).trimmed();
-        if (text.isEmpty())
-            continue;
-        const QRegularExpressionMatch m = line.match(text);
-        bool ok = false;
-        const qlonglong value = m.hasMatch() ? m.captured(2).toLongLong(&ok, 16) : -1;
-        if (!ok) {
-            *error = tr("%1, line %2: not NAME = 0xVALUE").arg(path).arg(number);
-            return false;
-        }
-        if (value <= kAddressMask && !read.contains(int32_t(value)))
-            read.insert(int32_t(value), m.captured(1));
+    QHash<qint64, QString> names;
+    QString problem;
+    if (!kv9asm::ParseSymbolTable(file.read(kv9asm::kMaxSourceBytes), kAddressMask, &names,
+                                  &problem)) {
+        *error = tr("%1: %2").arg(path, problem);
+        return false;
     }
-    labels = read;
+    labels.clear();
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        labels.insert(int32_t(it.key()), it.value());
     Refresh();
     return true;
 }

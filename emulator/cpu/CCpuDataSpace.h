@@ -227,8 +227,6 @@ KRT_ALWAYS_INLINE void CCpu::WriteWithSideEffect(int32_t a, int32_t v)
     }
 }
 
-// The rarer writes with side effects, kept out of the indirect registers'
-
 // FSR1/FSR2 with bit 0 of their bank register read as one 8-bit linear value.
 KRT_ALWAYS_INLINE int32_t CCpu::ReadLinear(int32_t r)
 {

@@ -50,8 +50,9 @@ int32_t CCpu::RunFirstCycle(CCpu& cpu, uint16_t w, int32_t pc)
             cpu.registers.SetPC((pc + kAdvance) & 0x1FFFF);
         constexpr Executor executor = Executors()[size_t(op)];
         (cpu.*executor)(w, w2, pc);
-        // The strobe output's refresh is rare and goes apart, as a tail
-        // call, so that the runner itself keeps nothing across a call.
+        // The strobe output's refresh and a timer's start are rare and go
+        // apart, as a tail call, so that the runner itself keeps nothing
+        // across a call.
         if (cpu.registers.ChangedInputs() & kFollowedWrites)
             return cpu.FollowWritesThenComplete(kCycles);
         return cpu.CompleteFirstCycle(kCycles);
@@ -76,6 +77,7 @@ constexpr CCpu::RunnerUnit CCpu::MakeRunnerUnit(std::index_sequence<Offsets...>)
     return {RunnerAt<(first + Offsets < kRunnerCount ? first + Offsets : 0)>()...};
 }
 
+// A one-cycle instruction completes with its first cycle; a longer one
 // completes in the steps that follow.
 KRT_ALWAYS_INLINE int32_t CCpu::CompleteFirstCycle(int32_t cycles)
 {

@@ -440,6 +440,9 @@ QByteArray Serialize(const CIce& ice, const RunTotals& run)
     w.Begin("RUN ");
     w.I64(s.run.passes);
     w.U32(s.run.halted ? 1 : 0);
+    w.I32(s.run.scriptStep);
+    w.I32(s.run.scriptPart);
+    w.I64(s.run.scriptLeft);
     w.End();
 
     w.bytes.append(Sha256(w.bytes));
@@ -595,10 +598,13 @@ bool ReadSection(int index, Reader& r, int length, Snapshot& s, QString* problem
         return true;
     }
     case 12: {
-        if (!lengthIs(8 + 4))
+        if (!lengthIs(8 + 4 + 4 + 4 + 8))
             return false;
         s.run.passes = r.I64();
         const uint32_t halted = r.U32();
+        s.run.scriptStep = r.I32();
+        s.run.scriptPart = r.I32();
+        s.run.scriptLeft = r.I64();
         if (halted > 1) {
             *problem = QStringLiteral("the halt flag is neither 0 nor 1");
             return false;
@@ -670,6 +676,9 @@ QString CheckRanges(const Snapshot& s)
         (!IsLineCode(s.postedRelease.scanLine) || !IsLineCode(s.postedRelease.strobeLine)))
         c.failed = QStringLiteral("the posted release names no register's bit");
     c.Check("the pass total", s.run.passes, 0, INT64_MAX / 2);
+    c.Check("the script step", s.run.scriptStep, -1, INT32_MAX);
+    c.Check("the script step's part", s.run.scriptPart, 0, 2);
+    c.Check("the passes left in the script step", s.run.scriptLeft, 0, INT64_MAX / 2);
     return c.failed;
 }
 

@@ -9,8 +9,8 @@
 // clock, the peripheral tick's reference and last reading (relative to the
 // host-clock reading at the save), display RAM, the display controller's
 // bus state, the held keys and a posted release, the cycle total, and the
-// run's pass total and halt. Program memory is not in it: a state belongs
-// to one program image, named by its identity.
+// run's pass total, halt and the place in its key script. Program memory is
+// not in it: a state belongs to one program image, named by its identity.
 //
 // File layout, all numbers little-endian:
 //
@@ -47,7 +47,8 @@
 //   KEYS   held count, then scan and strobe line of each, accept count, then
 //          each accept flag, release posted, posted scan and strobe line,
 //          lines driven (0/1)
-//   RUN    pass total (64-bit), halted (0/1)
+//   RUN    pass total (64-bit), halted (0/1), script step (-1: none),
+//          part of the step, passes left in it (64-bit)
 //
 // Every section appears exactly once, in this order. Loading checks the
 // whole file (magic, version, checksum, identity, body, every section's
@@ -77,11 +78,16 @@ constexpr qint64 kMaxFileBytes = 1 << 20;
 constexpr char kExtension[] = "kv9s";
 
 // What the run around the machine adds: the passes run so far (the state's
-// pass total) and whether the machine stands halted on an unknown word.
+// pass total), whether the machine stands halted on an unknown word, and
+// where a scripted run (kv9run's key script) stood: the step, the part of
+// it and the passes left in that part (step -1: no script).
 struct RunTotals
 {
     int64_t passes = 0;
     bool halted = false;
+    int32_t scriptStep = -1;
+    int32_t scriptPart = 0;
+    int64_t scriptLeft = 0;
 };
 
 enum class Status {

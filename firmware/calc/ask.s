@@ -44,32 +44,41 @@ ask_text_put:
         JEQ A,#0,ask_show_value
         MOV INDF2,A
 ask_show_value:
-        MOV A,#RES_STR
-        MOV FSR1,A
-ask_show_mant:
-        MOV A,INDF1
-        JEQ A,#0,ask_show_exp
-        MOV INDF2,A
-        JMP ask_show_mant
-ask_show_exp:
-        MOV A,#RES_ESTR
-        MOV FSR1,A
-        MOV A,INDF1
-        JEQ A,#0,ask_show_end
-        MOV A,#CH_EXP
-        MOV INDF2,A
-        MOV A,#RES_ESTR
-        MOV FSR1,A
-ask_show_expc:
-        MOV A,INDF1
-        JEQ A,#0,ask_show_end
-        MOV INDF2,A
-        JMP ask_show_expc
-ask_show_end:
+        CALL ask_append
         CLR INDF2
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
         BSET STATUS,Z
+        RET
+
+; ask_append: the text of the last fmt_text (RES_STR, then CH_EXP and
+; RES_ESTR when there is an exponent) to BSR2:FSR2, which steps upwards
+; (PTRCON PTR_F12UP); no NUL after it.
+ask_append:
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        MOV A,#RES_STR
+        MOV FSR1,A
+ask_append_mant:
+        MOV A,INDF1
+        JEQ A,#0,ask_append_exp
+        MOV INDF2,A
+        JMP ask_append_mant
+ask_append_exp:
+        MOV A,#RES_ESTR
+        MOV FSR1,A
+        MOV A,INDF1
+        JEQ A,#0,ask_append_end
+        MOV A,#CH_EXP
+        MOV INDF2,A
+        MOV A,#RES_ESTR
+        MOV FSR1,A
+ask_append_expc:
+        MOV A,INDF1
+        JEQ A,#0,ask_append_end
+        MOV INDF2,A
+        JMP ask_append_expc
+ask_append_end:
         RET
 
 ; ask_draw: the lower half blank (with the mode's mark) but for SEC_STR at

@@ -6,7 +6,16 @@
 ;   d/dx(f(x), a)    f'(a) by central differences (f(a+h) - f(a-h)) / 2h,
 ;                    h = 0.1 |a| (0.1 at 0) halved 4 times, extrapolated
 ;                    (Richardson: each row removes the next power of h^2)
-;   ∫(f(x), a, b)    not yet: Syntax ERROR
+;   ∫(f(x), a, b)    tanh-sinh: x = the middle + (b - a)/2 tanh(pi/2 sinh t),
+;                    the trapezoids in t over |t| <= 4 with steps 1, 1/2 ..
+;                    1/32 (each level adds the odd nodes), the nodes' distance
+;                    from the ends worked out as (b - a) q / (1 + q), q =
+;                    e^(-pi sinh t), so a singularity at an end is never
+;                    touched; stops when two levels agree to 1e-12 (from the
+;                    third on); a node next to an end where f cannot be
+;                    computed (1e-12 of b - a) counts 0, elsewhere it is
+;                    Math ERROR; the digits shown as for d/dx, the error
+;                    estimate being the change of the last level
 ; Before the entry is computed (pr_eval), cz_prepass finds each of them,
 ; evaluates its arguments and f as entries of their own (the evaluator is
 ; not re-entrant: they cannot nest in one another, a Σ( d/dx( or ∫( inside
@@ -27,7 +36,6 @@ TOK_DIFF        = 0xE7  ; d/dx(
 TOK_INTEG       = 0xE8  ; ∫(
 CZ_MAX          = 3     ; Σ( d/dx( ∫( in one entry
 ERR_BREAK       = 3     ; AC stopped a long computation
-CH_BUSY         = 0x1E
 
         .data cz_cells, 0xA0, 0xFF, PR_BANK
 CZ_N:           .ds 1   ; instances found
@@ -76,7 +84,20 @@ SV_FA:          .ds 10
 SV_B:           .ds 10
 SV_FB:          .ds 10
 SV_RES:         .ds 10  ; f at the root (shown as L-R)
+        .alt
+IZ_B:           .ds 10  ; ∫: b
+IZ_BEST:        .ds 10  ; the value (where d/dx keeps its own: cz_sure)
+IZ_ERR:         .ds 10  ; its error estimate
+IZ_WIDTH:       .ds 10  ; b - a
+IZ_H:           .ds 10  ; the step of t
+IZ_S:           .ds 10  ; the sum of w (f(x-) + f(x+)) over the nodes so far
+IZ_TT:          .ds 10  ; t
+IZ_R:           .ds 10  ; the distance of the nodes from the ends, / (b - a)
+IZ_W:           .ds 10  ; the weight
+IZ_FS:          .ds 10  ; f(x-) + f(x+)
+IZ_PREV:        .ds 10  ; the value of the level before
         .endu
+        .assert IZ_BEST == CZ_BEST && IZ_ERR == CZ_ERR, "cz_sure reads the value and its error"
         .ends
 
         .macro CZ_ST s          ; slot s := FA
@@ -187,7 +208,8 @@ cz_found:
         CALL cz_tok
         JEQ A,#TOK_SUM,cz_do_sum
         JEQ A,#TOK_DIFF,cz_do_diff
-        JMP cz_syntax_here              ; ∫( is not done yet
+        CALL cz_integ
+        JMP cz_found_value
 cz_do_sum:
         CALL cz_sum
         JMP cz_found_value
@@ -619,6 +641,9 @@ cz_diff_worse:
         ADD A,#1
         PPUT CZ_K
         JLE A,#4,cz_diff_level
+; cz_sure: the value CZ_BEST with the digits its error estimate CZ_ERR
+; makes sure (see the top), or Math ERROR.
+cz_sure:
         ; The digits that are sure. |d| <= 100 e: no digit of d is sure;
         ; it is 0 when e is below 1e-9, else Math ERROR.
         CZ_LD CZ_ERR
@@ -642,7 +667,7 @@ cz_diff_digits:
         LCALL fp_div                    ; e / |d|
         MOV A,FA_E
         JEQ A,#0,cz_diff_exact
-        TABPTR_AT cz_sure
+        TABPTR_AT cz_5e11
         LCALL fp_ldk_b
         LCALL fp_cmp
         JEQ A,#0xFF,cz_diff_exact       ; below 5e-11: all digits
@@ -670,6 +695,205 @@ cz_diff_round:
 cz_diff_exact:
         CZ_LD CZ_BEST
         RET
+
+; --- ∫ ---------------------------------------------------------------------------
+
+        .macro IZ_K k           ; FB := the constant k
+        TABPTR_AT k
+        LCALL fp_ldk_b
+        .endm
+
+cz_integ:
+        MOV A,#1
+        CALL cz_arg
+        CZ_EVCHK
+        CZ_ST CZ_A
+        MOV A,#2
+        CALL cz_arg
+        CZ_EVCHK
+        CZ_ST IZ_B
+        CZ_LDB CZ_A
+        LCALL fp_sub
+        CZ_CHK
+        CZ_ST IZ_WIDTH
+        MOV A,FA_E
+        JEQ A,#0,cz_integ_zero          ; a = b: 0
+        LCALL fp_clr_a
+        CZ_ST IZ_S
+        CZ_ST IZ_PREV
+        ; Level 0: t = 0 (the middle, weight pi/2), then 1, 2, 3, 4.
+        TABPTR_AT fpk_half
+        LCALL fp_ldk_a
+        CZ_ST IZ_R
+        TABPTR_AT iz_halfpi
+        LCALL fp_ldk_a
+        CZ_ST IZ_W
+        CZ_LD IZ_WIDTH
+        TABPTR_AT fpk_half
+        LCALL fp_ldk_b
+        LCALL fp_mul
+        CZ_LDB CZ_A
+        LCALL fp_add
+        CALL cz_f
+        CZ_EVCHK
+        CZ_LDB IZ_W
+        LCALL fp_mul
+        CZ_CHK
+        CZ_ST IZ_S
+        TABPTR_AT fpk_one
+        LCALL fp_ldk_a
+        CZ_ST IZ_H
+        CZ_ST IZ_TT                     ; t = 1
+        MOV A,#0
+        PPUT CZ_K                       ; the level
+cz_integ_nodes:                         ; t, t + 2h, ... up to 4
+        CALL iz_node
+        CZ_LD IZ_TT
+        CZ_LDB IZ_H
+        LCALL fp_add
+        PGET CZ_K                       ; level 0 steps by h, the others 2h
+        JEQ A,#0,cz_integ_stepped
+        LCALL fp_add
+cz_integ_stepped:
+        CZ_ST IZ_TT
+        IZ_K iz_four
+        LCALL fp_cmp
+        JEQ A,#1,cz_integ_level
+        JMP cz_integ_nodes
+cz_integ_level:                         ; I = (b - a)/2 h S
+        CZ_LD IZ_WIDTH
+        CZ_LDB IZ_H
+        LCALL fp_mul
+        CZ_LDB IZ_S
+        LCALL fp_mul
+        CZ_CHK
+        TABPTR_AT fpk_half
+        LCALL fp_ldk_b
+        LCALL fp_mul
+        CZ_CHK
+        CZ_ST IZ_BEST
+        CZ_LDB IZ_PREV
+        LCALL fp_sub
+        LCALL fp_abs
+        CZ_ST IZ_ERR
+        CZ_LD IZ_BEST
+        CZ_ST IZ_PREV
+        PGET CZ_K
+        ADD A,#1
+        PPUT CZ_K
+        JGE A,#6,cz_sure                ; after h = 1/32
+        JLE A,#2,cz_integ_next
+        CZ_LD IZ_BEST                   ; two levels agree to 1e-12: done
+        LCALL fp_abs
+        IZ_K iz_agree
+        LCALL fp_mul
+        CZ_LDB IZ_ERR
+        LCALL fp_cmp
+        JEQ A,#0xFF,cz_integ_next
+        JMP cz_sure
+cz_integ_next:                          ; h / 2, from t = h
+        CZ_LD IZ_H
+        TABPTR_AT fpk_half
+        LCALL fp_ldk_b
+        LCALL fp_mul
+        CZ_ST IZ_H
+        CZ_ST IZ_TT
+        JMP cz_integ_nodes
+cz_integ_zero:
+        LJMP fp_clr_a
+
+; iz_node: the nodes +-t: S += w (f(a + (b-a) r) + f(b - (b-a) r)) with
+; E = e^t, q = e^(-pi sinh t), r = q / (1 + q), w = pi (E + 1/E) r (1 - r).
+iz_node:
+        CZ_LD IZ_TT
+        LCALL fp_exp
+        CZ_CHK
+        CZ_ST IZ_W                      ; E
+        LCALL fp_inv
+        CZ_ST IZ_FS                     ; 1/E
+        LCALL fp_mov_ab
+        CZ_LD IZ_W
+        LCALL fp_sub
+        IZ_K iz_halfpi
+        LCALL fp_mul                    ; pi sinh t
+        LCALL fp_neg
+        LCALL fp_exp                    ; q
+        JEQ A,#FPS_OK,iz_node_q
+        JEQ A,#FPS_UNDERFLOW,iz_node_none
+        JMP cz_math
+iz_node_q:
+        CZ_ST IZ_R
+        IZ_K fpk_one
+        LCALL fp_add
+        LCALL fp_mov_ab
+        CZ_LD IZ_R
+        LCALL fp_div
+        CZ_ST IZ_R                      ; r
+        CZ_LD IZ_W
+        CZ_LDB IZ_FS
+        LCALL fp_add
+        IZ_K iz_pi
+        LCALL fp_mul
+        CZ_LDB IZ_R
+        LCALL fp_mul
+        CZ_ST IZ_W                      ; pi (E + 1/E) r
+        TABPTR_AT fpk_one
+        LCALL fp_ldk_a
+        CZ_LDB IZ_R
+        LCALL fp_sub
+        CZ_LDB IZ_W
+        LCALL fp_mul
+        CZ_ST IZ_W                      ; w
+        CZ_LD IZ_WIDTH                  ; f(a + (b - a) r)
+        CZ_LDB IZ_R
+        LCALL fp_mul
+        CZ_LDB CZ_A
+        LCALL fp_add
+        CALL iz_f
+        CZ_ST IZ_FS
+        CZ_LD IZ_WIDTH                  ; f(b - (b - a) r)
+        CZ_LDB IZ_R
+        LCALL fp_mul
+        LCALL fp_neg
+        CZ_LDB IZ_B
+        LCALL fp_add
+        CALL iz_f
+        CZ_LDB IZ_FS
+        LCALL fp_add
+        CZ_CHK
+        CZ_LDB IZ_W
+        LCALL fp_mul
+        CZ_CHK
+        CZ_LDB IZ_S
+        LCALL fp_add
+        CZ_CHK
+        CZ_ST IZ_S
+iz_node_none:
+        RET
+
+; iz_f: FA := f(FA); where it cannot be computed next to an end (r below
+; 1e-12) it counts 0, elsewhere its error stands.
+iz_f:
+        CALL cz_f
+        JBC STATUS,Z,iz_f_none
+        RET
+iz_f_none:
+        CZ_LD IZ_R
+        IZ_K iz_agree
+        LCALL fp_cmp
+        JEQ A,#0xFF,iz_f_zero
+        JMP cz_fail
+iz_f_zero:
+        LJMP fp_clr_a
+
+iz_halfpi:
+        .db 0x00, 128, 0x15, 0x70, 0x79, 0x63, 0x26, 0x79, 0x48, 0x97
+iz_pi:
+        .db 0x00, 128, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93
+iz_four:
+        .db 0x00, 128, 0x40, 0, 0, 0, 0, 0, 0, 0
+iz_agree:
+        .db 0x00, 116, 0x10, 0, 0, 0, 0, 0, 0, 0
 
 ; cz_factor: TABPTR := 4^(ACC+1) - 1 (ACC 0..3).
 cz_factor:
@@ -744,7 +968,7 @@ cz_tenth:
         .db 0x00, 127, 0x10, 0, 0, 0, 0, 0, 0, 0
 cz_big:
         .db 0x00, 227, 0x10, 0, 0, 0, 0, 0, 0, 0
-cz_sure:
+cz_5e11:
         .db 0x00, 117, 0x50, 0, 0, 0, 0, 0, 0, 0
 cz_tiny:
         .db 0x00, 119, 0x10, 0, 0, 0, 0, 0, 0, 0

@@ -25,30 +25,30 @@
 ; and multiplying (z^-n = 1/z^n); the principal square root with
 ; t = √((|z|+|a|)/2): t + bi/2t for a >= 0, |b|/2t + sign(b) t i else.
 
-CX_BANK         = 27    ; the imaginary parts of stack slots 0..11
-CX_BANK2        = 28    ; the cells below, then slots 12..14
+; RAM: the Equation mode's banks EQ_BANK + 1 and EQ_BANK + 2 (equation.s,
+; CX_AREA: the two modes never run together; entering the Complex mode
+; clears what lasts, ANS_IM and CX_APOL).
+CX_BANK         = EQ_BANK + 1   ; the imaginary parts of stack slots 0..11
+CX_BANK2        = EQ_BANK + 2   ; the cells below, then slots 12..14
 CX_DEPTH        = 15
-        .data cx_slots, 0x80, 0xF7, CX_BANK
-CX_SLOTS:       .ds 120
-        .ends
-        .data cx_cells, 0x80, 0xFF, CX_BANK2
-CX_RA:          .ds 10  ; the first operand and the result: real part
-CX_IA:          .ds 10  ;   imaginary part (a pop's, a push's)
-CX_RB:          .ds 10  ; the second operand
-CX_IB:          .ds 10
-CX_T:           .ds 10  ; scratch
-CX_U:           .ds 10
-CX_ZR:          .ds 10  ; the base of a power
-CX_ZI:          .ds 10
-ANS_IM:         .ds 10  ; the imaginary part of Ans
-CX_FLAGS:       .ds 1   ; CXF_HAS, CXF_DIRTY
-CX_BIT:         .ds 1   ; the power's exponent: the bit being looked at
-CX_N:           .ds 1   ;   its magnitude
-CX_NEG:         .ds 1   ;   1 when negative
-CX_FORM:        .ds 1   ; 1 after ▸r∠θ in the entry being computed
-CX_APOL:        .ds 1   ; 1: Ans is shown as r∠θ
-CX_SLOTS2:      .ds 32  ; slots 12..14 (30 bytes), 2 spare
-        .ends
+CX_SLOTS        = CX_AREA       ; (CX_BANK)
+CX_RA           = CX_AREA       ; (CX_BANK2) the first operand and the result
+CX_IA           = CX_AREA + 10  ;   its imaginary part (a pop's, a push's)
+CX_RB           = CX_AREA + 20  ; the second operand
+CX_IB           = CX_AREA + 30
+CX_T            = CX_AREA + 40  ; scratch
+CX_U            = CX_AREA + 50
+CX_ZR           = CX_AREA + 60  ; the base of a power
+CX_ZI           = CX_AREA + 70
+ANS_IM          = CX_AREA + 80  ; the imaginary part of Ans
+CX_FLAGS        = CX_AREA + 90  ; CXF_HAS, CXF_DIRTY
+CX_BIT          = CX_AREA + 91  ; the power's exponent: the bit looked at
+CX_N            = CX_AREA + 92  ;   its magnitude
+CX_NEG          = CX_AREA + 93  ;   1 when negative
+CX_FORM         = CX_AREA + 94  ; 1 after ▸r∠θ in the entry being computed
+CX_APOL         = CX_AREA + 95  ; 1: Ans is shown as r∠θ
+CX_SLOTS2       = CX_AREA + 96  ; slots 12..14 (30 bytes), 2 spare
+        .assert CX_SLOTS2 + 30 <= 0x100, "complex.s: the cells fit their bank"
 
 CX_TMP0         = E_TMP   ; scratch: free while the hooks run
 CX_TMP1         = R_PAGE  ; (the result's drawing state)
@@ -157,6 +157,10 @@ cx_zero:
 
 ; cx_begin: ev_eval's start: no value waits.
 cx_begin:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,cx_begin_mode
+        RET
+cx_begin_mode:
         MOV A,#0
         CXPUT CX_FLAGS
         CXPUT CX_FORM
@@ -741,20 +745,35 @@ cx_div_int:                             ; FA := FA / ACC
 ; --- The result -------------------------------------------------------------------
 
 ; cx_result: after a computation (FA its real part): ANS_IM := its imaginary
-; part in the Complex mode, else 0. Keeps FA.
+; part in the Complex mode (the other modes keep Ans real and this RAM is
+; the Equation mode's then). Keeps FA.
 cx_result:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,cx_result_im
+        RET
+cx_result_im:
         CXGET CX_FORM
         CXPUT CX_APOL
         MOV A,#CX_BANK2
         MOV BSR2,A
         MOV A,#ANS_IM
         MOV FSR2,A
-        MOV A,CMODE
-        JEQ A,#CM_CMPLX,cx_result_im
-        JMP cx_zero
-cx_result_im:
         CXAT CX_IA
         JMP cx_copy
+
+; cx_enter: the Complex mode chosen: Ans is real until a result says more.
+cx_enter:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,cx_enter_mode
+        RET
+cx_enter_mode:
+        MOV A,#0
+        CXPUT CX_APOL
+        MOV A,#CX_BANK2
+        MOV BSR2,A
+        MOV A,#ANS_IM
+        MOV FSR2,A
+        JMP cx_zero
 
 ; cx_show: res_show's hook. ACC := 0 when Ans is real or the mode is not
 ; Complex (res_show goes on); else the real part in large digits and

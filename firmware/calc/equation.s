@@ -26,6 +26,10 @@
 ; largest coefficient counts as 0, and so does a right-hand side left in a
 ; row of zeros (then "Infinite Solutions", else "No Solution").
 ;
+; The file lies in the second 8K-word page (after rational.s): it reaches
+; the calculator's routines with LCALL and LJMP, and they reach it with
+; the two-word conditional jumps.
+;
 ; RAM: banks EQ_BANK.. EQ_BANK + 2 hold 36 number slots of 10 bytes, 12 to
 ; a bank: slots 0..11 the coefficients, 12..23 the elimination's matrix
 ; and then the solutions (slot 12 + 2k the real part of solution k,
@@ -34,6 +38,9 @@
 
 EQ_BANK         = 29
         .data eq_slots, 0x80, 0xFF, EQ_BANK, 3
+        ; The Complex mode (complex.s) never runs beside the Equation mode:
+        ; it takes banks EQ_BANK + 1 and EQ_BANK + 2 as its own.
+        .union
 EQ_SLOTS:       .ds 120    ; (in each of the three banks)
 EQ_KIND:        .ds 1   ; the equation: 1..4 as in the list
 EQ_IDX:         .ds 1   ; the coefficient asked for, or the solution shown
@@ -43,6 +50,9 @@ EQ_ASK:         .ds 1   ; 1 while the coefficients are asked for
 EQ_SP:          .ds 1   ; the stack pointer at eq_solve's entry
 EQ_SCAL:        .ds 1   ; spare
                 .ds 1
+        .alt
+CX_AREA:        .ds 128 ; complex.s
+        .endu
         .ends
 
 EQS_X           = 12    ; the solutions' slots
@@ -252,7 +262,7 @@ eq_prompt_col:
 eq_prompt_show:
         EQGET EQ_IDX
         CALL eq_lda
-        JMP ask_show
+        LJMP ask_show
 
 ; eq_entry_key: a key of the Equation mode's entry. While the coefficients
 ; are asked for, = (plain) takes the entry; every other key edits it as in
@@ -366,7 +376,7 @@ eq_show_name:
         MOV T5,A
         MOV A,#'='
         MOV T6,A
-        CALL ask_text
+        LCALL ask_text
         BSET FLAGS2,F2_TWO
         BCLR FLAGS2,F2_POL
 eq_show_real:
@@ -660,15 +670,19 @@ eq_sort_next:
 
 ; eq_cubic: ax³ + bx² + cx + d = 0. With x³ + px² + qx + r (the scaled
 ; coefficients over a), one real root by Newton's method from the side of
-; the inflection point -p/3 where it lies, starting beyond the bound
-; 1 + max(|p|, |q|, |r|) of every root: there the cubic is monotone and
-; convex or concave up to the root, so the iterates approach it from one
-; side; they stop when a step does not change x or turns back (the last
-; digit's rounding), at most EQ_NEWTON steps. The other two are the roots
-; of the quadratic x² + (p + x1) x + (q + (p + x1) x1) left by dividing
-; the root out. p, q, r are the quotients of the coefficients as typed
-; (exact when they are, so that a triple root such as (x - 2)³'s is the
-; inflection point exactly), of the scaled ones when those are out of range.
+; the inflection point -p/3 where it lies (exactly one root lies there),
+; starting beyond a bound of every root (the nearer of 1 + max(|p|, |q|,
+; |r|) and the inflection point's distance bound below): there the cubic
+; is monotone and convex or concave up to the root, so the iterates
+; approach it from one side. While they are far, a triple step is tried
+; first and kept when f keeps its sign there (the root still ahead); the
+; first that does not ends the triple steps. They stop when a step does
+; not change x or turns back (the last digit's rounding), at most
+; EQ_NEWTON steps. The other two are the roots of the quadratic left by
+; dividing the root out (its coefficients as eq_cub_found says).
+; p, q, r are the quotients of the coefficients as typed (exact when they
+; are, so that a triple root such as (x - 2)³'s is the inflection point
+; exactly), of the scaled ones when those are out of range.
 EQ_NEWTON       = 60
 EQC_P           = EQS_W0
 EQC_Q           = EQS_W1
@@ -678,6 +692,9 @@ EQC_F           = EQS_T     ; f(x)
 EQC_D           = EQS_U     ; f'(x)
 EQC_B           = EQS_EPS   ; the bound, then the step
 EQC_ROOT        = EQS_X + 4 ; the real root, until the others are known
+EQC_XI          = EQS_S     ; the inflection point (the scaled coefficients
+EQC_DX          = EQS_S + 1 ; are not needed once p, q, r are known), the step
+EQC_XOLD        = EQS_S + 2 ; and x before a triple step
 eq_cubic:
         MOV A,#0
         CALL eq_lda
@@ -752,6 +769,8 @@ eq_cub_inflection:
         LCALL fp_neg
         MOV A,#EQC_X
         CALL eq_sta
+        MOV A,#EQC_XI
+        CALL eq_sta
         CALL eq_cub_eval
         MOV A,#EQC_F
         CALL eq_lda
@@ -759,25 +778,28 @@ eq_cub_inflection:
         JEQ A,#0,eq_cub_found           ; the inflection point is the root
         MOV A,FA                        ; f > 0 there: the root lies left
         MOV SV_P,A
-        ; In t = x + p/3 the cubic is t³ + f'(-p/3) t + f(-p/3): its roots
-        ; lie within 1 + max(|f'|, |f|) of the inflection point too; the
+        ; In t = x + p/3 the cubic is t³ + P t + Q with P = f'(-p/3) and
+        ; Q = f(-p/3): its roots lie within 2 max(|P|^1/2, |Q|^1/3) of the
+        ; inflection point (the cube root taken up to a power of ten); the
         ; start is the nearer of the two bounds.
         LCALL fp_abs
+        MOV A,#3
+        CALL eq_pow10_root
         MOV A,#EQS_F
         CALL eq_sta
         MOV A,#EQC_D
         CALL eq_lda
         LCALL fp_abs
+        LCALL fp_sqrt
+        EQ_CHECK
         MOV A,#EQS_F
         CALL eq_ldb
         LCALL fp_cmp
         JEQ A,#1,eq_cub_dmax
         LCALL fp_mov_ba
 eq_cub_dmax:
-        LCALL fp_mov_ab                 ; FB := the larger, FA := 1
-        MOV A,#1
-        LCALL fp_int_a
-        LCALL fp_add
+        LCALL fp_mov_ab
+        LCALL fp_add                    ; twice the larger
         EQ_CHECK
         MOV A,SV_P
         JEQ A,#0x80,eq_cub_dright
@@ -815,8 +837,11 @@ eq_cub_x0:
         MOV A,#EQ_NEWTON
         MOV SV_K,A
         CLR SV_J                        ; 0: no step yet, else its sign + 1
+        MOV A,#1
+        MOV SV_I,A                      ; 1 while triple steps are tried
 eq_cub_step:
         CALL eq_cub_eval
+eq_cub_evaluated:
         MOV A,#EQC_F
         CALL eq_lda
         MOV A,FA + 1
@@ -837,6 +862,60 @@ eq_cub_step:
 eq_cub_take:
         MOV A,SV_R
         MOV SV_J,A
+        MOV A,#EQC_DX
+        CALL eq_sta
+        MOV A,SV_I
+        JEQ A,#0,eq_cub_plain
+        ; Far from the root the cubic is nearly (x - c)³, where three steps
+        ; in one land near it: taken while f keeps its sign there and x its
+        ; side of the inflection point (so the root is still ahead).
+        MOV A,#3
+        LCALL fp_int_a
+        MOV A,#EQC_DX
+        CALL eq_ldb
+        LCALL fp_mul
+        EQ_CHECK
+        LCALL fp_mov_ab
+        MOV A,#EQC_X
+        CALL eq_lda
+        MOV A,#EQC_XOLD
+        CALL eq_sta
+        LCALL fp_sub
+        EQ_CHECK
+        MOV A,#EQC_X
+        CALL eq_sta
+        MOV A,#EQC_XI
+        CALL eq_ldb
+        LCALL fp_cmp                    ; 1: right of it, 0xFF left
+        MOV T7,A
+        MOV A,SV_P
+        JEQ A,#0x80,eq_cub_tri_right
+        MOV A,T7
+        JEQ A,#0xFF,eq_cub_tri_eval
+        JMP eq_cub_tri_no
+eq_cub_tri_right:
+        MOV A,T7
+        JEQ A,#1,eq_cub_tri_eval
+        JMP eq_cub_tri_no
+eq_cub_tri_eval:
+        CALL eq_cub_eval
+        MOV A,#EQC_F
+        CALL eq_lda
+        MOV A,FA + 1
+        JEQ A,#0,eq_cub_found           ; the root itself
+        MOV A,FA                        ; f's sign beyond the root: not f(x_i)'s
+        JEQ A,SV_P,eq_cub_tri_no
+        DJNZ SV_K,eq_cub_evaluated
+        JMP eq_cub_found
+eq_cub_tri_no:
+        CLR SV_I                        ; from here on single steps
+        MOV A,#EQC_XOLD
+        CALL eq_lda
+        MOV A,#EQC_X
+        CALL eq_sta
+eq_cub_plain:
+        MOV A,#EQC_DX
+        CALL eq_lda
         LCALL fp_mov_ab
         MOV A,#EQC_X
         CALL eq_lda
@@ -960,6 +1039,47 @@ eq_cub_real:
         MOV A,#3
         JMP eq_sort
 
+; eq_pow10_root: FA := 10^k, k = ceil((e + 1) / ACC), for FA > 0 with
+; exponent e: at least FA's ACC-th root. FA = 0 stays 0. Changes the
+; evaluator's cells E_OCNT, E_EXPECT, E_PREC.
+eq_pow10_root:
+        MOV E_OCNT,A
+        MOV A,FA + 1
+        JEQ A,#0,eq_p10_done
+        ADD A,#256 - 127
+        MOV E_EXPECT,A                        ; m = e + 1 (two's complement)
+        CLR E_PREC                          ; k
+        JBS E_EXPECT,7,eq_p10_neg
+eq_p10_pos:                             ; m > 0: k := ceil(m / n)
+        MOV A,E_EXPECT
+        JEQ A,#0,eq_p10_make
+        JBS E_EXPECT,7,eq_p10_make
+        MOV A,E_OCNT
+        SUB A,#0
+        ADD A,E_EXPECT
+        MOV E_EXPECT,A
+        INC E_PREC
+        JMP eq_p10_pos
+eq_p10_neg:                             ; m <= 0: k := -floor(-m / n)
+        MOV A,E_EXPECT
+        ADD A,E_OCNT
+        JEQ A,#0,eq_p10_negstep
+        JBS ACC,7,eq_p10_negstep
+        JMP eq_p10_make
+eq_p10_negstep:
+        MOV E_EXPECT,A
+        DEC E_PREC
+        JMP eq_p10_neg
+eq_p10_make:
+        LCALL fp_clr_a
+        MOV A,E_PREC
+        ADD A,#128
+        MOV FA + 1,A
+        MOV A,#0x10
+        MOV FA + 2,A
+eq_p10_done:
+        RET
+
 ; eq_cub_eval: EQC_F := f(x) = ((x + p) x + q) x + r and EQC_D := f'(x) =
 ; (3x + 2p) x + q at x = EQC_X.
 eq_cub_eval:
@@ -969,22 +1089,10 @@ eq_cub_eval:
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
-        MOV A,#EQC_X
-        CALL eq_ldb
-        LCALL fp_mul
-        EQ_CHECK
         MOV A,#EQC_Q
-        CALL eq_ldb
-        LCALL fp_add
-        EQ_CHECK
-        MOV A,#EQC_X
-        CALL eq_ldb
-        LCALL fp_mul
-        EQ_CHECK
+        CALL eq_cub_horner
         MOV A,#EQC_R
-        CALL eq_ldb
-        LCALL fp_add
-        EQ_CHECK
+        CALL eq_cub_horner
         MOV A,#EQC_F
         CALL eq_sta
         MOV A,#3                        ; 3x + 2p
@@ -1001,16 +1109,23 @@ eq_cub_eval:
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
+        MOV A,#EQC_Q
+        CALL eq_cub_horner
+        MOV A,#EQC_D
+        CALL eq_sta
+        RET
+
+; eq_cub_horner: FA := FA x EQC_X + slot ACC (a step of Horner's scheme).
+eq_cub_horner:
+        MOV T7,A
         MOV A,#EQC_X
         CALL eq_ldb
         LCALL fp_mul
         EQ_CHECK
-        MOV A,#EQC_Q
+        MOV A,T7
         CALL eq_ldb
         LCALL fp_add
         EQ_CHECK
-        MOV A,#EQC_D
-        CALL eq_sta
         RET
 
 ; eq_linear: the system of ACC (2, 3) linear equations.

@@ -602,13 +602,14 @@ sig_check_good:
         .include "prompt.s"
         .include "calculus.s"
         .include "solve.s"
-        .align 8192                     ; the second page: the exact fractions
+        .include "calctab.s"
+        .align 8192                     ; the third page: the exact fractions, the modes
         .include "rational.s"
-        .include "menu.s"
-        .include "ask.s"
-        .include "equation.s"
-        .include "complex.s"
-        .include "calctab.s"            ; tables only, read through TABPTR
+        .include "equation.s"               ; the Equation mode, on this page too
+        .include "table.s"                  ; the Table mode
+        .include "menu.s"                   ; MENU and the modes' marks
+        .include "ask.s"                    ; the modes' prompts
+        .include "complex.s"                ; the Complex mode
 
 msg_math:
         .asciz "Math ERROR"

@@ -22,13 +22,15 @@ CM_EQN          = 4     ;        Equation
 CM_LAST         = CM_EQN
 
 ; menu_key: key KEY_CODE while the entry is edited. Plain MENU opens the
-; list in every mode; the Equation mode's prompts take = and redraw their
+; list in every mode (not while a prompt of CALC or SOLVE waits); the Equation mode's prompts take = and redraw their
 ; line after every other key; everything else is the entry's.
 menu_key:
+        JBS FLAGS,F_PROMPT,key_entry    ; CALC's and SOLVE's prompts first
         MOV A,KEY_CODE
         JEQ A,#KEY_MENU,menu_key_menu
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_entry_key
+        JEQ A,#CM_TABLE,tb_entry_key
         LJMP key_entry
 menu_key_menu:
         MOV A,KEY_SHIFTED
@@ -56,6 +58,8 @@ key_mode_list:
         ADD A,#255
         MOV CMODE,A
         LCALL sig_seal
+        LCALL tb_init                   ; (Table: Start, End, Step 1)
+        LCALL cx_enter                  ; (Complex: Ans real)
         ; A new mode starts with an empty entry and no result.
         CLR MODE
         CLR HPOS
@@ -72,6 +76,7 @@ menu_start:
         LCALL lcd_clear_lower
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_start
+        JEQ A,#CM_TABLE,tb_reset
         LJMP ed_show
 menu_done:
         RET

@@ -28,6 +28,7 @@ mode_list:
         JEQ A,#MODE_MENU,key_mode_list
         JEQ A,#MODE_EQLIST,key_eq_list
         JEQ A,#MODE_EQRES,key_eq_res
+        JEQ A,#MODE_TABLE,key_table
         JGE A,#MODE_OPTN,xt_mode        ; OPTN, CONST, CONV (lists.s)
         JMP key_drg
 

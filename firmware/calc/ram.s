@@ -131,10 +131,11 @@ MODE_SCI        = 5     ; SETUP 5: the digits of Sci
 MODE_CLR        = 6     ; the CLR list
 MODE_CLRASK     = 7     ; CLR: = confirms (CLR_WHAT says which)
 MODE_DRG        = 8     ; DRG: the angle marks
-                        ; 9..11: OPTN, CONST, CONV (lists.s)
+; (9..11: OPTN, CONST, CONV, lists.s)
 MODE_MENU       = 12    ; MENU: the list of the modes (menu.s)
 MODE_EQLIST     = 13    ; the Equation mode's list of equations (equation.s)
 MODE_EQRES      = 14    ; the Equation mode shows a solution
+MODE_TABLE      = 15    ; the Table mode shows its rows (table.s)
 
 ; --- The hardware stack -------------------------------------------------------
         .data hw_stack, 0x80, 0xFF, 63, 2

@@ -671,14 +671,18 @@ rq_add:
         Q_MOV QU, RA+RQ_Q
         Q_MOV QV, RB+RQ_Q
         CALL rq_gcd
-        Q_MOV QV, QU
         Q_MOV RC+RQ_Q, QU               ; g
+        Q_MOV RC+RQ_P, RB+RQ_Q          ; qb / g, for g = 1
+        Q_ONE QU
+        JBS STATUS,Z,rq_add_cross
+        Q_MOV QV, QU
         Q_MOV QW, RA+RQ_Q
         CALL rq_div
         Q_MOV RA+RQ_Q, QU               ; qa / g
         Q_MOV QW, RB+RQ_Q
         CALL rq_div
         Q_MOV RC+RQ_P, QU               ; qb / g
+rq_add_cross:
         Q_MOV QU, RA+RQ_P
         Q_MOV QV, RC+RQ_P
         CALL rq_mul_fits
@@ -712,12 +716,18 @@ rq_add_sum:
         Q_MOV QU, RA+RQ_P
         Q_MOV QV, RC+RQ_Q
         CALL rq_gcd                     ; g2
+        Q_MOV QV, RB+RQ_Q               ; qb / g2, for g2 = 1
+        Q_ONE QU
+        JBS STATUS,Z,rq_add_den
         Q_MOV QV, QU
         Q_MOV QW, RA+RQ_P
         CALL rq_div
         Q_MOV RA+RQ_P, QU
         Q_MOV QW, RB+RQ_Q
         CALL rq_div                     ; qb / g2
+        Q_MOV QV, QU
+rq_add_den:
+        Q_MOV QU, QV
         Q_MOV QV, RA+RQ_Q
         CALL rq_mul_fits
         JBC STATUS,Z,rq_none_a

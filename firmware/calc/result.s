@@ -167,8 +167,8 @@ res_small_cols:
         RET
 
 ; res_second: SEC_STR := "Y=" (Pol: the theta sign and "=") and the text of
-; Y (after SOLVE "L-R=" and the residual) as fmt_text makes it, with CH_EXP
-; before an exponent. Z clear when the value cannot be shown so.
+; Y as fmt_text makes it, with CH_EXP before an exponent. Z clear when Y
+; cannot be shown so.
 res_second:
         CALL sv_second_ld               ; Y, or SOLVE's L-R (solve.s)
         CALL fmt_text

@@ -60,6 +60,8 @@ TEST(PanelCommandLine, ProblemsAreNamedAndHelpWinsOverThem)
         {{"--fresh"}, ""},
         {{"--image", image}, ""},
         {{"--image", image, "--fresh"}, ""},
+        {{"--log", "--fresh"}, ""},
+        {{"--log=yes"}, "log"}, // a flag takes no value
         {{"--help"}, ""},
         {{"-h", "--bogus"}, "bogus"}, // an unknown option is an error even with help
         {{"--version", "extra"}, ""},
@@ -70,6 +72,11 @@ TEST(PanelCommandLine, ProblemsAreNamedAndHelpWinsOverThem)
         {{"--image", folder.filePath("missing.kxm")}, "no such file"},
         {{"--image", folder.path()}, "not a file"},
         {{"extra"}, "unexpected argument \"extra\""},
+        {{"--debug"}, ""},
+        {{"--symbols", image}, ""},
+        {{"--debug", "--symbols", folder.filePath("missing.sym")}, "the symbols"},
+        {{"--symbols", folder.path()}, "not a file"},
+        {{"--symbols"}, "--symbols"},
     };
     for (const auto& c : cases) {
         commandline::tCommandLine commandLine;

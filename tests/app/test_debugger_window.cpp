@@ -116,17 +116,21 @@ TEST_F(DebuggerWindowTest, PauseShowsTheStoppedMachine)
     EXPECT_TRUE(emu->IsStopped());
     EXPECT_TRUE(window->StatusText().startsWith("Paused at 0x"))
         << window->StatusText().toStdString();
+    // Wherever the pause found it, the machine goes on to the loop (a
+    // breakpoint there, cleared again) so that the views show one place.
+    window->ToggleBreakpoint(Label("loop"));
+    Click("continue");
+    ASSERT_TRUE(WaitForStop());
+    window->ToggleBreakpoint(Label("loop"));
+    ASSERT_EQ(PC(), Label("loop"));
     // The program counter's line is marked, the labels stand above theirs.
     const QString listing = window->DisassemblyText();
     EXPECT_TRUE(listing.contains(QStringLiteral(">  ") + Hex5(PC()))) << listing.toStdString();
-    // The pause may land on a labelled line, which then carries the mark.
-    for (const char* label : {"loop", "outer", "inner"}) {
-        const QString address = Hex5(Label(label));
-        EXPECT_TRUE(listing.contains(QStringLiteral("%1:\n   %2").arg(label, address)) ||
-                    listing.contains(QStringLiteral("%1:\n>  %2").arg(label, address)))
+    EXPECT_TRUE(listing.contains(QStringLiteral("loop:\n>  ") + Hex5(Label("loop"))));
+    for (const char* label : {"main", "outer", "inner"})
+        EXPECT_TRUE(listing.contains(QStringLiteral("%1:\n   %2").arg(label, Hex5(Label(label)))))
             << label << "\n"
             << listing.toStdString();
-    }
     // Registers with their named bits, primary and alternate cells.
     const QString regs = window->RegistersText();
     EXPECT_TRUE(regs.contains(QStringLiteral("PC      ") + Hex5(PC())));

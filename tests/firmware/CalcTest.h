@@ -31,6 +31,10 @@ protected:
         return Show();
     }
 
+public:
+    CalcMachine& Machine() { return m; }
+
+protected:
     CalcMachine m;
 };
 

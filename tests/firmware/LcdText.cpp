@@ -106,16 +106,16 @@ bool MatchBig(const CellReader& cell, int x, int wantWidth, int* code, int* widt
 std::string CharText(int code)
 {
     static const std::map<int, std::string> special = {
-        {firmware::CH_MUL, "×"},    {firmware::CH_DIV, "÷"},    {firmware::CH_SQRT, "√"},
-        {firmware::CH_SQR, "²"},    {firmware::CH_INV, "⁻¹"},   {firmware::CH_EXP, "ᴇ"},
-        {firmware::CH_NEG, "⁻"},    {firmware::CH_CUBE, "³"},   {firmware::CH_SUPX, "ˣ"},
-        {firmware::CH_PI, "π"},     {firmware::CH_THETA, "θ"},  {firmware::CH_DEG, "°"},
-        {firmware::CH_SUPR, "ʳ"},   {firmware::CH_SUPG, "ᵍ"},   {firmware::CH_FRAC, "⌟"},
-        {firmware::CH_TO, "▸"},     {firmware::CH_MU, "μ"},     {firmware::CH_MU + 1, "ħ"},
-        {firmware::CH_MU + 2, "ε"}, {firmware::CH_MU + 3, "Φ"}, {firmware::CH_MU + 4, "α"},
-        {firmware::CH_MU + 5, "λ"}, {firmware::CH_MU + 6, "γ"}, {firmware::CH_MU + 7, "σ"},
-        {firmware::CH_MU + 8, "∞"}, {firmware::CH_MU + 9, "∫"}, {firmware::CH_MU + 10, "Σ"},
-        {firmware::CH_MIDDOT, "·"}, {firmware::CH_BUSY, "⌛"},   {firmware::CH_ANGLE, "∠"},
+        {firmware::CH_MUL, "×"},      {firmware::CH_DIV, "÷"},      {firmware::CH_SQRT, "√"},
+        {firmware::CH_SQR, "²"},      {firmware::CH_INV, "⁻¹"},     {firmware::CH_EXP, "ᴇ"},
+        {firmware::CH_NEG, "⁻"},      {firmware::CH_CUBE, "³"},     {firmware::CH_SUPX, "ˣ"},
+        {firmware::CH_PI, "π"},       {firmware::CH_THETA, "θ"},    {firmware::CH_DEG, "°"},
+        {firmware::CH_SUPR, "ʳ"},     {firmware::CH_SUPG, "ᵍ"},     {firmware::CH_FRAC, "⌟"},
+        {firmware::CH_TO, "▸"},       {firmware::CH_MU, "μ"},       {firmware::CH_HBAR, "ħ"},
+        {firmware::CH_EPSILON, "ε"},  {firmware::CH_PHI, "Φ"},      {firmware::CH_ALPHA, "α"},
+        {firmware::CH_LAMBDA, "λ"},   {firmware::CH_GAMMA, "γ"},    {firmware::CH_SIGMA, "σ"},
+        {firmware::CH_INFINITY, "∞"}, {firmware::CH_INTEGRAL, "∫"}, {firmware::CH_SUM, "Σ"},
+        {firmware::CH_MIDDOT, "·"},   {firmware::CH_BUSY, "⌛"},     {firmware::CH_ANGLE, "∠"},
     };
     const auto it = special.find(code);
     if (it != special.end())

@@ -276,6 +276,139 @@ TEST_F(Calculus, DerivativeExamplesAndErrors)
         << "not nested in one another";
 }
 
+// --- ∫ ----------------------------------------------------------------------------
+
+struct IntegCase
+{
+    const char* f;     // keys of f(x)
+    const char *a, *b; // keys of the bounds
+    RealFn ref;        // out := the integral (x unused)
+};
+
+void Pi(mpfr_t y, long num, long den)
+{
+    mpfr_const_pi(y, MPFR_RNDN);
+    mpfr_mul_si(y, y, num, MPFR_RNDN);
+    mpfr_div_si(y, y, den, MPFR_RNDN);
+}
+
+TEST_F(Calculus, IntegralsShowOnlyRightDigits)
+{
+    using M = mpfr_t;
+    const IntegCase cases[] = {
+        {"VarX PowX2", "0", "3", [](M y, const M) { Set(y, "9"); }},
+        {"1 Div Sqrt VarX RPar", "0", "1", [](M y, const M) { Set(y, "2"); }},
+        {"Ln VarX RPar", "0", "1", [](M y, const M) { Set(y, "-1"); }},
+        {"Sin VarX RPar", "0", "Shift x10", [](M y, const M) { Set(y, "2"); }},
+        {"Shift Ln VarX RPar", "0", "1",
+         [](M y, const M) {
+             mpfr_set_ui(y, 1, MPFR_RNDN);
+             mpfr_exp(y, y, MPFR_RNDN);
+             mpfr_sub_ui(y, y, 1, MPFR_RNDN);
+         }},
+        {"1 Div LPar 1 Add VarX PowX2 RPar", "0", "1", [](M y, const M) { Pi(y, 1, 4); }},
+        {"Sqrt VarX RPar", "0", "4",
+         [](M y, const M) {
+             mpfr_set_ui(y, 16, MPFR_RNDN);
+             mpfr_div_ui(y, y, 3, MPFR_RNDN);
+         }},
+        {"VarX Shift PowX2", "Neg 1", "2", [](M y, const M) { Set(y, "3.75"); }},
+        {"Cos VarX RPar", "0", "Shift x10 Div 2", [](M y, const M) { Set(y, "1"); }},
+        {"1 Div VarX", "1", "Shift DMS", [](M y, const M) { Set(y, "1"); }},
+        {"VarX Shift Ln VarX RPar", "0", "1", [](M y, const M) { Set(y, "1"); }},
+        {"Sqrt 1 Sub VarX PowX2 RPar", "Neg 1", "1", [](M y, const M) { Pi(y, 1, 2); }},
+        {"1 Div Sqrt 1 Sub VarX PowX2 RPar", "0", "1", [](M y, const M) { Pi(y, 1, 2); }},
+        {"Ln VarX RPar PowX2", "0", "1", [](M y, const M) { Set(y, "2"); }},
+        {"VarX PowXY 5", "0", "2",
+         [](M y, const M) {
+             mpfr_set_ui(y, 32, MPFR_RNDN);
+             mpfr_div_ui(y, y, 3, MPFR_RNDN);
+         }},
+        {"Shift Ln Neg VarX PowX2 RPar", "0", "1",
+         [](M y, const M) {
+             Mp one(1.0), s;
+             mpfr_erf(y, one.v, MPFR_RNDN);
+             mpfr_const_pi(s.v, MPFR_RNDN);
+             mpfr_sqrt(s.v, s.v, MPFR_RNDN);
+             mpfr_mul(y, y, s.v, MPFR_RNDN);
+             mpfr_div_ui(y, y, 2, MPFR_RNDN);
+         }},
+        {"1 Div VarX PowX2", "1", "2", [](M y, const M) { Set(y, "0.5"); }},
+        {"Sin VarX RPar PowX2", "0", "Shift x10", [](M y, const M) { Pi(y, 1, 2); }},
+        {"VarX Sin VarX RPar", "0", "Shift x10", [](M y, const M) { Pi(y, 1, 1); }},
+        {"2 VarX Add 1", "0", "5", [](M y, const M) { Set(y, "30"); }},
+        {"1 Div LPar VarX Add 1 RPar", "0", "1",
+         [](M y, const M) { mpfr_const_log2(y, MPFR_RNDN); }},
+        {"Tan VarX RPar", "0", "1",
+         [](M y, const M) {
+             mpfr_set_ui(y, 1, MPFR_RNDN);
+             mpfr_cos(y, y, MPFR_RNDN);
+             mpfr_log(y, y, MPFR_RNDN);
+             mpfr_neg(y, y, MPFR_RNDN);
+         }},
+        {"Shift Sqrt VarX RPar", "0", "8", [](M y, const M) { Set(y, "12"); }},
+        {"Shift Ln Neg VarX RPar", "0", "1 0",
+         [](M y, const M) {
+             mpfr_set_si(y, -10, MPFR_RNDN);
+             mpfr_exp(y, y, MPFR_RNDN);
+             mpfr_ui_sub(y, 1, y, MPFR_RNDN);
+         }},
+        {"1 Div LPar 1 Add VarX RPar", "0", "9",
+         [](M y, const M) {
+             mpfr_set_ui(y, 10, MPFR_RNDN);
+             mpfr_log(y, y, MPFR_RNDN);
+         }},
+        {"Optn 2 VarX RPar", "0", "1",
+         [](M y, const M) {
+             mpfr_set_ui(y, 1, MPFR_RNDN);
+             mpfr_sinh(y, y, MPFR_RNDN);
+         }},
+        {"VarX Ln VarX RPar", "0", "1", [](M y, const M) { Set(y, "-0.25"); }},
+        {"1 Div Sqrt VarX RPar", "1", "4", [](M y, const M) { Set(y, "2"); }},
+        {"VarX PowX2 Shift Ln Neg VarX RPar", "0", "1",
+         [](M y, const M) {
+             mpfr_set_si(y, -1, MPFR_RNDN);
+             mpfr_exp(y, y, MPFR_RNDN);
+             mpfr_mul_ui(y, y, 5, MPFR_RNDN);
+             mpfr_ui_sub(y, 2, y, MPFR_RNDN);
+         }},
+        {"4 Div LPar 1 Add VarX PowX2 RPar", "0", "1", [](M y, const M) { Pi(y, 1, 1); }},
+        {"5", "2", "7", [](M y, const M) { Set(y, "25"); }},
+        {"VarX PowX2", "3", "0", [](M y, const M) { Set(y, "-9"); }},
+    };
+    Keys("Shift Menu 2"); // radians
+    m.ResetEventCount();
+    int full = 0;
+    for (const IntegCase& c : cases) {
+        SCOPED_TRACE(std::string("∫ ") + c.f + " from " + c.a + " to " + c.b);
+        Mp x, y;
+        c.ref(y.v, x.v);
+        const Screen s = Keys("AC Shift VarX " + std::string(c.f) + " Shift RPar " + c.a +
+                              " Shift RPar " + c.b + " RPar Equ");
+        EXPECT_EQ(Error(s), "");
+        EXPECT_TRUE(DigitsRight(s.result, y.v)) << s.result << " vs " << Shown(y.v);
+        full += s.result == Shown(y.v);
+    }
+    std::printf("integrals: %d of %zu show all 10 digits; longest %lld instructions\n", full,
+                sizeof cases / sizeof cases[0], static_cast<long long>(m.LongestEvent()));
+    EXPECT_LT(m.LongestEvent(), 50000000);
+    EXPECT_GE(full, 25);
+}
+
+TEST_F(Calculus, IntegralExampleAndNesting)
+{
+    EXPECT_EQ(Keys("Shift VarX VarX PowX2 Shift RPar 0 Shift RPar 3 RPar Equ").result, "9");
+    EXPECT_EQ(Keys("AC 2 Shift VarX VarX Shift RPar 0 Shift RPar 1 RPar Add 1 Equ").result, "2")
+        << "nested in an expression";
+    EXPECT_EQ(Error(Keys("AC Shift VarX Shift Sum VarX Shift RPar VarX RPar Shift RPar 0 Shift "
+                         "RPar 1 RPar Equ")),
+              "Syntax ERROR")
+        << "not in one another";
+    EXPECT_EQ(Error(Keys("AC Shift VarX 1 Div VarX Shift RPar Neg 1 Shift RPar 1 RPar Equ")),
+              "Math ERROR")
+        << "1/x through 0";
+}
+
 // --- AC and the busy mark --------------------------------------------------------
 
 TEST_F(Calculus, AcStopsALongSumAndKeepsTheEntry)
@@ -298,6 +431,38 @@ TEST_F(Calculus, AcStopsALongSumAndKeepsTheEntry)
     EXPECT_EQ(s.result, "");
     EXPECT_EQ(Error(s), "");
     EXPECT_EQ(Keys("AC VarX Equ").result, "7") << "X as it was";
+}
+
+// The keys typed, = held while the computation starts, then AC: the busy
+// mark while it runs, the entry as it was after AC.
+void StopWithAc(CalcMachine& m, const std::string& keys, const std::string& entry)
+{
+    SCOPED_TRACE(keys);
+    ASSERT_TRUE(m.PressKeys("AC " + keys));
+    ASSERT_TRUE(m.Hold("Equ"));
+    m.RunFor(60000000);
+    m.Release();
+    m.RunFor(20000000);
+    const Screen busy = ReadScreen(m);
+    ASSERT_GE(busy.rows[3].size(), 3u);
+    EXPECT_EQ(busy.rows[3].substr(busy.rows[3].size() - 3), "⌛") << "the busy mark";
+    ASSERT_TRUE(m.Hold("AC"));
+    m.RunFor(60000000);
+    m.Release();
+    ASSERT_TRUE(m.RunUntilWaiting()) << "AC stops it";
+    const Screen s = ReadScreen(m);
+    EXPECT_EQ(s.result, "");
+    EXPECT_EQ(s.rows[1].find("ERROR"), std::string::npos);
+    EXPECT_EQ(s.entry, entry) << "the entry as it was";
+}
+
+TEST_F(Calculus, AcStopsSolveAndTheIntegralsToo)
+{
+    // x^2 + 1 = 0 has no root: SOLVE runs its 150 values of f.
+    StopWithAc(m, "Shift Menu 2 AC VarX PowX2 Add 1 Shift Calc", "X²+1");
+    EXPECT_EQ(Keys("AC VarX Equ").result, "0") << "X as it was";
+    StopWithAc(m, "Shift VarX Sin VarX RPar Shift RPar 0 Shift RPar 1 0 0 RPar", "∫(sin(X),0,100)");
+    StopWithAc(m, "Shift Sum Shift Ln VarX RPar Shift RPar 1 RPar", "d/dx(e^(X),1)");
 }
 
 } // namespace

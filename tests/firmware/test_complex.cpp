@@ -257,6 +257,21 @@ TEST_F(Complex, RandomTableAgainstMpc)
     EXPECT_GE(checked, 56);
 }
 
+// The Complex mode's RAM is the Equation mode's while that one runs:
+// choosing the Complex mode again starts with Ans real (its real part).
+TEST_F(Complex, AnsAfterTheEquationModeIsReal)
+{
+    Screen s = Run("2 Add 3 Alpha Eng Equ");
+    EXPECT_EQ(s.second, "Im=3");
+    Keys("Menu 5 2 1 Equ Neg 6 Equ 1 1 Equ Neg 6 Equ Equ Equ");
+    s = Run("Ans Equ");
+    EXPECT_EQ(s.result, "2");
+    EXPECT_EQ(s.second, "");
+    s = Run("Ans Add Alpha Eng Equ");
+    EXPECT_EQ(s.result, "2");
+    EXPECT_EQ(s.second, "Im=1");
+}
+
 // Random r∠θ in degrees against MPFR's cosine and sine, and back with
 // Abs( and arg( (a fixed seed).
 TEST_F(Complex, PolarRoundTrips)

@@ -93,6 +93,17 @@ TEST_F(Modes, TheModeSurvivesOnAndClrAllEndsIt)
     m.On();
     ASSERT_TRUE(m.RunUntilWaiting());
     EXPECT_FALSE(Show().cmplx);
+    // CLR from an Equation prompt and from Table's f(x); cancelled, the
+    // prompt stays.
+    s = Keys("Menu 5 1 Shift 9 3 AC");
+    EXPECT_EQ(s.second, "a=0");
+    EXPECT_EQ(s.mark, "EQN");
+    for (const char* keys : {"Shift 9 3 Equ", "Menu 4 VarX Shift 9 3 Equ"}) {
+        s = Keys(keys);
+        EXPECT_EQ(s.mark, "") << keys;
+        EXPECT_EQ(Keys("1 Add 1 Equ").result, "2") << keys << ": Calculate";
+        Keys("AC");
+    }
 }
 
 TEST(ModesKept, TheModeSurvivesClosing)
@@ -328,7 +339,9 @@ protected:
     }
     void TearDown() override
     {
-        std::printf("the longest key event: %lld instructions\n", static_cast<long long>(longest_));
+        if (longest_ > 0)
+            std::printf("the longest key event: %lld instructions\n",
+                        static_cast<long long>(longest_));
     }
     int64_t longest_ = 0;
     // The solutions shown one after the other with =, then the first
@@ -424,6 +437,8 @@ TEST_F(Equation, CubicRootsAgainstMpc)
         {"1", "-1", "1", "-1"},     {"3", "0", "5", "1"},    {"-1", "2", "7", "-3.5"},
         {"1", "0", "0", "0"},       {"1", "1e3", "1", "-1"}, {"0.5", "-0.25", "2", "9"},
         {"1", "-3", "3", "-1.001"}, {"4", "0", "-3", "-1"},  {"1e-10", "1", "1", "1e-3"},
+        {"1", "0", "0", "-1e6"},    {"1", "0", "0", "1e-9"}, {"1e-6", "0", "0", "-1e20"},
+        {"1", "-1e4", "1", "-1e4"},
     };
     for (const auto& q : cubics) {
         bool nearTie = false;
@@ -546,6 +561,139 @@ TEST_F(Equation, MessagesAndErrors)
     }
 }
 
+// --- Table ------------------------------------------------------------------------
+
+using Table = CalcTest;
+
+// The rows of a table as shown, scrolled through with ▼: "x f(x)" pairs.
+std::vector<std::string> Rows(CalcTest& t, const Screen& first, int count)
+{
+    auto pair = [](const std::string& row) {
+        const size_t gap = row.find("  ");
+        if (gap == std::string::npos)
+            return row;
+        return row.substr(0, gap) + " " + row.substr(row.find_first_not_of(' ', gap));
+    };
+    std::vector<std::string> out;
+    Screen s = first;
+    EXPECT_EQ(s.rows[0], "x               f(x)");
+    for (int r = 1; r <= 3 && int(out.size()) < count; ++r)
+        out.push_back(pair(s.rows[r]));
+    while (int(out.size()) < count) {
+        t.Machine().PressKeys("Down");
+        s = ReadScreen(t.Machine());
+        out.push_back(pair(s.rows[3]));
+    }
+    return out;
+}
+
+TEST_F(Table, ExampleAndScrolling)
+{
+    Screen s = Keys("Menu 4 VarX PowX2");
+    EXPECT_EQ(s.mark, "TABLE");
+    EXPECT_EQ(s.entry, "X²");
+    s = Keys("Equ");
+    EXPECT_EQ(s.second, "Start?");
+    EXPECT_EQ(s.result, "1");
+    s = Keys("1 Equ");
+    EXPECT_EQ(s.second, "End?");
+    s = Keys("5 Equ");
+    EXPECT_EQ(s.second, "Step?");
+    s = Keys("1 Equ");
+    EXPECT_EQ(Rows(*this, s, 5), (std::vector<std::string>{"1 1", "2 4", "3 9", "4 16", "5 25"}));
+    s = Keys("Down");
+    EXPECT_EQ(s.rows[3].substr(0, 1), "5") << "the last row stays at the bottom";
+    s = Keys("Up Up Up");
+    EXPECT_EQ(s.rows[1].substr(0, 1), "1");
+    s = Keys("Up");
+    EXPECT_EQ(s.rows[1].substr(0, 1), "1") << "the first row stays at the top";
+    s = Keys("AC");
+    EXPECT_EQ(s.entry, "X²") << "AC: f(x) again";
+    EXPECT_EQ(s.result, "");
+    s = Keys("Equ");
+    EXPECT_EQ(s.result, "1") << "Start kept";
+}
+
+TEST_F(Table, RowsOfTextbookFunctions)
+{
+    struct Case
+    {
+        const char* fx;    // the keys of f(x)
+        const char* start; // keys of Start, End, Step
+        const char* end;
+        const char* step;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"2 Mul VarX Add 1", "0", "Neg 2", "Neg 1", {"0 1", "-1 -1", "-2 -3"}},
+        {"Sqrt VarX",
+         "0",
+         "1",
+         "0 Dot 2 5",
+         {"0 0", "0.25 0.5", "0.5 0.7071067812", "0.75 0.8660254038", "1 1"}},
+        {"1 Div VarX", "Neg 1", "1", "1", {"-1 -1", "0 ERROR", "1 1"}},
+        {"VarX PowXY 3",
+         "1 x10 3 3",
+         "3 x10 3 3",
+         "1 x10 3 3",
+         {"1ᴇ33 1ᴇ99", "2ᴇ33 8ᴇ99", "3ᴇ33 ERROR"}},
+        {"VarX PowX2 Sub 2",
+         "1 Dot 4",
+         "1 Dot 4 2",
+         "0 Dot 0 1",
+         {"1.4 -0.04", "1.41 -0.0119", "1.42 0.0164"}},
+        {"VarX", "0", "2 9", "1", {}},
+        {"VarX", "0", "0 Dot 3", "0 Dot 1", {"0 0", "0.1 0.1", "0.2 0.2", "0.3 0.3"}},
+    };
+    for (const Case& c : cases) {
+        Keys("Menu 4");
+        Keys(c.fx);
+        m.ResetEventCount();
+        Screen s =
+            Keys(std::string("Equ ") + c.start + " Equ " + c.end + " Equ " + c.step + " Equ");
+        EXPECT_LE(m.LongestEvent(), 200000) << c.fx;
+        if (c.rows.empty()) {
+            EXPECT_EQ(s.rows[0], "x               f(x)") << c.fx << ": 30 rows";
+            Keys("Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+                 "Down "
+                 "Down Down Down Down Down Down Down Down Down Down Down Down Down");
+            EXPECT_EQ(Show().rows[3], "29              29") << c.fx;
+        } else {
+            EXPECT_EQ(Rows(*this, s, int(c.rows.size())), c.rows) << c.fx;
+        }
+        Keys("AC");
+    }
+}
+
+TEST_F(Table, RangeErrors)
+{
+    const char* cases[] = {
+        "Menu 4 VarX Equ 0 Equ 3 0 Equ 1 Equ",   // 31 rows
+        "Menu 4 VarX Equ 0 Equ 1 Equ 0 Equ",     // a step of 0
+        "Menu 4 VarX Equ 0 Equ 1 Equ Neg 1 Equ", // away from End
+    };
+    for (const char* keys : cases) {
+        Screen s = Keys(keys);
+        EXPECT_EQ(s.rows[1], "           Math ERROR") << keys;
+        EXPECT_EQ(s.rows[2], "             Range") << keys;
+        s = Keys("AC");
+        EXPECT_EQ(s.entry, "X") << keys << ": back to f(x)";
+    }
+    // A prompt's own error, and AC at a prompt.
+    Screen s = Keys("Equ 1 Div 0 Equ");
+    EXPECT_EQ(s.rows[1].substr(s.rows[1].find_first_not_of(' ')), "Math ERROR");
+    s = Keys("AC");
+    EXPECT_EQ(s.second, "Start?");
+    s = Keys("AC");
+    EXPECT_EQ(s.entry, "X");
+}
+
+TEST_F(Table, TheStoredXIsKept)
+{
+    Keys("7 Shift RCL VarX Menu 4 VarX Add 1 Equ 1 Equ 3 Equ 1 Equ AC Menu 1");
+    EXPECT_EQ(Keys("VarX Equ").result, "7");
+}
+
 // The slowest key events of the modes (the figures of firmware/README.md):
 // each script's last key, within 200,000 instructions.
 TEST_F(Modes, KeyEventsWithinTheirBudget)
@@ -565,11 +713,15 @@ TEST_F(Modes, KeyEventsWithinTheirBudget)
         {"Menu 5 2 1 Equ Neg 6 Equ 1 1 Equ Neg 6 Dot 0 0 1", "Equ"},
         {"Menu 5 2 1 x10 Neg 1 0 Equ 1 Equ 1 Equ 1 x10 Neg 3", "Equ"},
         {"Menu 5 2 1 Equ 1 x10 3 Equ 1 Equ Neg 1", "Equ"},
+        {"Menu 5 2 1 Equ 0 Equ 0 Equ Neg 1 x10 6", "Equ"},
+        {"Menu 5 2 1 Equ Neg 1 x10 4 Equ 1 Equ Neg 1 x10 4", "Equ"},
         {"Menu 5 4 2 Equ 1 Equ Neg 1 Equ 8 Equ Neg 3 Equ Neg 1 Equ 2 Equ Neg 1 1 Equ Neg 2 Equ 1 "
          "Equ "
          "2 Equ Neg 3",
          "Equ"},
         {"Menu 5 3 2 Equ 3 Equ 8 Equ 4 Equ Neg 1 Equ 2", "Equ"},
+        {"Menu 4 Sin VarX RPar Div VarX PowXY 3 Equ 1 Equ 3 0 Equ 1", "Equ"},
+        {"Menu 4 Sin VarX RPar Div VarX PowXY 3 Equ 1 Equ 3 0 Equ 1 Equ", "Down"},
     };
     for (const Case& c : cases) {
         Keys("AC Menu 1");

@@ -3,13 +3,16 @@
 // the runner needs.
 #pragma once
 
+#include <Assembler.h>
 #include <HeadlessRunner.h>
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -54,6 +57,42 @@ protected:
     }
 
     inline static std::unique_ptr<QCoreApplication> app;
+};
+
+// The same with a folder for the run's files, and small programs
+// assembled into image files there.
+class FileRunnerTest : public RunnerTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString Path(const QString& name) const { return folder.filePath(name); }
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    }
+    // Assembles the program into a new image file and returns its path;
+    // *symbols gets its labels and constants.
+    QString Image(const QByteArray& program, QMap<QString, qint64>* symbols = nullptr)
+    {
+        const kv9asm::AssemblyResult result = kv9asm::AssembleSource(QString::fromLatin1(program));
+        EXPECT_TRUE(result.ok) << result.errors.join('\n').toStdString();
+        if (symbols)
+            *symbols = result.symbols;
+        const QString path = Path(QStringLiteral("image%1.kxm").arg(++images));
+        EXPECT_TRUE(Write(path, kv9asm::ImageBytes(result.words)));
+        return path;
+    }
+
+    QTemporaryDir folder;
+    int images = 0;
 };
 
 } // namespace runnertest

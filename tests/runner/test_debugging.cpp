@@ -40,38 +40,17 @@ bump:   INC 0x42
         RET
 )";
 
-class Debugging : public runnertest::RunnerTest
+class Debugging : public runnertest::FileRunnerTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        const kv9asm::AssemblyResult result = kv9asm::AssembleSource(QString::fromLatin1(kCounter));
-        ASSERT_TRUE(result.ok) << result.errors.join('\n').toStdString();
-        symbols = result.symbols;
-        QByteArray bytes;
-        for (uint16_t w : result.words) {
-            bytes.append(char(w & 0xFF));
-            bytes.append(char(w >> 8));
-        }
-        image = Path(QStringLiteral("counter.kxm"));
-        ASSERT_TRUE(Write(image, bytes));
+        FileRunnerTest::SetUp();
+        image = Image(kCounter, &symbols);
         ASSERT_TRUE(
             Write(Path(QStringLiteral("counter.sym")), kv9asm::SymbolTableText(symbols).toUtf8()));
     }
 
-    QString Path(const QString& name) const { return folder.filePath(name); }
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               file.write(bytes) == bytes.size();
-    }
     QString Hex(const char* symbol) const
     {
         return QStringLiteral("0x") + QString::number(symbols.value(symbol), 16);
@@ -88,7 +67,6 @@ protected:
         return QJsonDocument::fromJson(Read(Path(QStringLiteral("s.json")))).object();
     }
 
-    QTemporaryDir folder;
     QString image;
     QMap<QString, qint64> symbols;
 };

@@ -58,37 +58,9 @@ sub:    INC 0x42
         RET
 )";
 
-class StateFiles : public runnertest::RunnerTest
+class StateFiles : public runnertest::FileRunnerTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-
-    QString Path(const QString& name) const { return folder.filePath(name); }
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               file.write(bytes) == bytes.size();
-    }
-    QString Image(const QByteArray& program)
-    {
-        const kv9asm::AssemblyResult result = kv9asm::AssembleSource(QString::fromLatin1(program));
-        EXPECT_TRUE(result.ok) << result.errors.join('\n').toStdString();
-        QByteArray bytes;
-        for (uint16_t w : result.words) {
-            bytes.append(char(w & 0xFF));
-            bytes.append(char(w >> 8));
-        }
-        const QString path = Path(QStringLiteral("image%1.kxm").arg(++images));
-        EXPECT_TRUE(Write(path, bytes));
-        return path;
-    }
-
     // Every output of a run: standard output (LCD text), the state JSON,
     // the picture and the trace; `tag` keeps the files of runs apart.
     struct Outputs
@@ -128,13 +100,11 @@ protected:
         EXPECT_TRUE(one.trace == Read(Path("trace1")) + two.trace) << "trace differs";
         EXPECT_FALSE(one.trace.isEmpty());
     }
-
-    QTemporaryDir folder;
-    int images = 0;
 };
 
-// Saved at the end and loaded with nothing to run: the same --state, and
-// the state file written again is the same file.
+// Saved at the end and resumed with the same arguments, which leaves
+// nothing to run: the same --state, and the state file written again is
+// the same file.
 TEST_F(StateFiles, ARoundTripGivesTheSameState)
 {
     const QString image = Image(kTimers);
@@ -154,13 +124,11 @@ TEST_F(StateFiles, ARoundTripGivesTheSameState)
             Run(c.arguments + QStringList{QStringLiteral("--state"), Path("a.json"),
                                           QStringLiteral("--save-state"), Path("a.kv9s")});
         ASSERT_EQ(saved.status, 0) << saved.err.toStdString();
-        QStringList again{QStringLiteral("--load-state"), Path("a.kv9s"),
-                          QStringLiteral("--run-ms"),     QStringLiteral("0"),
-                          QStringLiteral("--state"),      Path("b.json"),
-                          QStringLiteral("--save-state"), Path("b.kv9s")};
-        if (c.arguments.first() == image)
-            again.prepend(image);
-        const Outcome loaded = Run(again);
+        const Outcome loaded =
+            Run(c.arguments + QStringList{QStringLiteral("--load-state"), Path("a.kv9s"),
+                                          QStringLiteral("--resume"), QStringLiteral("--state"),
+                                          Path("b.json"), QStringLiteral("--save-state"),
+                                          Path("b.kv9s")});
         ASSERT_EQ(loaded.status, 0) << loaded.err.toStdString();
         EXPECT_EQ(Read(Path("a.json")), Read(Path("b.json")));
         EXPECT_EQ(Read(Path("a.kv9s")), Read(Path("b.kv9s")));
@@ -179,6 +147,12 @@ TEST_F(StateFiles, TheCalculatorRunSplitAtAPassGoesOnUnchanged)
                            QStringLiteral("--max-passes"), QStringLiteral("3500000")};
     for (int64_t split : {2200001, 2213333, 2500000, 3499999})
         ExpectSplitIsSeamless(whole, whole, rest, split);
+
+    // Anywhere in the key script, resumed with the same script: in a key's
+    // hold, at its very end, in the gap, at a click's first pass.
+    const QStringList resumed = whole + QStringList{QStringLiteral("--resume")};
+    for (int64_t split : {1, 777, 150000, 200000, 200001, 399999, 400000, 1234567, 2399999})
+        ExpectSplitIsSeamless(whole, whole, resumed, split);
 
     // Between two clicks: the first part ends with the gap a next click
     // would have had, the second part's script is the rest.
@@ -215,6 +189,18 @@ TEST_F(StateFiles, ProgramRunsSplitAtAPassGoOnUnchanged)
     const QStringList limit{QStringLiteral("--max-passes"), QString::number(keysDone + 50000)};
     for (int64_t split : {keysDone + 1, keysDone + 49999})
         ExpectSplitIsSeamless(clicked + limit, clicked, later + limit, split);
+    // Resumed anywhere, the keys' holds and gaps included, with waits and ON.
+    const QStringList script{scan,
+                             QStringLiteral("--keys"),
+                             QStringLiteral("5 wait:7 9 On 5"),
+                             QStringLiteral("--gap-ms"),
+                             QStringLiteral("3"),
+                             QStringLiteral("--run-ms"),
+                             QStringLiteral("20")};
+    for (int64_t split : {int64_t(3), int64_t(200000), int64_t(212000), int64_t(228000),
+                          int64_t(440000), int64_t(452001), int64_t(700000)})
+        ExpectSplitIsSeamless(script, script, script + QStringList{QStringLiteral("--resume")},
+                              split);
 }
 
 // A machine stopped by a halt goes on halted.
@@ -324,8 +310,8 @@ TEST_F(StateFiles, ARefusalLeavesTheMachineAsItWas)
     const QByteArray before = machinestate::Serialize(ice, {5000, false});
     // Valid up to a value that only the last check sees, and cut files.
     QByteArray late = before;
-    // The held-key count opens KEYS's 24 bytes, before RUN (8 + 12 bytes).
-    const int heldAt = late.size() - machinestate::kHashBytes - (8 + 12) - 24;
+    // The held-key count opens KEYS's 24 bytes, before RUN (8 + 28 bytes).
+    const int heldAt = late.size() - machinestate::kHashBytes - (8 + 28) - 24;
     late[heldAt] = 1; // one held key announced, none there
     late.chop(machinestate::kHashBytes);
     late += QCryptographicHash::hash(late, QCryptographicHash::Sha256);
@@ -338,6 +324,38 @@ TEST_F(StateFiles, ARefusalLeavesTheMachineAsItWas)
         EXPECT_EQ(machinestate::Serialize(ice, {5000, false}), before);
     }
     HostClock::UseHostClock();
+}
+
+// --resume goes on only with a state of a run with a key script, and only
+// with a script at least as long.
+TEST_F(StateFiles, ResumeNeedsTheStateOfAScriptedRun)
+{
+    const QString imagePath = Image(kTimers);
+    QByteArray before;
+    {
+        HostClock::UseVirtualClock(1000000);
+        CEmuCpu emu(QStringLiteral("timers"), Read(imagePath), true);
+        before = machinestate::Serialize(*emu.Machine(), {});
+        HostClock::UseHostClock();
+    }
+    // A state saved without a key script (as the window saves) cannot be
+    // resumed; one of a longer script cannot go on with a shorter one.
+    ASSERT_TRUE(Write(Path("window.kv9s"), before));
+    const Outcome noScript = Run({imagePath, QStringLiteral("--load-state"), Path("window.kv9s"),
+                                  QStringLiteral("--resume")});
+    EXPECT_EQ(noScript.status, 2);
+    EXPECT_TRUE(noScript.err.contains("no key script")) << noScript.err.toStdString();
+    ASSERT_EQ(Run({imagePath, QStringLiteral("--keys"), QStringLiteral("5 5 5 5"),
+                   QStringLiteral("--run-ms"), QStringLiteral("0"), QStringLiteral("--save-state"),
+                   Path("four.kv9s")})
+                  .status,
+              0);
+    const Outcome shorter =
+        Run({imagePath, QStringLiteral("--keys"), QStringLiteral("5"),
+             QStringLiteral("--load-state"), Path("four.kv9s"), QStringLiteral("--resume")});
+    EXPECT_EQ(shorter.status, 2);
+    EXPECT_TRUE(shorter.err.contains("more steps")) << shorter.err.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("--resume")}).status, 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // evaluates operands and encodes the words from the instruction table.
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,11 @@ constexpr qint64 kImageWords = 0x40000;
 // The symbol table as assembler source ("NAME = 0x..." lines, sorted by name),
 // so that another program can .include it.
 QString SymbolTableText(const QMap<QString, qint64>& symbols);
+// The other way: the names of a symbol table's text (NAME = 0xVALUE lines,
+// blank lines skipped) by value, the first name of a value kept, values
+// above maxValue left out. False with the line that is none in *problem.
+bool ParseSymbolTable(const QByteArray& text, qint64 maxValue, QHash<qint64, QString>* names,
+                      QString* problem);
 
 // The image as the bytes of a program-image file: little-endian words.
 QByteArray ImageBytes(const std::vector<uint16_t>& words);

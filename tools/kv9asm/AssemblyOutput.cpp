@@ -4,6 +4,8 @@
 
 #include "Syntax.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace kv9asm::detail {
@@ -103,6 +105,32 @@ QString SymbolTableText(const QMap<QString, qint64>& symbols)
     for (auto it = symbols.constBegin(); it != symbols.constEnd(); ++it)
         out += it.key() + QStringLiteral(" = ") + detail::Hex(it.value(), 1) + QLatin1Char('\n');
     return out;
+}
+
+bool ParseSymbolTable(const QByteArray& text, qint64 maxValue, QHash<qint64, QString>* names,
+                      QString* problem)
+{
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*([A-Za-z_.@][A-Za-z0-9_.@]*)\\s*=\\s*0x([0-9A-Fa-f]+)\\s*$"));
+    QHash<qint64, QString> read;
+    int number = 0;
+    for (const QByteArray& raw : text.split('\n')) {
+        ++number;
+        const QString t = QString::fromUtf8(raw).trimmed();
+        if (t.isEmpty())
+            continue;
+        const QRegularExpressionMatch m = line.match(t);
+        bool ok = false;
+        const qlonglong value = m.hasMatch() ? m.captured(2).toLongLong(&ok, 16) : -1;
+        if (!ok) {
+            *problem = QStringLiteral("line %1 is not NAME = 0xVALUE").arg(number);
+            return false;
+        }
+        if (value <= maxValue && !read.contains(value))
+            read.insert(value, m.captured(1));
+    }
+    *names = read;
+    return true;
 }
 
 QByteArray ImageBytes(const std::vector<uint16_t>& words)

@@ -1,5 +1,6 @@
 #include "HeadlessRunner.h"
 
+#include <Assembler.h>
 #include <CEmuCpu.h>
 #include <CIce.h>
 #include <Disassembler.h>
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -143,6 +143,7 @@ public:
             machinestate::Apply(*state, ice, &totals);
             passes = totals.passes;
             halted = totals.halted;
+            resumeAt = Progress{totals.scriptStep, totals.scriptPart, totals.scriptLeft};
             loopPassesAtLoad = ice.LoopPasses();
         }
         if (paused)
@@ -165,8 +166,28 @@ public:
         return emu->Machine() && emu->Machine()->IsRunning() == 1;
     }
 
+    // With --resume: false, with the problem, when the loaded state holds
+    // no script to go on with.
+    bool CanResume(QString* problem) const
+    {
+        if (resumeAt.step < 0) {
+            *problem = QStringLiteral("the state holds no key script to go on with (it was not "
+                                      "saved by kv9run)");
+            return false;
+        }
+        if (resumeAt.step > int32_t(options.script.size()) + 1) {
+            *problem = QStringLiteral("the state's key script had more steps than this one");
+            return false;
+        }
+        return true;
+    }
+
     void Execute()
     {
+        if (!options.hostClock) {
+            ExecuteOnTheVirtualClock();
+            return;
+        }
         const size_t steps = options.script.size();
         for (size_t k = 0; k < steps && !ended; ++k) {
             const ScriptStep& step = options.script[k];
@@ -191,6 +212,11 @@ public:
     }
 
     CEmuCpu& Emu() { return *emu; }
+    // What a state file saved now records of the run.
+    machinestate::RunTotals Totals() const
+    {
+        return machinestate::RunTotals{passes, halted, progress.step, progress.part, progress.left};
+    }
     int64_t Passes() const { return passes; }
     bool Halted() const { return halted; }
     bool UnaskedHalt() const { return unaskedHalt; }
@@ -229,6 +255,68 @@ private:
         emu->ReleaseKey(code);
     }
 
+    // --- Virtual clock: the script as parts of steps ------------------------
+    //
+    // Step k of the script (k = its size: the run after the keys); a click
+    // has three parts: 0 the press (or ON, or nothing while the CPU
+    // sleeps), 1 the key held, 2 the gap after it; a wait and the run after
+    // the keys have part 1. Where a limit stops the run, the step, the part
+    // and the passes left in it are the run's progress, which a state file
+    // keeps and --resume goes on from.
+
+    void ExecuteOnTheVirtualClock()
+    {
+        const int32_t steps = int32_t(options.script.size());
+        int32_t k = 0, part = 0;
+        int64_t left = -1; // -1: the part's whole time
+        if (options.resume) {
+            k = resumeAt.step;
+            part = resumeAt.part;
+            left = resumeAt.left;
+        }
+        for (; k < steps && !ended; ++k, part = 0, left = -1) {
+            const ScriptStep& step = options.script[size_t(k)];
+            if (step.kind == ScriptStep::Wait) {
+                RunPart(k, 1, step.waitMs, left);
+                continue;
+            }
+            if (part == 0) {
+                part = 2;
+                if (step.keyCode == keys::kOnKey) {
+                    emu->ProcessBtnKey(step.keyCode);
+                    halted = false;
+                } else if (Ice().GetCpuState() != CCpu::Sleeping) {
+                    emu->PressKey(step.keyCode);
+                    part = 1;
+                }
+            }
+            if (part == 1) {
+                RunPart(k, 1, CEmuCpu::kKeyPressMs, left);
+                if (ended)
+                    return;
+                emu->ReleaseKey(step.keyCode);
+            }
+            // Every key up for a while before the next step, as a finger lifts.
+            if (k + 1 < steps)
+                RunPart(k, 2, options.gapMs, left);
+        }
+        if (!ended && k == steps)
+            RunPart(steps, 1, options.runMs, left);
+        if (!ended)
+            progress = Progress{steps + 1, 0, 0}; // the whole script ran
+    }
+
+    // Runs a part of step k: its whole time, or the `left` passes a resumed
+    // run has still to go.
+    void RunPart(int32_t k, int32_t part, int64_t ms, int64_t& left)
+    {
+        if (ended)
+            return;
+        progress = Progress{k, part, 0};
+        RunVirtualPasses(left >= 0 ? left : (ms * kNsPerMs + options.passNs - 1) / options.passNs);
+        left = -1;
+    }
+
     void RunFor(int64_t ms)
     {
         if (options.hostClock)
@@ -251,6 +339,7 @@ private:
             if (options.maxPasses >= 0) {
                 if (passes >= options.maxPasses) {
                     ended = true;
+                    progress.left = count;
                     return;
                 }
                 chunk = std::min(chunk, options.maxPasses - passes);
@@ -259,6 +348,8 @@ private:
                 trace || debugger.IsActive() ? DebuggedPasses(chunk) : Passes(chunk);
             passes += done;
             count -= done;
+            if (ended)
+                progress.left = count; // a breakpoint
             if (done < chunk && !ended) {
                 --count; // the halting pass took its time too
                 NoteHalt(Ice().Cpu().Registers().GetPC());
@@ -405,10 +496,18 @@ private:
     CDebugger debugger;
     int64_t passes = 0;
     int64_t loopPassesAtLoad = 0; // the worker loop's passes when the state was loaded
-    bool halted = false;          // the machine is halted now
-    bool unaskedHalt = false;     // it halted without --until-halt
-    bool ended = false;           // a limit or the halt asked for ended the run
-    bool atBreakpoint = false;    // a breakpoint ended the run
+    struct Progress
+    {
+        int32_t step = -1;
+        int32_t part = 0;
+        int64_t left = 0;
+    };
+    Progress progress;         // where the script stands (virtual clock)
+    Progress resumeAt;         // where the loaded state's script stood
+    bool halted = false;       // the machine is halted now
+    bool unaskedHalt = false;  // it halted without --until-halt
+    bool ended = false;        // a limit or the halt asked for ended the run
+    bool atBreakpoint = false; // a breakpoint ended the run
 };
 
 // An output file, opened before the run and committed after it, so that a
@@ -431,33 +530,19 @@ bool CommitOutput(outputfile::OutputFile& file, const QByteArray& bytes, QIODevi
     return false;
 }
 
-// The labels of a symbol file (NAME = 0xVALUE lines, as kv9asm --symbols
-// writes them) by address; the first name of an address wins.
+// The labels of a symbol file (kv9asm --symbols) by program address.
 bool ReadSymbols(const QString& path, QHash<int32_t, QByteArray>* labels, QString* problem)
 {
-    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(path, qint64(16) << 20);
+    const kv9asm::RegularFileRead read = kv9asm::ReadRegularFile(path, kv9asm::kMaxSourceBytes);
     if (!read.ok) {
         *problem = read.problem;
         return false;
     }
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*([A-Za-z_.][A-Za-z0-9_.]*)\\s*=\\s*0x([0-9A-Fa-f]+)\\s*$"));
-    int number = 0;
-    for (const QByteArray& raw : read.data.split('\n')) {
-        ++number;
-        const QString text = QString::fromUtf8(raw).trimmed();
-        if (text.isEmpty())
-            continue;
-        const QRegularExpressionMatch m = line.match(text);
-        bool ok = false;
-        const qlonglong value = m.hasMatch() ? m.captured(2).toLongLong(&ok, 16) : -1;
-        if (!ok) {
-            *problem = QStringLiteral("line %1 is not NAME = 0xVALUE").arg(number);
-            return false;
-        }
-        if (value <= kProgramAddressMask && !labels->contains(int32_t(value)))
-            labels->insert(int32_t(value), m.captured(1).toUtf8());
-    }
+    QHash<qint64, QString> names;
+    if (!kv9asm::ParseSymbolTable(read.data, kProgramAddressMask, &names, problem))
+        return false;
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        labels->insert(int32_t(it.key()), it.value().toUtf8());
     return true;
 }
 
@@ -651,6 +736,13 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
             dropOutputs();
             return kExitBadArguments;
         }
+        if (options.resume && !run.CanResume(&problem)) {
+            err.write(QStringLiteral("kv9run: cannot resume from '%1': %2\n")
+                          .arg(options.loadStatePath, problem)
+                          .toUtf8());
+            dropOutputs();
+            return kExitBadArguments;
+        }
     }
     run.SetUpDebugger();
     run.Execute();
@@ -685,9 +777,9 @@ int Main(const QStringList& arguments, QIODevice& out, QIODevice& err)
         }
     }
     if (!options.saveStatePath.isEmpty()) {
-        const QByteArray state = machinestate::Serialize(
-            *run.Emu().Machine(), machinestate::RunTotals{run.Passes(), run.Halted()});
-        written = CommitOutput(saveStateFile, state, err) && written;
+        written = CommitOutput(saveStateFile,
+                               machinestate::Serialize(*run.Emu().Machine(), run.Totals()), err) &&
+                  written;
     }
     if (!written)
         return kExitBadArguments;

@@ -84,7 +84,8 @@ bool ParseTypedText(const QString& text, std::vector<ScriptStep>* steps, QString
     const keytext::Keys typed = keytext::Parse(text);
     if (!typed.ok()) {
         *error = QStringLiteral("cannot type '%1' in --type: character %2 of \"%3\" (digits, "
-                                ". + - * / ^ ( ) e E = and spaces can be typed)")
+                                ". + - * / ^ ( ) , = and names such as sin( sqrt( pi Ans x A "
+                                "can be typed; see kv9emu's help)")
                      .arg(text.at(typed.failedAt))
                      .arg(typed.failedAt + 1)
                      .arg(text);
@@ -116,8 +117,9 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
         "\n"
         "--load-state starts from a machine state file instead of the start-up; the pass\n"
         "total goes on from the state's (so --max-passes counts those passes too) and\n"
-        "the key script starts at the loaded state. A virtual-clock run saved with\n"
-        "--save-state and loaded again goes on exactly as if it had not stopped.\n"
+        "the key script starts at the loaded state; with --resume and the same script\n"
+        "the saved run's script goes on where it stopped. A virtual-clock run saved with\n"
+        "--save-state and resumed goes on exactly as if it had not stopped.\n"
         "\n"
         "Exit status: 0 the run completed (a halt asked for with --until-halt included,\n"
         "and a stop at a --break address); 3 the machine halted on an unknown instruction\n"
@@ -225,9 +227,15 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
         QStringLiteral("result"),
         QStringLiteral("Print the calculator's shown result with all 16 digits on standard "
                        "output (exit 4 when the display shows none)."));
-    parser.addOptions({keysOption, typeOption, gapMs,     runMs,   untilHalt, maxPasses, clock,
-                       passNs,     lcdText,    lcdPng,    ratio,   state,     trace,     log,
-                       noIdleSkip, loadState,  saveState, breakAt, watch,     symbols,   result});
+    const QCommandLineOption resume(
+        QStringLiteral("resume"),
+        QStringLiteral("With --load-state of a state that kv9run saved: go on with the key "
+                       "script where that run stopped (give the same --keys, --type, --gap-ms "
+                       "and --run-ms), so that the two runs make one."));
+    parser.addOptions({keysOption, typeOption, gapMs,      runMs,     untilHalt, maxPasses,
+                       clock,      passNs,     lcdText,    lcdPng,    ratio,     state,
+                       trace,      log,        noIdleSkip, loadState, saveState, breakAt,
+                       watch,      symbols,    result,     resume});
 
     ParseOutcome outcome;
     auto fail = [&](const QString& message) {
@@ -351,6 +359,11 @@ ParseOutcome ParseArguments(const QStringList& arguments, RunOptions* options)
     if (o.hostClock && (!o.breakpoints.empty() || !o.watches.isEmpty()))
         return fail(QStringLiteral("--break and --watch need --clock virtual"));
     o.result = parser.isSet(result);
+    o.resume = parser.isSet(resume);
+    if (o.resume && o.loadStatePath.isEmpty())
+        return fail(QStringLiteral("--resume needs --load-state"));
+    if (o.resume && o.hostClock)
+        return fail(QStringLiteral("--resume needs --clock virtual"));
 
     *options = o;
     return outcome;

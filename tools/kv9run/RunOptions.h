@@ -51,6 +51,7 @@ struct RunOptions
     QStringList watches;              // data cells, as CDebugger::ParseCell reads them
     QString symbolsPath;
     bool result = false;
+    bool resume = false; // the loaded state's key script goes on
 };
 
 // What parsing the command line asks for.
