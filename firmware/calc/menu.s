@@ -59,6 +59,7 @@ key_mode_list:
         MOV CMODE,A
         LCALL sig_seal
         LCALL tb_init                   ; (Table: Start, End, Step 1)
+        LCALL cx_enter                  ; (Complex: Ans real)
         ; A new mode starts with an empty entry and no result.
         CLR MODE
         CLR HPOS
