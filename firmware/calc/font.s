@@ -9,7 +9,8 @@
 ;   bit 7 its bottom dot; bit 0 is always clear, so that a text row on page 0
 ;   leaves the icon line alone. Character codes are ASCII, with the
 ;   calculator's own signs below 0x20 (CH_MUL .. CH_FRAC).
-; font_big: 64 glyphs of 16 bytes, indexed by character code 0x00..0x3F: 8
+; font_big: 64 glyphs of 16 bytes, indexed by character code 0x00..0x3F (the
+;   complex result's i is CH_IMAG there, ∠ CH_ANGLE): 8
 ;   column bytes for display page 6, then 8 for page 7. The glyph is the
 ;   small one drawn twice as tall and 8 dots wide (the outer and middle
 ;   columns doubled); its 14 rows lie on display lines 49..62. The dot
@@ -25,6 +26,7 @@ CH_INV          = 0x05      ; superscript -1
 CH_EXP          = 0x06      ; x10 of an entered exponent
 CH_NEG          = 0x07      ; the sign of a negative number
 CH_CUBE         = 0x08      ; superscript 3
+CH_IMAG         = 0x09      ; i of a complex result (font_big only)
 CH_SUPX         = 0x0A      ; superscript x (of the x-th root)
 CH_PI           = 0x0B      ; pi
 CH_THETA        = 0x0C      ; theta
@@ -191,7 +193,7 @@ font_big:
         .db 0xE0, 0xE0, 0x60, 0x60, 0x60, 0x60, 0x00, 0x00, 0x7F, 0x7F, 0x66, 0x66, 0x66, 0x60, 0x00, 0x00  ; 0x06 times ten to the
         .db 0x00, 0x00, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00  ; 0x07 negative
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x00, 0x00, 0x60, 0xE6, 0xE6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x7F, 0x7F, 0x60, 0x00, 0x00  ; 0x09 imaginary unit i
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
@@ -213,7 +215,7 @@ font_big:
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x60, 0x60, 0x60, 0x60, 0x78, 0x66, 0x66, 0x61, 0x60, 0x60  ; 0x1F angle
         .db 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00  ; 0x20 space
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0x00, 0x00, 0x7E, 0x00, 0x00, 0x7E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00  ; 0x22 "

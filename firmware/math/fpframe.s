@@ -620,10 +620,11 @@ fpx_tabidx16:
         ADD FP_T0,A
         MOV A,FP_T3
         ADDC FP_T1,A                    ; 10i
-        MOV A,FP_T0
-        ADD TABPTRL,A                   ; the carry goes into TABPTRM
+        MOV A,TABPTRL                   ; in ACC: an ADD to TABPTRL itself
+        ADD A,FP_T0                     ; would carry into TABPTRM alone,
+        MOV TABPTRL,A                   ; never on into TABPTRH
         MOV A,FP_T1
-        ADD TABPTRM,A
+        ADDC TABPTRM,A
         MOV A,#0
-        ADDC TABPTRH,A
+        ADDC TABPTRH,A                  ; a table across a 64K-byte boundary
         RET
