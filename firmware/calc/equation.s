@@ -38,6 +38,7 @@
 
 EQ_BANK         = 29
         .data eq_slots, 0x80, 0xFF, EQ_BANK, 3
+        .union
 EQ_SLOTS:       .ds 120    ; (in each of the three banks)
 EQ_KIND:        .ds 1   ; the equation: 1..4 as in the list
 EQ_IDX:         .ds 1   ; the coefficient asked for, or the solution shown
@@ -47,6 +48,9 @@ EQ_ASK:         .ds 1   ; 1 while the coefficients are asked for
 EQ_SP:          .ds 1   ; the stack pointer at eq_solve's entry
 EQ_SCAL:        .ds 1   ; spare
                 .ds 1
+        .alt
+ST_DATA2:       .ds 128 ; stat.s: numbers 32..79 of the data (the Statistics
+        .endu           ; mode takes these banks while it is the mode)
         .ends
 
 EQS_X           = 12    ; the solutions' slots

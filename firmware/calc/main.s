@@ -608,6 +608,7 @@ sig_check_good:
         .include "table.s"                  ; the Table mode
         .include "menu.s"                   ; MENU and the modes' marks
         .include "ask.s"                    ; the modes' prompts
+        .include "stat.s"                   ; the Statistics mode
 
 msg_math:
         .asciz "Math ERROR"
