@@ -672,7 +672,7 @@ st_operand_func:
 ; st_func: x̂( or ŷ( (E_OP) on FA.
 st_func:
         XPUT ST_TOK
-        ST_AT ST_DX                     ; the argument aside
+        ST_AT ST_SYY                     ; the argument aside
         LCALL fp_st_a
         CALL st_line                    ; FA := b, ST_ACC := a
         JEQ A,#FPS_OK,st_func_line
@@ -681,7 +681,7 @@ st_func_line:
         XGET ST_TOK
         JEQ A,#TOK_ST_YHAT,st_func_yhat
         LCALL fp_mov_ab                 ; (y - a) / b
-        ST_AT ST_DX
+        ST_AT ST_SYY
         LCALL fp_ld_a
         ST_AT ST_SXY                    ; (b aside)
         LCALL fp_st_b
@@ -696,7 +696,7 @@ st_func_div:
         LCALL fp_div
         LJMP ev_apply_done
 st_func_yhat:                           ; a + b x
-        ST_AT ST_DX
+        ST_AT ST_SYY
         LCALL fp_ld_b
         LCALL fp_mul
         JEQ A,#FPS_OK,st_func_add
@@ -1113,14 +1113,13 @@ st_kth_other:
 st_k_half:
         .db 0x00, 127, 0x50, 0, 0, 0, 0, 0, 0, 0    ; 0.5
 
+; (one .db a text: each line of bytes fills whole words)
 msg_st_list:
         .asciz "1:1-Variable|2:y=a+bx"
 msg_st_optn0:
-        .db "1:n    2:", CH_XBAR, "    3:", CH_SIGMA, "x|4:sx   5:", CH_SUM, "x   6:", CH_SUM, "x", CH_SQR
-        .db "|7:minX 8:maxX 9:medX|0:Editor", 0
+        .db "1:n    2:", CH_XBAR, "    3:", CH_SIGMA, "x|4:sx   5:", CH_SUM, "x   6:", CH_SUM, "x", CH_SQR, "|7:minX 8:maxX 9:medX|0:Editor", 0
 msg_st_optn1:
-        .db "1:", CH_YBAR, "    2:", CH_SIGMA, "y   3:sy|4:", CH_SUM, "y   5:", CH_SUM, "y", CH_SQR
-        .db "  6:", CH_SUM, "xy|7:a    8:b    9:r|0:Editor", 0
+        .db "1:", CH_YBAR, "    2:", CH_SIGMA, "y   3:sy|4:", CH_SUM, "y   5:", CH_SUM, "y", CH_SQR, "  6:", CH_SUM, "xy|7:a    8:b    9:r|0:Editor", 0
 msg_st_optn2:
         .db "1:", CH_XHAT, "(   2:", CH_YHAT, "(||0:Editor", 0
 

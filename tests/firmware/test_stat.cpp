@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fwcalc {
@@ -247,6 +248,109 @@ TEST_F(Stat, StatisticsWithoutMeaningAreErrors)
     EXPECT_EQ(Statistic(*this, 0, 3), "0");
 }
 
+// --- Paired data, y = a + bx -------------------------------------------------------
+
+// The text of ±√v (the sign of r).
+std::string ShownRoot(const cpp_rational& v, bool negative)
+{
+    const std::string t = Shown(v, true);
+    return t.empty() || !negative ? t : "-" + t;
+}
+
+TEST_F(Stat, PairedAgainstExactValues)
+{
+    struct Set
+    {
+        std::vector<std::string> x, y;
+    };
+    std::vector<Set> sets = {
+        {{"1", "2", "3", "4", "5"}, {"2", "4", "5", "4", "5"}},
+        {{"1000000001", "1000000002", "1000000003", "1000000004"}, {"3", "5", "6", "9"}},
+        {{"-2", "0.5", "3", "7.25"}, {"10", "4", "-1.5", "-12"}},
+        {{"0.001", "0.002", "0.004"}, {"1e6", "3e6", "2e6"}},
+    };
+    Set forty;
+    for (int k = 1; k <= 40; ++k) {
+        forty.x.push_back(std::to_string(k));
+        forty.y.push_back(std::to_string(3 * k + (k * 17) % 7));
+    }
+    sets.push_back(forty);
+    for (const Set& d : sets) {
+        Enter(*this, d.x, d.y);
+        const Reference r = Compute(d.x, d.y);
+        const cpp_rational b = r.sxy_c / r.sxx, a = r.my - b * r.mx;
+        const cpp_rational at = Exact(d.y[1]), xhat = (at - a) / b, yhat = a + b * Exact(d.x[1]);
+        const struct
+        {
+            int page, digit;
+            std::string want;
+        } cases[] = {
+            {0, 2, Shown(r.mx)},
+            {0, 3, Shown(r.sxx / r.n, true)},
+            {1, 1, Shown(r.my)},
+            {1, 2, Shown(r.syy / r.n, true)},
+            {1, 3, Shown(r.syy / (r.n - 1), true)},
+            {1, 4, Shown(r.sy)},
+            {1, 5, Shown(r.sy2)},
+            {1, 6, Shown(r.sxy)},
+            {1, 7, Shown(a)},
+            {1, 8, Shown(b)},
+            {1, 9, ShownRoot(r.sxy_c * r.sxy_c / (r.sxx * r.syy), r.sxy_c < 0)},
+        };
+        for (const auto& c : cases) {
+            if (c.want.empty())
+                continue;
+            EXPECT_EQ(Statistic(*this, c.page, c.digit), c.want)
+                << d.x[0] << ".. (" << d.x.size() << " rows), page " << c.page << " OPTN "
+                << c.digit;
+        }
+        // x̂( and ŷ( at the second row's y and x.
+        for (const auto& [digit, arg, want] :
+             {std::tuple<int, std::string, cpp_rational>{1, d.y[1], xhat}, {2, d.x[1], yhat}}) {
+            const std::string w = Shown(want);
+            if (w.empty())
+                continue;
+            ASSERT_TRUE(m.PressKeys("AC Optn Down Down " + std::to_string(digit) + " " +
+                                    TypeKeys(arg) + " Equ"));
+            EXPECT_EQ(Show().result, w) << d.x[0] << ".. OPTN page 3, " << digit;
+        }
+    }
+}
+
+TEST_F(Stat, PairedEditorAndPages)
+{
+    Screen s = Keys("Menu 3 2 1 Equ 2 Equ Right Up Up 5 Equ");
+    EXPECT_EQ(s.rows[0], "    x             y");
+    EXPECT_EQ(s.rows[1], "1   1             5");
+    EXPECT_EQ(s.rows[2], "2   2            >0") << "the new row's y is 0";
+    EXPECT_EQ(s.second, "y2=0");
+    s = Keys("Left");
+    EXPECT_EQ(s.rows[2], "2  >2             0");
+    EXPECT_EQ(s.second, "x2=2");
+    s = Keys("Right 9 Equ AC Optn");
+    EXPECT_EQ(s.rows[0], "1:n    2:x̄    3:σx");
+    s = Keys("Down");
+    EXPECT_EQ(s.rows[0], "1:ȳ    2:σy   3:sy");
+    EXPECT_EQ(s.rows[1], "4:Σy   5:Σy²  6:Σxy");
+    EXPECT_EQ(s.rows[2], "7:a    8:b    9:r");
+    s = Keys("Down");
+    EXPECT_EQ(s.rows[0], "1:x̂(   2:ŷ(");
+    s = Keys("Down");
+    EXPECT_EQ(s.rows[0], "1:x̂(   2:ŷ(") << "the last page";
+    s = Keys("2 3 Equ");
+    EXPECT_EQ(s.entry, "ŷ(3");
+    EXPECT_EQ(s.result, "13") << "y = -3 + 4x";
+    s = Keys("Optn Down 8 Equ");
+    EXPECT_EQ(s.result, "4");
+    // All x equal: no line.
+    Keys("Menu 3 2 1 Equ 1 Equ Right Up Up 2 Equ 3 Equ AC");
+    for (int digit : {7, 8, 9}) {
+        Statistic(*this, 1, digit);
+        EXPECT_EQ(Error(*this), "Math ERROR") << "equal x, page 2 OPTN " << digit;
+    }
+    EXPECT_EQ(Statistic(*this, 1, 1), "2.5");
+}
+
 // --- The editor --------------------------------------------------------------------
 
 TEST_F(Stat, EditorRowsMoveAndDelete)
@@ -329,6 +433,23 @@ TEST_F(Stat, KeyEventsWithinTheirBudget)
         std::printf("statistics, 40 rows: %s [%s]: %lld instructions\n", c.before, c.key,
                     static_cast<long long>(m.LastEvent()));
         EXPECT_LE(m.LastEvent(), c.budget) << c.before << " " << c.key;
+    }
+    // The slowest of all: r and x̂( of 40 paired rows.
+    ASSERT_TRUE(m.PressKeys("AC Menu 3 2"));
+    for (int k = 1; k <= 40; ++k)
+        ASSERT_TRUE(m.PressKeys(TypeKeys(std::to_string(k * 7919 % 40)) + " Equ"));
+    ASSERT_TRUE(m.PressKeys("Right"));
+    for (int k = 1; k <= 40; ++k)
+        ASSERT_TRUE(m.PressKeys(std::string(k == 1 ? "" : "Up ") + TypeKeys(std::to_string(k)) +
+                                " Equ Up"));
+    for (const char* before : {"AC Optn Down 9", "AC Optn Down Down 1 5"}) {
+        ASSERT_TRUE(m.PressKeys(before));
+        m.ResetEventCount();
+        ASSERT_TRUE(m.PressKeys("Equ"));
+        std::printf("statistics, 40 paired rows: %s [Equ]: %lld instructions\n", before,
+                    static_cast<long long>(m.LastEvent()));
+        EXPECT_EQ(Show().faults.size(), 0u);
+        EXPECT_LE(m.LastEvent(), 2000000) << before;
     }
 }
 
