@@ -59,6 +59,10 @@ tCommandLine::tCommandLine()
       fresh(QStringLiteral("fresh"),
             QStringLiteral("Start cold: ignore the memory kept from the last run (it is "
                            "replaced when the window closes).")),
+      log(QStringLiteral("log"),
+          QStringLiteral("Write the machine's and the window's diagnostic lines to the terminal "
+                         "(the logging category kv9.emulator; QT_LOGGING_RULES turns them on "
+                         "too).")),
       debug(QStringLiteral("debug"),
             QStringLiteral("Open the debugger window beside the calculator.")),
       symbols(QStringLiteral("symbols"),
@@ -75,6 +79,7 @@ tCommandLine::tCommandLine()
     parser.addVersionOption();
     parser.addOption(image);
     parser.addOption(fresh);
+    parser.addOption(log);
     parser.addOption(debug);
     parser.addOption(symbols);
 }

@@ -1,6 +1,6 @@
 // kv9emu's command line:
 //
-//   kv9emu [--image FILE] [--fresh] [--debug] [--symbols FILE]
+//   kv9emu [--image FILE] [--fresh] [--log] [--debug] [--symbols FILE]
 //   kv9emu --help | --help-all | --version
 //
 // It is read before the application object exists (that needs a display),
@@ -23,6 +23,7 @@ struct tCommandLine
     QCommandLineParser parser;
     QCommandLineOption image;
     QCommandLineOption fresh;
+    QCommandLineOption log;
     QCommandLineOption debug;
     QCommandLineOption symbols;
     // With --image: the image's bytes, read once (the window runs these).

@@ -1,6 +1,7 @@
 #include "KeyMap.h"
 
 #include "KeyTable.h"
+#include "KeyText.h"
 
 namespace keymap {
 
@@ -69,7 +70,6 @@ const tPcKey kPc[] = {
     {Qt::Key_8, kDigit8, "8"},
     {Qt::Key_9, kDigit9, "9"},
     {Qt::Key_Period, kDot, "."},
-    {Qt::Key_Comma, kDot, ","},
     {Qt::Key_Plus, kAdd, "+"},
     {Qt::Key_Minus, kSub, "-"},
     {Qt::Key_Asterisk, kMul, "*"},
@@ -149,6 +149,31 @@ QString PcKeysOf(Layout layout, int code)
     return names.join(QStringLiteral(", "));
 }
 
+bool IsTextKey(int qtKey)
+{
+    return qtKey > Qt::Key_Space && qtKey < Qt::Key_Escape;
+}
+
+QVector<int> MnemonicOf(QChar c)
+{
+    const int qtKey = int(c.toUpper().unicode());
+    for (const tPcKey& key : kPc)
+        if (key.qtKey == qtKey && IsTextKey(qtKey))
+            return {key.code};
+    return {};
+}
+
+QStringList NamesOf(int code)
+{
+    QStringList names;
+    for (const keytext::tName& name : keytext::Names()) {
+        const bool prefixed = name.keys[0] == kShift || name.keys[0] == kAlpha;
+        if (name.keys[prefixed ? 1 : 0] == code)
+            names << QString::fromUtf8(name.text);
+    }
+    return names;
+}
+
 QString Name(Layout layout)
 {
     return layout == Layout::PC ? QStringLiteral("PC") : QStringLiteral("Classic");
@@ -156,7 +181,7 @@ QString Name(Layout layout)
 
 Layout FromName(const QString& name)
 {
-    return name == QLatin1String("PC") ? Layout::PC : Layout::Classic;
+    return name == QLatin1String("Classic") ? Layout::Classic : Layout::PC;
 }
 
 bool RepeatsWhenHeld(int code)

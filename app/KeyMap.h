@@ -5,7 +5,7 @@
 // are the calculator's SHIFT and ALPHA (so `*`, a shifted key on most
 // layouts, first presses SHIFT, then ON).
 //
-// "PC" types as on a PC: the digits, `. + - * / ^ ( )`, Enter and `=` for
+// "PC" (the default) types as on a PC: the digits, `. + - * / ^ ( )`, Enter and `=` for
 // =, Backspace and Delete for DEL, Escape for AC, the arrow keys for the
 // cursor pad, and mnemonic letters for the functions (S sin, C cos, L ln,
 // ...). The PC's Shift types the shifted characters and is no calculator
@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace keymap {
 
@@ -49,9 +50,23 @@ int CodeOf(Layout layout, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoMod
 // empty when none does.
 QString PcKeysOf(Layout layout, int code);
 
+// True for a Qt key that stands for a printable character: in the PC map
+// such keys are read as text (the converter of KeyText.h, letters gathered
+// into names), the others (Enter, the arrows, ...) by the table.
+bool IsTextKey(int qtKey);
+
+// The PC map's key for a typed character that starts no name: the letter
+// mnemonics (s sin, c cos, ...) and the PC map's other character keys;
+// empty for none.
+QVector<int> MnemonicOf(QChar c);
+
+// The names (KeyText.h) that type calculator key `code`, alone or after
+// SHIFT or ALPHA ("sin(", "asin(", ...); the OPTN list's under OPTN.
+QStringList NamesOf(int code);
+
 // The names kept in the settings and shown in the menu: "Classic", "PC".
 QString Name(Layout layout);
-// The layout of a name; Classic for anything else.
+// The layout of a name; PC, the map of a new user, for anything else.
 Layout FromName(const QString& name);
 
 // The cursor pad's four keys: held on the PC keyboard they repeat as

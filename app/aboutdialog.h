@@ -1,4 +1,5 @@
-// The about box: the product name and version, and an OK button. The main
+// The about box: the product name and version, the firmware, the licence
+// and the documentation's place, and an OK button. The main
 // window disables itself before opening it; the box enables its parent again
 // when it is destroyed.
 #pragma once
@@ -16,6 +17,15 @@ class aboutDialog : public QDialog
 public:
     explicit aboutDialog(QWidget* parent);
     ~aboutDialog() override;
+
+    // The product line, then the program image the calculator runs
+    // (`firmware`), the licence and where the documentation is installed.
+    void SetDetails(const QString& firmware);
+
+    // Where the documentation and the program's data (the icon) are
+    // installed.
+    static QString DocumentationFolder();
+    static QString DataFolder();
 
 private slots:
     void on_pushButton_clicked();

@@ -2,7 +2,7 @@
 // exists), then the application object and the main window, whose
 // constructor starts the emulated calculator; tear-down in reverse order.
 //
-//   kv9emu [--image FILE] [--fresh]
+//   kv9emu [--image FILE] [--fresh] [--log]
 //   kv9emu --help | --version
 #include "CEmuCpu.h"
 #include "CommandLine.h"
@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -109,6 +110,10 @@ int main(int argc, char* argv[])
         }
         return 2;
     }
+    // The diagnostic lines are for developers: off unless --log asks for
+    // them (QT_LOGGING_RULES, read after these rules, may turn them on too).
+    if (!commandLine.parser.isSet(commandLine.log))
+        QLoggingCategory::setFilterRules(QStringLiteral("kv9.emulator.debug=false"));
     if (commandline::AsksForText(commandLine)) {
         // Prints the text and exits.
         QCoreApplication application(argc, argv);

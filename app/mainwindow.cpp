@@ -1,9 +1,11 @@
 #include "mainwindow.h"
 
+#include "Accessibility.h"
 #include "CEmuCpu.h"
 #include "DebugLog.h"
 #include "FrameLimiter.h"
 #include "ImageButton.h"
+#include "KeyHelp.h"
 #include "KeyLegends.h"
 #include "KeyTable.h"
 #include "KeyText.h"
@@ -19,6 +21,8 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,7 +37,11 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
 #include <debugger/DebuggerWindow.h>
 #include <snapshot/MachineState.h>
 
@@ -49,6 +57,7 @@ const QString kPositionKey = QStringLiteral("window/position");
 const QString kSizeKey = QStringLiteral("window/size");
 const QString kKeyMapKey = QStringLiteral("window/keyMap");
 const QString kOnTopKey = QStringLiteral("window/alwaysOnTop");
+const QString kShotFolderKey = QStringLiteral("window/screenshotFolder");
 
 } // namespace
 
@@ -136,9 +145,14 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_faceplate(),
       m_scaledRatio(0.32908288376655226), m_scaledWidth(kMinimumWidth),
-      m_scaledHeight(kMinimumHeight), m_resizeState(0)
+      m_scaledHeight(kMinimumHeight), m_resizeState(0), m_imagePath(options.imagePath)
 {
-    m_faceplate.load(QStringLiteral(":/Images/Images/Emu.png"));
+    // The full-size faceplate is decoded when a scale needs it and let go
+    // a moment after (7.6 MB held for nothing while the size stays).
+    m_faceplateDrop = new QTimer(this);
+    m_faceplateDrop->setSingleShot(true);
+    m_faceplateDrop->setInterval(kFaceplateKeepMs);
+    connect(m_faceplateDrop, &QTimer::timeout, this, [this] { m_faceplate = QImage(); });
     ui->setupUi(this);
     setMaximumSize(kMaximumWidth, kMaximumHeight);
     setMinimumSize(m_scaledWidth, m_scaledHeight);
@@ -150,6 +164,13 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
 
     m_lcdLabel = new QLabel(this, Qt::SubWindow);
     PlaceLcdLabel();
+    m_pendingLabel = new QLabel(this);
+    m_pendingLabel->setObjectName(QStringLiteral("pendingName"));
+    m_pendingLabel->setAlignment(Qt::AlignCenter);
+    m_pendingLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: #ffffff; background: #404a5a; border-radius: 3px; padding: 0 4px; }"));
+    m_pendingLabel->hide();
+    PlacePendingLabel();
 
     // The LCD is drawn when the display changes, at most once per refresh
     // period; nothing is timed while it stays as it is.
@@ -183,7 +204,10 @@ MainWindow::MainWindow(const EmuStartOptions& options, QWidget* parent)
     m_emu->SetDisplayChangedCallback([this] {
         if (m_lcdFrames)
             m_lcdFrames->Request();
+        accessibility::DisplayChanged(m_lcdLabel);
     });
+    accessibility::MakeDisplay(m_lcdLabel,
+                               [this] { return m_emu ? m_emu->DisplayText() : QString(); });
     m_lcdFrames->Request();
 }
 
@@ -203,6 +227,8 @@ MainWindow::~MainWindow()
     m_lcdFrames = nullptr;
     delete m_snapTimer;
     m_snapTimer = nullptr;
+    delete m_faceplateDrop;
+    m_faceplateDrop = nullptr;
     delete m_lcdLabel;
     m_lcdLabel = nullptr;
     // The debugger looks at the controller: it goes first.
@@ -259,11 +285,20 @@ const QPixmap& MainWindow::ScaledFaceplate()
 {
     const qreal dpr = devicePixelRatioF();
     const QSize size = DevicePixels(QRect(0, 0, m_scaledWidth, m_scaledHeight)).size();
-    if ((m_scaledFaceplate.size() != size || m_scaledFaceplate.devicePixelRatio() != dpr) &&
-        !m_faceplate.isNull()) {
-        m_scaledFaceplate =
-            m_faceplate.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (m_scaledFaceplate.size() == size && m_scaledFaceplate.devicePixelRatio() == dpr)
+        return m_scaledFaceplate;
+    if (m_faceplate.isNull() && !m_faceplateMissing) {
+        // As an image: a pixmap loaded from a file would stay in the pixmap
+        // cache after it is let go.
+        m_faceplate.load(QStringLiteral(":/Images/Images/Emu.png"));
+        m_faceplateMissing = m_faceplate.isNull();
+    }
+    if (!m_faceplate.isNull()) {
+        m_scaledFaceplate = QPixmap::fromImage(
+            m_faceplate.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_scaledFaceplate.setDevicePixelRatio(dpr);
+        if (m_faceplateDrop)
+            m_faceplateDrop->start();
     }
     return m_scaledFaceplate;
 }
@@ -293,6 +328,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     SetBtnLocation();
     RefreshBtnsImage();
     PlaceLcdLabel();
+    PlacePendingLabel();
     // Window systems that report no frame drag get the snap a moment after
     // the last resize; during a reported drag it waits for the release.
     if (m_snapTimer)
@@ -301,9 +337,27 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::SnapWidth()
 {
-    if (m_resizeState != 0 || isMaximized() || isFullScreen() || width() == m_scaledWidth)
+    if (m_resizeState != 0 || isMaximized() || isFullScreen() || width() == m_scaledWidth) {
+        m_snapWaits = 0;
         return;
-    resize(m_scaledWidth, m_scaledHeight);
+    }
+    // A window manager that reports no frame drag may still be dragging
+    // while the pointer rests on the frame's bottom or right edge: a resize
+    // then would make it move the window. The snap waits for the pointer to leave the edge
+    // (a few seconds at most).
+    const QRect client(mapToGlobal(QPoint(0, 0)), size());
+    const QPoint pointer = QCursor::pos();
+    const bool nearEdge =
+        client.adjusted(-kEdgeZone, -kEdgeZone, kEdgeZone, kEdgeZone).contains(pointer) &&
+        (qAbs(pointer.y() - client.bottom()) <= kEdgeZone ||
+         qAbs(pointer.x() - client.right()) <= kEdgeZone);
+    if (nearEdge && m_snapWaits < kSnapWaitsMax) {
+        ++m_snapWaits;
+        m_snapTimer->start();
+        return;
+    }
+    m_snapWaits = 0;
+    ResizeKeepingFrame(QSize(m_scaledWidth, m_scaledHeight));
     update();
 }
 
@@ -318,10 +372,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             if (previous == 3) {
                 // The frame drag changed the height: give the window the
                 // faceplate's aspect ratio again.
-                resize(m_scaledWidth, m_scaledHeight);
+                ResizeKeepingFrame(QSize(m_scaledWidth, m_scaledHeight));
                 m_scaledRatio = m_scaledHeight / double(kFaceplateHeight);
                 SetBtnLocation();
                 PlaceLcdLabel();
+                PlacePendingLabel();
                 update();
                 LOG() << m_resizeState;
             }
@@ -367,6 +422,8 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* r
 void MainWindow::aboutDlg()
 {
     aboutDialog dialog(this);
+    if (!m_imagePath.isEmpty())
+        dialog.SetDetails(QFileInfo(m_imagePath).fileName());
     dialog.setFixedSize(m_scaledWidth, kAboutHeight);
     dialog.move(pos());
     dialog.exec();
@@ -386,6 +443,13 @@ void MainWindow::RestoreSettings()
     const QSize size = settings.value(kSizeKey).toSize();
     if (size.isValid())
         resize(size.boundedTo(maximumSize()).expandedTo(minimumSize()));
+    // The window fits the screen's available height whatever the display
+    // scale: made smaller where it would not, the aspect kept.
+    const QSize fitted = FittedSize(height());
+    if (fitted.height() < height()) {
+        setMinimumSize(fitted.boundedTo(minimumSize()));
+        resize(fitted);
+    }
     const QVariant place = settings.value(kPositionKey);
     if (place.isValid()) {
         const QRect wanted(place.toPoint(), this->size());
@@ -422,16 +486,31 @@ void MainWindow::BuildContextMenu()
         action->setObjectName(name);
         return action;
     };
-    add(m_contextMenu, "copyScreen", tr("Copy screen"), &MainWindow::CopyScreen);
+    // The shortcuts work with the menu closed, in both key maps: the
+    // actions belong to the window too.
+    auto shortcut = [this](QAction* action, const QList<QKeySequence>& keys) {
+        action->setShortcuts(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        addAction(action);
+        return action;
+    };
+    shortcut(add(m_contextMenu, "copyScreen", tr("Copy screen"), &MainWindow::CopyScreen),
+             {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_C)});
     QMenu* shots = m_contextMenu->addMenu(tr("Save screenshot..."));
     shots->setObjectName("saveScreenshot");
-    add(shots, "saveLcdFullSize", tr("LCD at full size (770 x 312)..."),
-        [this] { AskSaveScreenshot(Shot::LcdFullSize); });
+    shortcut(add(shots, "saveLcdFullSize", tr("LCD at full size (770 x 312)..."),
+                 [this] { AskSaveScreenshot(Shot::LcdFullSize); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_S)});
     add(shots, "saveLcdAsShown", tr("LCD as shown..."),
         [this] { AskSaveScreenshot(Shot::LcdAsShown); });
     add(shots, "saveWindow", tr("Whole window..."), [this] { AskSaveScreenshot(Shot::Window); });
-    add(m_contextMenu, "copyResult", tr("Copy result"), &MainWindow::CopyResultOrSay);
-    add(m_contextMenu, "paste", tr("Paste"), &MainWindow::PasteClipboard);
+    shortcut(
+        add(m_contextMenu, "copyResult", tr("Copy result"), [this] { CopyResultOrSay(false); }),
+        {QKeySequence(Qt::CTRL + Qt::Key_C)});
+    add(m_contextMenu, "copyFullPrecision", tr("Copy full precision"),
+        [this] { CopyResultOrSay(true); });
+    shortcut(add(m_contextMenu, "paste", tr("Paste"), &MainWindow::PasteClipboard),
+             {QKeySequence(Qt::CTRL + Qt::Key_V)});
     m_contextMenu->addSeparator();
 
     QMenu* maps = m_contextMenu->addMenu(tr("Key map"));
@@ -456,6 +535,13 @@ void MainWindow::BuildContextMenu()
         action->setData(percent);
         m_zoomGroup->addAction(action);
     }
+    zoom->addSeparator();
+    shortcut(add(zoom, "zoomIn", tr("Zoom in"), [this] { StepZoom(+1); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_Equal), QKeySequence(Qt::CTRL + Qt::Key_Plus)});
+    shortcut(add(zoom, "zoomOut", tr("Zoom out"), [this] { StepZoom(-1); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_Minus)});
+    shortcut(add(zoom, "zoomStart", tr("Start size"), [this] { SetZoom(100); }),
+             {QKeySequence(Qt::CTRL + Qt::Key_0)});
 
     m_alwaysOnTop = add(m_contextMenu, "alwaysOnTop", tr("Always on top"),
                         [this] { SetAlwaysOnTop(m_alwaysOnTop->isChecked()); });
@@ -468,6 +554,8 @@ void MainWindow::BuildContextMenu()
                           [this] { AskStateFile(false); });
     m_contextMenu->addSeparator();
     add(m_contextMenu, "resetMemory", tr("Reset memory..."), &MainWindow::AskResetMemory);
+    shortcut(add(m_contextMenu, "help", tr("Help"), &MainWindow::ShowHelp),
+             {QKeySequence(Qt::Key_F1)});
     add(m_contextMenu, "about", tr("About"), [this] {
         setEnabled(false);
         aboutDlg();
@@ -482,9 +570,12 @@ void MainWindow::UpdateMenuChecks()
         action->setEnabled(m_emu && m_emu->Debug());
     for (QAction* action : m_keyMapGroup->actions())
         action->setChecked(action->data().toInt() == int(m_keyMap));
-    // The zoom that gives the window's height, if one does.
-    for (QAction* action : m_zoomGroup->actions())
+    // The zoom that gives the window's height, if one does; those too large
+    // for the screen cannot be chosen.
+    for (QAction* action : m_zoomGroup->actions()) {
         action->setChecked(ZoomHeight(action->data().toInt()) == m_scaledHeight);
+        action->setEnabled(ZoomFits(action->data().toInt()));
+    }
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -559,30 +650,45 @@ bool MainWindow::SaveScreenshot(Shot shot, const QString& path, QString* error)
     return false;
 }
 
+QString MainWindow::ScreenshotFolder()
+{
+    // The folder of the last screenshot saved, else the user's pictures.
+    const QString last = QSettings().value(kShotFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() : pictures;
+}
+
 void MainWindow::AskSaveScreenshot(Shot shot)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save screenshot"), folder + "/kv9-screenshot.png", tr("PNG pictures (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save screenshot"),
+                                                      ScreenshotFolder() + "/kv9-screenshot.png",
+                                                      tr("PNG pictures (*.png)"));
     if (path.isEmpty())
         return;
     QString error;
-    if (!SaveScreenshot(shot, path, &error))
+    if (!SaveScreenshot(shot, path, &error)) {
         QMessageBox::warning(this, tr("Save screenshot"), error);
+        return;
+    }
+    QSettings().setValue(kShotFolderKey, QFileInfo(path).absolutePath());
 }
 
-bool MainWindow::CopyResult()
+bool MainWindow::CopyResult(bool fullPrecision)
 {
-    const QString result = m_emu ? m_emu->ResultText() : QString();
+    const QString result = !m_emu          ? QString()
+                           : fullPrecision ? m_emu->ResultText()
+                                           : m_emu->ShownResultText();
     if (result.isEmpty())
         return false;
     QApplication::clipboard()->setText(result);
     return true;
 }
 
-void MainWindow::CopyResultOrSay()
+void MainWindow::CopyResultOrSay(bool fullPrecision)
 {
-    if (!CopyResult())
+    if (!CopyResult(fullPrecision))
         Tell(tr("Copy result"), tr("There is no result to copy: only the built-in firmware's "
                                    "last result (Ans) can be read."));
 }
@@ -613,15 +719,120 @@ void MainWindow::PasteClipboard()
         Tell(tr("Paste"), error);
 }
 
-int MainWindow::ZoomHeight(int percent)
+namespace {
+MainWindow::tAvailableArea& AvailableAreaSource()
 {
-    return int(kFaceplateHeight * percent / 100.0 + 0.5);
+    static MainWindow::tAvailableArea source = [](const QWidget* window) {
+        const QScreen* screen = window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    };
+    return source;
 }
 
-void MainWindow::SetZoom(int percent)
+// The faceplate's width at a height, by the window's rounding rule.
+int WidthAt(int height)
+{
+    return int(MainWindow::kFaceplateWidth * (height / double(MainWindow::kFaceplateHeight)) + 0.5);
+}
+} // namespace
+
+void MainWindow::SetAvailableArea(tAvailableArea area)
+{
+    AvailableAreaSource() = std::move(area);
+}
+
+QRect MainWindow::AvailableArea() const
+{
+    return AvailableAreaSource()(this);
+}
+
+int MainWindow::ZoomHeight(int percent)
+{
+    return int(kMinimumHeight * percent / 100.0 + 0.5);
+}
+
+QSize MainWindow::ZoomSize(int percent)
 {
     const int height = ZoomHeight(percent);
-    resize(int(kFaceplateWidth * GetScaledRatio(height) + 0.5), height);
+    return QSize(WidthAt(height), height);
+}
+
+QSize MainWindow::FrameExtra() const
+{
+    if (!isVisible())
+        return QSize(0, kFrameAllowance);
+    return frameGeometry().size() - geometry().size();
+}
+
+bool MainWindow::ZoomFits(int percent) const
+{
+    const QSize needed = ZoomSize(percent) + FrameExtra();
+    const QSize room = AvailableArea().size();
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+QSize MainWindow::FittedSize(int wantedHeight) const
+{
+    const QSize room = AvailableArea().size() - FrameExtra();
+    int height = qMin(wantedHeight, room.height());
+    while (height > 1 && WidthAt(height) > room.width())
+        --height;
+    height = qMax(height, 1);
+    return QSize(WidthAt(height), height);
+}
+
+void MainWindow::ResizeKeepingFrame(const QSize& size)
+{
+    // The window's own idea of its place may be the one it asked for before
+    // the window manager framed it (the frame's corner taken as the client
+    // area's); resized from there the window would move by its frame, the
+    // title bar above the screen. The native window is resized at the
+    // client area's place as the window system has it, which keeps the
+    // frame where it is.
+    if (isVisible() && windowHandle()) {
+        windowHandle()->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size));
+        return;
+    }
+    resize(size);
+}
+
+bool MainWindow::SetZoom(int percent)
+{
+    if (!ZoomFits(percent))
+        return false;
+    const QSize size = ZoomSize(percent);
+    if (size.height() < minimumHeight())
+        setMinimumSize(size);
+    resize(size);
+    // The frame stays on the screen: moved up and left as far as needed.
+    const QRect area = AvailableArea();
+    const QRect frame(frameGeometry().topLeft(), size + FrameExtra());
+    const QPoint inside(qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())),
+                        qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));
+    if (inside != frame.topLeft())
+        move(inside);
+    return true;
+}
+
+void MainWindow::StepZoom(int direction)
+{
+    const int height = this->height();
+    int chosen = 0;
+    for (int percent : kZoomPercents) {
+        const int h = ZoomHeight(percent);
+        if (!ZoomFits(percent))
+            continue;
+        if (direction > 0 && h > height) {
+            chosen = percent;
+            break;
+        }
+        if (direction < 0 && h < height)
+            chosen = percent;
+    }
+    if (chosen)
+        SetZoom(chosen);
 }
 
 void MainWindow::SetAlwaysOnTop(bool onTop)
@@ -634,6 +845,65 @@ void MainWindow::SetAlwaysOnTop(bool onTop)
     // Changing the flags hides the window.
     if (shown)
         show();
+}
+
+QString MainWindow::HelpText() const
+{
+    QList<QPair<QString, QString>> shortcuts;
+    for (const QAction* action : actions())
+        if (!action->shortcut().isEmpty())
+            shortcuts << qMakePair(QString(action->text()).remove('&'),
+                                   action->shortcut().toString(QKeySequence::NativeText));
+    return keyhelp::HelpHtml(m_keyMap, shortcuts);
+}
+
+void MainWindow::ShowHelp()
+{
+    if (!m_help) {
+        auto* window = new QDialog(this);
+        window->setObjectName(QStringLiteral("helpWindow"));
+        window->setWindowTitle(tr("KV-9 Ultra Emulator: help"));
+        auto* layout = new QVBoxLayout(window);
+        m_help = new QTextBrowser(window);
+        m_help->setObjectName(QStringLiteral("helpText"));
+        layout->addWidget(m_help);
+        const QRect area = AvailableArea();
+        window->resize(qMin(640, area.width()), qMin(720, area.height() - kFrameAllowance));
+    }
+    m_help->setHtml(HelpText());
+    QWidget* window = m_help->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindow::ShowPcKeysOnCaps(bool shown)
+{
+    if (shown == !m_capCaptions.isEmpty())
+        return;
+    qDeleteAll(m_capCaptions);
+    m_capCaptions.clear();
+    if (!shown)
+        return;
+    for (int id = 1; id <= kKeyCount; ++id) {
+        const QString caption = keyhelp::CapCaption(id, m_keyMap);
+        if (caption.isEmpty() || !m_keyButtons[id - 1])
+            continue;
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(QStringLiteral("pcKeyCaption%1").arg(id));
+        label->setAlignment(Qt::AlignCenter);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(QStringLiteral("QLabel { color: #000000; background: rgba(255, 236, "
+                                            "140, 225); border-radius: 2px; }"));
+        QFont font = label->font();
+        font.setPixelSize(qMax(8, GetScaledValue(34)));
+        label->setFont(font);
+        const QRect cap = m_keyButtons[id - 1]->geometry();
+        label->adjustSize();
+        label->move(cap.center() - QPoint(label->width() / 2, label->height() / 2));
+        label->show();
+        m_capCaptions << label;
+    }
 }
 
 void MainWindow::ResetMemory()
@@ -730,6 +1000,8 @@ void MainWindow::ClickPcKey(int code)
 void MainWindow::SetKeyMap(keymap::Layout layout)
 {
     ReleaseHeldPcKeys();
+    m_typist.Reset();
+    ShowPendingName();
     m_keyMap = layout;
     RefreshKeyTooltips();
     UpdateMenuChecks();
@@ -737,14 +1009,13 @@ void MainWindow::SetKeyMap(keymap::Layout layout)
 
 void MainWindow::RefreshKeyTooltips()
 {
-    for (int id = 1; id <= kKeyCount; ++id) {
-        QString tip = keylegend::Functions(id);
-        const QString pcKeys = keymap::PcKeysOf(m_keyMap, id);
-        tip += "\n" + (pcKeys.isEmpty() ? tr("No PC key in the %1 map").arg(keymap::Name(m_keyMap))
-                                        : tr("PC key: %1").arg(pcKeys));
-        if (ImageButton* button = m_keyButtons[id - 1])
-            button->setToolTip(tip);
-    }
+    for (int id = 1; id <= kKeyCount; ++id)
+        if (ImageButton* button = m_keyButtons[id - 1]) {
+            button->setToolTip(keyhelp::Tooltip(id, m_keyMap));
+            accessibility::NameKey(button, id);
+        }
+    if (m_help)
+        m_help->setHtml(HelpText());
 }
 
 namespace {
@@ -766,47 +1037,46 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         m_menuKeyDown = true;
         return;
     }
-    if (m_keyMap == keymap::Layout::PC && !event->isAutoRepeat()) {
-        if (event->matches(QKeySequence::Copy)) {
-            CopyResultOrSay();
-            return;
-        }
-        if (event->matches(QKeySequence::Paste)) {
-            PasteClipboard();
-            return;
-        }
+    if (event->key() == Qt::Key_Control) {
+        ShowPcKeysOnCaps(true);
+        return;
     }
     const quint32 pcKey = PcKeyId(event);
     if (event->isAutoRepeat()) {
+        const auto held = m_heldPcKeys.constFind(pcKey);
+        const int heldCode =
+            held != m_heldPcKeys.constEnd() && held->size() == 1 ? held->first() : 0;
         // A held key acts once; the cursor pad repeats as clicks, each once
         // the one before has been played (the controller keeps the key up
         // between two), so that the firmware sees every one and no queue
         // builds up behind a fast repeat.
-        const auto held = m_heldPcKeys.constFind(pcKey);
-        if (held != m_heldPcKeys.constEnd() && keymap::RepeatsWhenHeld(*held) && m_emu &&
-            !m_emu->KeysPending())
-            m_emu->ProcessBtnKey(*held);
+        if (keymap::RepeatsWhenHeld(heldCode) && m_emu && !m_emu->KeysPending())
+            m_emu->ProcessBtnKey(heldCode);
         return;
     }
+    if (m_keyMap == keymap::Layout::PC &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+        TypePcCharacter(event, pcKey))
+        return;
     const int code = keymap::CodeOf(m_keyMap, event->key(), event->modifiers());
     if (code != 0) {
-        m_heldPcKeys.insert(pcKey, code);
-        ClickPcKey(code);
+        if (m_keyMap == keymap::Layout::PC)
+            PressPcTableKey(pcKey, code);
+        else
+            PressPcKeys(pcKey, {code});
         return;
     }
     LOG() << event->key();
-    // Without the system-menu message the about box is on F1, the help key
-    // of this desktop; F1 is no calculator key.
-    if (!platform::kHasSystemMenuMessage && event->key() == Qt::Key_F1) {
-        setEnabled(false);
-        aboutDlg();
-    }
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
+    if (event->key() == Qt::Key_Control) {
+        ShowPcKeysOnCaps(false);
+        return;
+    }
     if (event->key() == Qt::Key_Menu && m_menuKeyDown) {
         m_menuKeyDown = false;
         OpenContextMenuFromKeyboard();
@@ -815,26 +1085,120 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     const auto held = m_heldPcKeys.find(PcKeyId(event));
     if (held == m_heldPcKeys.end())
         return;
-    const int code = *held;
+    const QVector<int> codes = *held;
     m_heldPcKeys.erase(held);
     // Another PC key that presses the same calculator key still holds it.
-    if (!m_heldPcKeys.values().contains(code))
-        onGroupButtonReleased(code);
+    for (int code : codes) {
+        bool stillHeld = false;
+        for (const QVector<int>& other : qAsConst(m_heldPcKeys))
+            stillHeld = stillHeld || other.contains(code);
+        if (!stillHeld)
+            onGroupButtonReleased(code);
+    }
 }
 
 void MainWindow::ReleaseHeldPcKeys()
 {
-    const QList<int> codes = m_heldPcKeys.values();
+    const QList<QVector<int>> held = m_heldPcKeys.values();
     m_heldPcKeys.clear();
+    for (const QVector<int>& codes : held)
+        for (int code : codes)
+            onGroupButtonReleased(code);
+}
+
+void MainWindow::PressPcKeys(quint32 pcKey, const QVector<int>& codes)
+{
+    if (codes.isEmpty())
+        return;
+    m_heldPcKeys.insert(pcKey, codes);
     for (int code : codes)
-        onGroupButtonReleased(code);
+        ClickPcKey(code);
+}
+
+namespace {
+// The character a PC key types: its text, or for a key event that carries
+// none (a synthesized one) the character of its Qt key, a letter in lower
+// case unless Shift is held. The keypad's separator is the decimal point
+// whatever the layout prints on it.
+QChar TypedCharacter(const QKeyEvent* event)
+{
+    if ((event->modifiers() & Qt::KeypadModifier) &&
+        (event->key() == Qt::Key_Comma || event->key() == Qt::Key_Period))
+        return QLatin1Char('.');
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace())
+        return text.at(0);
+    if (!text.isEmpty() || !keymap::IsTextKey(event->key()))
+        return QChar();
+    const QChar c(event->key());
+    return (event->modifiers() & Qt::ShiftModifier) ? c : c.toLower();
+}
+} // namespace
+
+bool MainWindow::TypePcCharacter(QKeyEvent* event, quint32 pcKey)
+{
+    const QChar c = TypedCharacter(event);
+    if (c.isNull())
+        return false;
+    const keytext::Keys typed = m_typist.Feed(c);
+    if (!typed.ok())
+        LOG() << "nothing to type for" << QString(c);
+    PressPcKeys(pcKey, typed.codes);
+    ShowPendingName();
+    return true;
+}
+
+void MainWindow::PressPcTableKey(quint32 pcKey, int code)
+{
+    if (!m_typist.Pending().isEmpty()) {
+        if (code == keys::kDel || code == keys::kAC) {
+            if (code == keys::kDel)
+                m_typist.DropLast();
+            else
+                m_typist.Cancel();
+            ShowPendingName();
+            return;
+        }
+    }
+    // What waits is typed as it stands, then the key; what follows starts
+    // afresh (after = or a cursor move no number is being typed).
+    QVector<int> codes = m_typist.Finish().codes;
+    codes.append(code);
+    m_typist.Reset();
+    PressPcKeys(pcKey, codes);
+    ShowPendingName();
+}
+
+void MainWindow::ShowPendingName()
+{
+    if (!m_pendingLabel)
+        return;
+    const QString pending = m_typist.Pending();
+    m_pendingLabel->setText(pending);
+    m_pendingLabel->setVisible(!pending.isEmpty());
+    if (!pending.isEmpty())
+        m_pendingLabel->raise();
+}
+
+void MainWindow::PlacePendingLabel()
+{
+    // Over the faceplate between the LCD window and the top row of keys.
+    if (!m_pendingLabel)
+        return;
+    const QRect area = GetBtnRect(kPendingNameArea);
+    m_pendingLabel->setGeometry(area);
+    QFont font = m_pendingLabel->font();
+    font.setPixelSize(qMax(8, area.height() * 2 / 3));
+    m_pendingLabel->setFont(font);
 }
 
 void MainWindow::changeEvent(QEvent* event)
 {
     // Keys held when the window loses the keyboard never see their release.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         ReleaseHeldPcKeys();
+        ShowPcKeysOnCaps(false);
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -21,12 +21,14 @@
 #include <memory>
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QRect>
 
 #include "EmuController.h"
 #include "KeyMap.h"
+#include "KeyText.h"
 
 class FrameLimiter;
 class ImageButton;
@@ -36,6 +38,7 @@ class QButtonGroup;
 class QLabel;
 class DebuggerWindow;
 class QMenu;
+class QTextBrowser;
 class QTimer;
 
 namespace Ui {
@@ -66,6 +69,8 @@ public:
     static constexpr int kMaximumWidth = 2 * kFaceplateWidth;
     static constexpr int kMaximumHeight = 2 * kFaceplateHeight;
     static constexpr tRect kLcdWindow = {80, 375, 770, 312};
+    // Where the letters of a name being typed show, below the LCD window.
+    static constexpr tRect kPendingNameArea = {265, 735, 400, 80};
     // The LCD is drawn when the display changes, at most once per this
     // many ms.
     static constexpr int kLcdRefreshMs = 10;
@@ -73,7 +78,16 @@ public:
     // How long after the last resize the width snaps where the window system
     // reports no frame drag.
     static constexpr int kSnapDelayMs = 150;
-    static constexpr int kZoomPercents[] = {50, 75, 100, 150, 200};
+    // How long the full-size faceplate is kept after the last scaling.
+    static constexpr int kFaceplateKeepMs = 2000;
+    // The pointer this near the window's edge may be dragging the frame;
+    // the snap waits at most this many delays for it to leave.
+    static constexpr int kEdgeZone = 12;
+    static constexpr int kSnapWaitsMax = 20;
+    // Zoom entries, percent of the start size 306 x 671.
+    static constexpr int kZoomPercents[] = {100, 125, 150, 200, 250, 300};
+    // Room kept for the window manager's frame before the window has one.
+    static constexpr int kFrameAllowance = 40;
 
     // What a screenshot shows.
     enum class Shot { LcdFullSize, LcdAsShown, Window };
@@ -107,15 +121,38 @@ public:
     void CopyScreen();
     QImage Screenshot(Shot shot);
     bool SaveScreenshot(Shot shot, const QString& path, QString* error);
-    // The last result to the clipboard; false when there is none.
-    bool CopyResult();
+    // The last result to the clipboard, as the display shows it or with all
+    // its 16 digits; false when there is none.
+    bool CopyResult(bool fullPrecision = false);
     // Types the text as key clicks, played in turn by the controller (the
     // first at once), or types nothing and says which character it cannot
     // type.
     bool TypeText(const QString& text, QString* error);
-    // The window's height at a zoom (percent of the faceplate's height).
+    // The window's size at a zoom (percent of the start size).
     static int ZoomHeight(int percent);
-    void SetZoom(int percent);
+    static QSize ZoomSize(int percent);
+    // The screen area a window may use (the screen's available geometry,
+    // in its logical pixels); replaceable, for the tests of the fitting.
+    using tAvailableArea = std::function<QRect(const QWidget* window)>;
+    static void SetAvailableArea(tAvailableArea area);
+    QRect AvailableArea() const;
+    // True when the window at this zoom, with its frame, fits the area.
+    bool ZoomFits(int percent) const;
+    // Sizes the window to a zoom entry, keeping the frame on the screen;
+    // false (nothing done) when it does not fit.
+    bool SetZoom(int percent);
+    // The next larger (+1) or smaller (-1) entry that fits.
+    void StepZoom(int direction);
+    // The largest size with the faceplate's aspect ratio, at most `wanted`'s
+    // height, whose frame fits the area.
+    QSize FittedSize(int wantedHeight) const;
+    // The help window (F1): the key maps and the keys' functions.
+    void ShowHelp();
+    // Where Save screenshot opens: the last folder used, else Pictures.
+    static QString ScreenshotFolder();
+    QString HelpText() const;
+    // Holding Ctrl shows each key's PC key on its cap.
+    void ShowPcKeysOnCaps(bool shown);
     void SetAlwaysOnTop(bool onTop);
     void ResetMemory();
     // The debugger window beside the calculator (made once, then shown
@@ -159,7 +196,7 @@ private slots:
 
     void SnapWidth();
     void PasteClipboard();
-    void CopyResultOrSay();
+    void CopyResultOrSay(bool fullPrecision);
     void AskSaveScreenshot(Shot shot);
     void AskResetMemory();
     void AskStateFile(bool save);
@@ -184,15 +221,30 @@ private:
     void UpdateMenuChecks();
     void RefreshKeyTooltips();
     void RestoreSettings();
+    // Margins of the window manager's frame (an allowance before it exists).
+    QSize FrameExtra() const;
+    // Resizes keeping the frame's top-left corner where it is.
+    void ResizeKeepingFrame(const QSize& size);
     void SaveSettings() const;
     void ReleaseHeldPcKeys();
+    // The PC map: a key that stands for a character goes through the
+    // converter; false for any other key.
+    bool TypePcCharacter(QKeyEvent* event, quint32 pcKey);
+    // A key of the PC map's table (Enter, the arrows, ...): what waits to
+    // become a name is typed first; Backspace and Escape take it back.
+    void PressPcTableKey(quint32 pcKey, int code);
+    void PressPcKeys(quint32 pcKey, const QVector<int>& codes);
+    void ShowPendingName();
+    void PlacePendingLabel();
     void Tell(const QString& title, const QString& text);
 
     Ui::MainWindow* ui;
     FrameLimiter* m_lcdFrames = nullptr; // owned
     ImageButton* m_keyButtons[kKeyCount] = {};
     QButtonGroup* m_btnGroup = nullptr;
-    QPixmap m_faceplate;
+    QImage m_faceplate; // the full-size picture while a scale may need it
+    bool m_faceplateMissing = false;
+    QTimer* m_faceplateDrop = nullptr;
     QLabel* m_lcdLabel = nullptr;
     EmuController* m_emu = nullptr; // owned
     double m_scaledRatio;
@@ -201,11 +253,19 @@ private:
     int32_t m_resizeState; // 0 idle, 1 frame button pressed, 3 resized while held
     QPixmap m_scaledFaceplate;
 
-    keymap::Layout m_keyMap = keymap::Layout::Classic;
-    // The calculator key each held PC key pressed, by the PC key's scan
-    // code: its release releases that key whatever the modifiers did since.
-    QHash<quint32, int> m_heldPcKeys;
+    keymap::Layout m_keyMap = keymap::Layout::PC;
+    // The calculator keys each held PC key pressed, by the PC key's scan
+    // code: its release releases them whatever the modifiers did since.
+    QHash<quint32, QVector<int>> m_heldPcKeys;
+    // The PC map's typed characters, read as names; the letters of a name
+    // not yet whole are shown over the faceplate below the LCD.
+    keytext::Typist m_typist{keymap::MnemonicOf};
+    QLabel* m_pendingLabel = nullptr;
+    QTextBrowser* m_help = nullptr;
+    QList<QLabel*> m_capCaptions;
+    QString m_imagePath; // the program image of --image, empty: the built-in one
     QTimer* m_snapTimer = nullptr;
+    int m_snapWaits = 0; // delays the snap has waited for the pointer
     QMenu* m_contextMenu = nullptr;
     QList<QAction*> m_debugActions;
     DebuggerWindow* m_debugger = nullptr; // owned, made on first use

@@ -654,6 +654,11 @@ private:
     const DecodeTable* decoder;
     const uint16_t* runnerOfWord; // the decoder's runner index of every first word
 
+    // True while every word of program memory is 0, as constructed and as
+    // Initialize leaves it, so that Initialize has nothing to clear; only
+    // LoadProgram writes program memory.
+    bool programMemoryClear = true;
+
     // The memories come last, away from the small state that the engine
     // touches at every step.
     int32_t commonRam[kCommonRamCells] = {};

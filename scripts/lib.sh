@@ -12,6 +12,7 @@ KV9_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool fonts-dejavu-core
   desktop-file-utils appstream libxtst-dev
+  lintian openbox
 )
 
 # kv9_install_missing [PACKAGE...]: the packages given, or KV9_PACKAGES.

@@ -16,6 +16,18 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Like with like: the floor must load the Qt libraries kv9run loads.
+qt_needed() { readelf -d "$1" | sed -n 's/.*NEEDED.*\[\(libQt[^]]*\)\].*/\1/p' | sort | tr '\n' ' '; }
+if command -v readelf >/dev/null; then
+    needed_run=$(qt_needed "${run[0]}")
+    needed_floor=$(qt_needed "${floor[0]}")
+    echo "Qt libraries: kv9run ${needed_run}; floor ${needed_floor}"
+    if [[ $needed_run != "$needed_floor" ]]; then
+        echo "startup.sh: kv9run and the floor load different Qt libraries: not comparable" >&2
+        exit 2
+    fi
+fi
+
 instructions() {
     taskset -c "$core" valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" \
         >/dev/null 2>"$work/cg.log"

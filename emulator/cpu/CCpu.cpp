@@ -94,7 +94,9 @@ void CCpu::Initialize(int32_t banks, int32_t param, int32_t family, BodyName nam
     repeatCount = 0;
     NoteRepeatState();
     SetRunState(RunMain);
-    std::fill(std::begin(programMemory), std::end(programMemory), uint16_t(0));
+    if (!programMemoryClear)
+        std::fill(std::begin(programMemory), std::end(programMemory), uint16_t(0));
+    programMemoryClear = true;
 
     cycleCount = 1;
     SetCyclePhase(1);
@@ -120,6 +122,7 @@ void CCpu::LoadProgram(const uint16_t* words, int32_t start, int32_t count)
     if (n <= 0)
         return;
     std::memcpy(programMemory + first, words, size_t(n) * sizeof(uint16_t));
+    programMemoryClear = false;
 }
 
 int32_t CCpu::WriteDataRam(const int32_t* cells, int32_t bank, int32_t offset, int32_t count)

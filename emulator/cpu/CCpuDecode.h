@@ -6,6 +6,7 @@
 
 #include <Krt2480Isa.h>
 
+#include <algorithm>
 #include <array>
 
 // The decoder's classification of every first word, made once from the
@@ -24,8 +25,11 @@ struct CCpu::DecodeTable
         // The operand class is the low byte's; where the high byte decides
         // the instruction it is classified once for its 256 words.
         std::array<int32_t, 0x100> classOfLow{};
-        for (uint32_t low = 0; low < 0x100; ++low)
+        std::array<uint16_t, 0x100> runnerClassOfLow{};
+        for (uint32_t low = 0; low < 0x100; ++low) {
             classOfLow[low] = OperandClassOf(uint16_t(low));
+            runnerClassOfLow[low] = uint16_t(classOfLow[low]);
+        }
         for (uint32_t high = 0; high < 0x100; ++high) {
             if (!krt2480::HighByteDecides(int(high))) {
                 for (uint32_t low = 0; low < 0x100; ++low)
@@ -33,13 +37,18 @@ struct CCpu::DecodeTable
                           classOfLow);
                 continue;
             }
+            // 256 words of one instruction: plain fills the compiler
+            // vectorises (the table is built at every start).
             const krt2480::Op common = krt2480::Classify(uint16_t(high << 8));
-            const bool hasR = HasOperandR(common);
             const uint16_t first = uint16_t(size_t(common) * kOperandClasses);
-            for (uint32_t low = 0; low < 0x100; ++low) {
-                op[high << 8 | low] = common;
-                runner[high << 8 | low] =
-                    uint16_t(first + (hasR ? classOfLow[low] : int32_t(kAnyOperand)));
+            krt2480::Op* const ops = op.data() + (high << 8);
+            uint16_t* const runners = runner.data() + (high << 8);
+            std::fill(ops, ops + 0x100, common);
+            if (HasOperandR(common)) {
+                for (uint32_t low = 0; low < 0x100; ++low)
+                    runners[low] = uint16_t(first + runnerClassOfLow[low]);
+            } else {
+                std::fill(runners, runners + 0x100, uint16_t(first + kAnyOperand));
             }
         }
         for (size_t i = 0; i < size_t(krt2480::Op::Count); ++i) {

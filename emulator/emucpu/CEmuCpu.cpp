@@ -1,5 +1,7 @@
 #include "CEmuCpu.h"
 
+#include <FirmwareSymbols.h>
+
 #include "CIce.h"
 #include "ClickQueue.h"
 #include "DebugLog.h"
@@ -15,10 +17,12 @@
 #include <CLcdPicture.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QObject>
+#include <QResource>
 #include <QtEndian>
 
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -164,6 +168,19 @@ int CEmuCpu::DownLoadInfoToICE()
         return 0;
     if (haveImageBytes)
         return DownLoadProgram(imageBytes.left(int(kMaxImageBytes)), imageBytes.size() / 2);
+    // An image linked in as a resource (the built-in one) is read in place:
+    // no file engine, no copy. Looked up without a language, so the
+    // system's locale is not asked for.
+    if (imagePath.startsWith(QLatin1Char(':'))) {
+        const QResource resource(imagePath, QLocale::c());
+        if (resource.isValid() && resource.data() &&
+            resource.compressionAlgorithm() == QResource::NoCompression) {
+            const QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                        int(qMin(resource.size(), kMaxImageBytes)));
+            return DownLoadProgram(bytes, resource.size() / 2);
+        }
+    }
     QFile file(imagePath);
     if (!file.open(QIODevice::ReadOnly)) {
         LOG() << "Could not open file for reading";
@@ -189,9 +206,11 @@ int CEmuCpu::DownLoadProgram(const QByteArray& bytes, qint64 imageWords)
         return 0;
     // Little-endian words; a trailing odd byte is ignored, and so is what lies beyond
     // program memory.
-    std::vector<uint16_t> image(size_t(qMin(qint64(bytes.size()), kMaxImageBytes) / 2));
+    // Every word is written before it is read: not cleared first.
+    const size_t words = size_t(qMin(qint64(bytes.size()), kMaxImageBytes) / 2);
+    const std::unique_ptr<uint16_t[]> image(new uint16_t[words]);
     const uchar* data = reinterpret_cast<const uchar*>(bytes.constData());
-    for (size_t k = 0; k < image.size(); ++k)
+    for (size_t k = 0; k < words; ++k)
         image[k] = qFromLittleEndian<quint16>(data + 2 * k);
 
     // The identity is hashed only when the kept memory is read or written.
@@ -200,7 +219,7 @@ int CEmuCpu::DownLoadProgram(const QByteArray& bytes, qint64 imageWords)
     imageSha256.clear();
     imageSize = 0;
 
-    const int32_t result = machine->DownLoadCode(image.data(), int32_t(image.size()));
+    const int32_t result = machine->DownLoadCode(image.get(), int32_t(words));
     LOG() << imageWords;
     LOG() << result;
     return result;
@@ -439,18 +458,49 @@ void CEmuCpu::ResetMemory()
 
 QString CEmuCpu::ResultText() const
 {
-    if (!machine)
+    uint8_t bank0[calcresult::kBank0Bytes];
+    return ReadBank0(bank0) ? calcresult::AnsText(bank0) : QString();
+}
+
+QString CEmuCpu::ShownResultText() const
+{
+    uint8_t bank0[calcresult::kBank0Bytes];
+    return ReadBank0(bank0) ? calcresult::ShownAnsText(bank0) : QString();
+}
+
+QString CEmuCpu::DisplayText() const
+{
+    uint8_t bank0[calcresult::kBank0Bytes];
+    if (!ReadBank0(bank0) || !calcresult::HasSignature(bank0))
         return QString();
+    if (machine->GetCpuState() == CCpu::Sleeping)
+        return QStringLiteral("off");
+    const bool paused = machine->PauseLoop();
+    int32_t cells[calcresult::kEntryChars];
+    machine->ReadDataRam(cells, firmware::CHRBANK, firmware::ENTRY_CHARS - 0x80,
+                         calcresult::kEntryChars);
+    if (paused)
+        machine->ResumeLoop();
+    uint8_t chars[calcresult::kEntryChars];
+    for (int k = 0; k < calcresult::kEntryChars; ++k)
+        chars[k] = uint8_t(cells[k] & 0xFF);
+    return QStringLiteral("entry %1, result %2")
+        .arg(calcresult::EntryText(chars), calcresult::ShownAnsText(bank0));
+}
+
+bool CEmuCpu::ReadBank0(uint8_t* bank0) const
+{
+    if (!machine)
+        return false;
     // A consistent look at bank 0: the worker loop waits between two passes.
     const bool paused = machine->PauseLoop();
     int32_t cells[calcresult::kBank0Bytes];
     machine->ReadDataRam(cells, 0, 0, calcresult::kBank0Bytes);
     if (paused)
         machine->ResumeLoop();
-    uint8_t bank0[calcresult::kBank0Bytes];
     for (int k = 0; k < calcresult::kBank0Bytes; ++k)
         bank0[k] = uint8_t(cells[k] & 0xFF);
-    return calcresult::AnsText(bank0);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

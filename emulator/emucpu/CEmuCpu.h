@@ -24,7 +24,6 @@
 
 class CClickQueue;
 class CIce;
-class QLabel;
 class QObject;
 namespace KeptMemory {
 struct ImageIdentity;
@@ -144,6 +143,10 @@ public:
     // "46", "-0.3333333333333333", "1.219326311126353E17"); an empty
     // string for another program or while the signature is not intact.
     QString ResultText() const override;
+    // The last result as the display shows it, in the setup's number format
+    // (calcresult::ShownText: "5.105170186"); empty as ResultText is.
+    QString ShownResultText() const override;
+    QString DisplayText() const override;
 
     // The LCD picture: the cell table is built once (LoadImage: the dot and
     // icon pictures, not the program), then every refresh decodes display
@@ -154,7 +157,7 @@ public:
     void BuildDotTable();
     void BuildIconRow();
     void DecodeLCDRam();
-    void PaintLCD(QLabel* label, double ratio) override;
+    void PaintLCDView(LcdView& view, double ratio) override;
     // The picture PaintLCD hands to its label, for callers without a label.
     QImage ComposeLCD(double ratio) override;
     // The display drawn when it changes: `callback` is called on this
@@ -187,6 +190,8 @@ public:
 
 private:
     CDebugger debugger; // outlives the machine, which asks it
+    // Bank 0 (calcresult::kBank0Bytes), read between two passes.
+    bool ReadBank0(uint8_t* bank0) const;
     void Start(bool callerDriven);
     void RestartKeepingRam();
     void SaveDataRam();
@@ -219,11 +224,11 @@ private:
     CLCDRam::Listener displayListener{};
     QByteArray imageBytes; // the image when the caller gave its bytes
     bool haveImageBytes = false;
-    // What PaintLCD last gave a label: the label (compared, never
-    // dereferenced), the ratio, the pixmap's cache key and display RAM as
-    // the picture read it.
+    // What PaintLCD last gave a view: its target (compared, never
+    // dereferenced), the ratio, the picture's key and display RAM as the
+    // picture read it.
     using LcdPages = std::array<std::array<int32_t, 192>, 8>;
-    const QLabel* shownLabel = nullptr;
+    const void* shownTarget = nullptr;
     double shownRatio = 0.0;
     qint64 shownPixmapKey = 0;
     LcdPages shownPages{};

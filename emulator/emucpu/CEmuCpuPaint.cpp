@@ -1,45 +1,39 @@
-// The one piece of the controller that needs widgets: the LCD label.
+// The LCD picture on a view (the window's label through PaintLCD).
 #include "CEmuCpu.h"
 
 #include "CIce.h"
+#include "LcdView.h"
 
 #include <CLcdPicture.h>
-#include <QLabel>
-#include <QPixmap>
 
-// The picture is composed at the label's device pixel ratio, so the dots
-// stay sharp on a scaled screen. The label gets a new picture only when it
+// The picture is composed at the view's device pixel ratio, so the dots
+// stay sharp on a scaled screen. The view gets a new picture only when it
 // would differ from the one it shows: display RAM as the picture reads it
-// (blank while the CPU sleeps with MS1 0), the scale and the label itself
+// (blank while the CPU sleeps with MS1 0), the scale and the view itself
 // are compared first, so an unchanged frame costs neither a composition nor
 // a repaint.
-void CEmuCpu::PaintLCD(QLabel* label, double ratio)
+void CEmuCpu::PaintLCDView(LcdView& view, double ratio)
 {
-    if (!label)
-        return;
-    const qreal dpr = label->devicePixelRatioF();
+    const qreal dpr = view.DevicePixelRatio();
     const double scale = ratio * dpr;
-    const bool sameLabel = label == shownLabel && scale == shownRatio &&
-                           label->pixmap(Qt::ReturnByValue).cacheKey() == shownPixmapKey;
+    const bool sameView =
+        view.Target() == shownTarget && scale == shownRatio && view.PictureKey() == shownPixmapKey;
     LcdPages pages;
     if (machine) {
         // Taken before the read: a change after it calls the listener again.
         machine->Cpu().LCDRam().TakeChange();
         for (int p = 0; p < CLcdPicture::kPages; ++p)
             machine->GetLCDPage(p, pages[size_t(p)].data());
-        if (sameLabel && pages == shownPages)
+        if (sameView && pages == shownPages)
             return;
         for (int p = 0; p < CLcdPicture::kPages; ++p)
             CLcdPicture::DecodePage(p, pages[size_t(p)].data());
-    } else if (sameLabel) {
+    } else if (sameView) {
         return; // without a machine the cells keep their last state
     }
-    QPixmap pixmap = QPixmap::fromImage(CLcdPicture::Compose(scale));
-    pixmap.setDevicePixelRatio(dpr);
-    label->setPixmap(pixmap);
-    shownLabel = label;
+    shownPixmapKey = view.ShowPicture(CLcdPicture::Compose(scale), dpr);
+    shownTarget = view.Target();
     shownRatio = scale;
-    shownPixmapKey = pixmap.cacheKey();
     if (machine)
         shownPages = pages;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 
 class DebugController;
+class LcdView;
 class QLabel;
 
 // How the controller starts.
@@ -58,7 +59,11 @@ public:
 
     // Gives the label the LCD picture at `ratio` (window height / 2039), at
     // the label's device pixel ratio; an unchanged picture is not set again.
-    virtual void PaintLCD(QLabel* label, double ratio) = 0;
+    // Through PaintLCDView on a view of the label; defined in
+    // kv9emucpu_widgets (LcdLabel.cpp), the one part that needs widgets.
+    void PaintLCD(QLabel* label, double ratio);
+    // The same on any view (LcdView.h): the controller's side, widget-free.
+    virtual void PaintLCDView(LcdView& view, double ratio) = 0;
     // The LCD picture at `ratio` in pixels, for screenshots.
     virtual QImage ComposeLCD(double ratio) = 0;
     // Calls `callback` (on the GUI thread, through its event loop) after
@@ -69,6 +74,13 @@ public:
     // The last result with all its digits, or an empty string when there
     // is none to give.
     virtual QString ResultText() const = 0;
+    // The last result as the display shows it (10 digits in the setup's
+    // number format), or an empty string as above.
+    virtual QString ShownResultText() const = 0;
+    // What the display says, for a screen reader: "off" while the calculator
+    // is off (the display blank), else its entry and its last result as
+    // text; empty when the program is not the built-in firmware.
+    virtual QString DisplayText() const = 0;
 
     // Starts cold: data memory cleared, as at the first power-up.
     virtual void ResetMemory() = 0;

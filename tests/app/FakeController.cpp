@@ -2,6 +2,7 @@
 
 #include "CLcdPicture.h"
 #include "ImageButton.h"
+#include "LcdView.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -71,23 +72,29 @@ QString Controller::ResultText() const
     return Log().result;
 }
 
+QString Controller::ShownResultText() const
+{
+    return Log().shownResult;
+}
+
+QString Controller::DisplayText() const
+{
+    return Log().displayText;
+}
+
 void Controller::ResetMemory()
 {
     ++Log().memoryResets;
 }
 
 // As the controller does: composed at the label's device pixel ratio.
-void Controller::PaintLCD(QLabel* label, double ratio)
+void Controller::PaintLCDView(LcdView& view, double ratio)
 {
     ++Log().paints;
-    const qreal dpr = label ? label->devicePixelRatioF() : 1.0;
+    const qreal dpr = view.DevicePixelRatio();
     const QImage picture = ComposeLCD(ratio * dpr);
     Log().lastPicture = picture.size();
-    if (label) {
-        QPixmap pixmap = QPixmap::fromImage(picture);
-        pixmap.setDevicePixelRatio(dpr);
-        label->setPixmap(pixmap);
-    }
+    view.ShowPicture(picture, dpr);
 }
 
 QImage Controller::ComposeLCD(double ratio)

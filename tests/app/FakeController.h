@@ -23,8 +23,10 @@ struct tControllerLog
     int memoryResets = 0;
     // What KeysPending answers: a click still held or waiting.
     bool keysPending = false;
-    // What ResultText answers.
-    QString result;
+    // What ResultText and ShownResultText answer.
+    QString result, shownResult;
+    // What DisplayText answers.
+    QString displayText;
     int destroyed = 0;
     int paints = 0;
     // What the window gave SetDisplayChangedCallback: a test calls it as
@@ -48,10 +50,12 @@ public:
     void ProcessBtnKey(int keyCode) override;
     void TypeKeys(const QVector<int>& keyCodes) override;
     bool KeysPending() const override;
-    void PaintLCD(QLabel* label, double ratio) override;
+    void PaintLCDView(LcdView& view, double ratio) override;
     QImage ComposeLCD(double ratio) override;
     void SetDisplayChangedCallback(std::function<void()> callback) override;
     QString ResultText() const override;
+    QString ShownResultText() const override;
+    QString DisplayText() const override;
     void ResetMemory() override;
 };
 

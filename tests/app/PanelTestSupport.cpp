@@ -40,6 +40,12 @@ void EnsureApplication()
     application->setQuitOnLastWindowClosed(false);
     // Every window of the test program drives the stand-in, never a machine.
     MainWindow::SetControllerFactory(fake::MakeController);
+    UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+void UseScreenArea(const QRect& area)
+{
+    MainWindow::SetAvailableArea([area](const QWidget*) { return area; });
 }
 
 void ClearSettings()

@@ -60,6 +60,8 @@ TEST(PanelCommandLine, ProblemsAreNamedAndHelpWinsOverThem)
         {{"--fresh"}, ""},
         {{"--image", image}, ""},
         {{"--image", image, "--fresh"}, ""},
+        {{"--log", "--fresh"}, ""},
+        {{"--log=yes"}, "log"}, // a flag takes no value
         {{"--help"}, ""},
         {{"-h", "--bogus"}, "bogus"}, // an unknown option is an error even with help
         {{"--version", "extra"}, ""},

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
@@ -24,10 +26,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <functional>
@@ -347,7 +351,16 @@ TEST_F(PanelWindow, ClosingTheWindowEndsTheEventLoop)
 
 // Keys -----------------------------------------------------------------------
 
-using PanelKeys = PanelWindow;
+// The keys as the window's first mapping (Classic) drives them.
+class PanelKeys : public PanelWindow
+{
+protected:
+    void SetUp() override
+    {
+        PanelWindow::SetUp();
+        window->SetKeyMap(keymap::Layout::Classic);
+    }
+};
 
 TEST_F(PanelKeys, MappingTableOfThePcKeyboard)
 {
@@ -485,7 +498,7 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
                        {Qt::Key_F8, keys::kMul, Qt::NoModifier},
                        {Qt::Key_Minus, keys::kTan, Qt::NoModifier},
                        {Qt::Key_C, keys::kCalc, Qt::ShiftModifier}, // upper case is the same key
-                       {Qt::Key_C, keys::kCalc, Qt::ControlModifier},
+                       {Qt::Key_C, keys::kCalc, Qt::AltModifier},
                        {Qt::Key_C, keys::kCalc, Qt::NoModifier}};
     // One case every 100 ms: the same key again sooner waits its turn.
     HostClock::UseVirtualClock();
@@ -504,6 +517,13 @@ TEST_F(PanelKeys, OnMulAndTanFromThePcKeyboard)
     QTest::keyClick(window.get(), Qt::Key_Asterisk, Qt::ShiftModifier);
     EXPECT_EQ(fake::Log().keys, (std::vector<int>{keys::kShift, keys::kOn}));
     HostClock::UseHostClock();
+    // Ctrl+C is the window's Copy result in this map too, no key.
+    fake::Log().keys.clear();
+    fake::Log().shownResult = "42";
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(window.get(), &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "42");
+    EXPECT_TRUE(fake::Log().keys.empty());
 }
 
 TEST_F(PanelKeys, UnmappedKeyIsOnlyLogged)
@@ -631,12 +651,11 @@ tAboutSeen OpenAbout(MainWindow* window, const std::function<void()>& open,
     return seen;
 }
 
-TEST_F(PanelAbout, F1OpensTheBoxAtTheWindowWithTheWindowDisabled)
+TEST_F(PanelAbout, TheMenuOpensTheBoxAtTheWindowWithTheWindowDisabled)
 {
-    paneltest::DebugLog log;
     const int paintsBefore = fake::Log().paints;
     const tAboutSeen seen = OpenAbout(
-        window.get(), [&] { QTest::keyClick(window.get(), Qt::Key_F1); },
+        window.get(), [&] { window->ContextMenu()->findChild<QAction*>("about")->trigger(); },
         [](aboutDialog* dialog) {
             fake::Log().displayChanged(); // the LCD is still drawn meanwhile
             QTest::qWait(50);
@@ -661,9 +680,6 @@ TEST_F(PanelAbout, F1OpensTheBoxAtTheWindowWithTheWindowDisabled)
 
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(window->findChild<aboutDialog*>(), nullptr);
-    // F1 is no calculator key: its debug line stays, nothing reaches the
-    // controller.
-    EXPECT_TRUE(log.Lines().contains(QString::number(int(Qt::Key_F1))));
     EXPECT_TRUE(fake::Log().keys.empty());
     // The window takes keys again.
     QTest::keyClick(window.get(), Qt::Key_3);
@@ -740,9 +756,11 @@ void ClickPcKey(QWidget* window, const tPcKeyEvent& pc)
 
 using PanelKeyMaps = PanelWindow;
 
-TEST_F(PanelKeyMaps, ClassicIsTheDefaultAndIsTheMappingTable)
+// A new user types in the PC map; the Classic map is the window's first
+// mapping table.
+TEST_F(PanelKeyMaps, PcIsTheDefaultAndClassicIsTheMappingTable)
 {
-    EXPECT_EQ(window->KeyMap(), keymap::Layout::Classic);
+    EXPECT_EQ(window->KeyMap(), keymap::Layout::PC);
     for (const keymap::tPcKey& key : keymap::Table(keymap::Layout::Classic))
         EXPECT_EQ(MainWindow::GetKeyBtnId(key.qtKey), key.code) << key.label;
     EXPECT_EQ(keymap::Table(keymap::Layout::Classic).count, 40);
@@ -762,7 +780,7 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
         {Qt::Key_5, Qt::KeypadModifier, kDigit5},
         {Qt::Key_9, Qt::NoModifier, kDigit9},
         {Qt::Key_Period, Qt::NoModifier, kDot},
-        {Qt::Key_Comma, Qt::KeypadModifier, kDot},
+        {Qt::Key_Comma, Qt::KeypadModifier, kDot}, // the keypad's separator
         {Qt::Key_Plus, Qt::ShiftModifier, kAdd},
         {Qt::Key_Minus, Qt::NoModifier, kSub},
         {Qt::Key_Asterisk, Qt::ShiftModifier, kMul},
@@ -781,24 +799,20 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
         {Qt::Key_Right, Qt::NoModifier, kRight},
         {Qt::Key_Up, Qt::NoModifier, kUp},
         {Qt::Key_Down, Qt::NoModifier, kDown},
-        {Qt::Key_S, Qt::NoModifier, kSin},
-        {Qt::Key_C, Qt::ShiftModifier, kCos},
-        {Qt::Key_T, Qt::NoModifier, kTan},
-        {Qt::Key_L, Qt::NoModifier, kLn},
         {Qt::Key_G, Qt::NoModifier, kLogXY},
         {Qt::Key_V, Qt::NoModifier, kSqrt},
         {Qt::Key_Q, Qt::NoModifier, kPowX2},
         {Qt::Key_I, Qt::NoModifier, kInv},
-        {Qt::Key_E, Qt::NoModifier, kX10},
         {Qt::Key_N, Qt::NoModifier, kNeg},
-        {Qt::Key_A, Qt::NoModifier, kAns},
         {Qt::Key_M, Qt::NoModifier, kMPlus},
-        {Qt::Key_R, Qt::NoModifier, kRCL},
         {Qt::Key_H, Qt::NoModifier, kShift},
         {Qt::Key_Alt, Qt::AltModifier, kAlpha},
         {Qt::Key_Home, Qt::NoModifier, kOn},
         {Qt::Key_Apostrophe, Qt::NoModifier, kDMS},
         {Qt::Key_X, Qt::NoModifier, kVarX},
+        // Letters that start no name act at once; those that do wait (below).
+        {Qt::Key_F, Qt::NoModifier, kFrac},
+        {Qt::Key_U, Qt::NoModifier, kSum},
     };
     quint32 scanCode = 10;
     HostClock::UseVirtualClock(); // one case every 100 ms
@@ -812,7 +826,7 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
     // The PC's Shift types the shifted characters and presses nothing; a
     // letter with Ctrl is a shortcut, not a key.
     for (const tPcKeyEvent& none : {tPcKeyEvent{Qt::Key_Shift, Qt::ShiftModifier, 50},
-                                    tPcKeyEvent{Qt::Key_S, Qt::ControlModifier, 39},
+                                    tPcKeyEvent{Qt::Key_Q, Qt::ControlModifier, 39},
                                     tPcKeyEvent{Qt::Key_Space, Qt::NoModifier, 65}}) {
         fake::Log().keys.clear();
         ClickPcKey(window.get(), none);
@@ -824,6 +838,89 @@ TEST_F(PanelKeyMaps, PcMapTypesAsOnAPc)
     for (const keymap::tPcKey& key : keymap::Table(keymap::Layout::PC)) {
         EXPECT_TRUE(keys::IsMatrixKey(key.code) || key.code == kOn) << key.label;
         EXPECT_TRUE(qtKeys.insert(key.qtKey).second) << key.label;
+    }
+}
+
+// Letters typed in a row are gathered until they form a name, shown below
+// the LCD meanwhile; a character that shows they form none types the first
+// letter's own key, as before names. Backspace takes a letter back, Escape
+// all of them; Enter and the other keys of the table type what waits first.
+TEST_F(PanelKeyMaps, LettersAreGatheredIntoNames)
+{
+    using namespace keys;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
+    struct tTyped
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct
+    {
+        std::vector<tTyped> typed;
+        std::vector<int> codes;
+        const char* pending;
+    } const cases[] = {
+        {{{Qt::Key_S, none}, {Qt::Key_I, none}, {Qt::Key_N, none}}, {}, "sin"},
+        {{{Qt::Key_S, none}, {Qt::Key_I, none}, {Qt::Key_N, none}, {Qt::Key_ParenLeft, shift}},
+         {kSin},
+         ""},
+        {{{Qt::Key_S, none},
+          {Qt::Key_Q, none},
+          {Qt::Key_R, none},
+          {Qt::Key_T, none},
+          {Qt::Key_ParenLeft, shift},
+          {Qt::Key_2, none}},
+         {kSqrt, kDigit2},
+         ""},
+        {{{Qt::Key_S, none}, {Qt::Key_3, none}}, {kSin, kDigit3}, ""},
+        {{{Qt::Key_L, none}, {Qt::Key_N, none}}, {}, "ln"},
+        {{{Qt::Key_C, none}, {Qt::Key_Return, none}}, {kCos, kEqu}, ""},
+        {{{Qt::Key_T, none}, {Qt::Key_Escape, none}}, {}, ""},
+        {{{Qt::Key_L, none}, {Qt::Key_O, none}, {Qt::Key_Backspace, none}}, {}, "l"},
+        {{{Qt::Key_L, none}, {Qt::Key_Backspace, none}, {Qt::Key_Backspace, none}}, {kDel}, ""},
+        {{{Qt::Key_A, shift}, {Qt::Key_Plus, shift}}, {kAlpha, kNeg, kAdd}, ""},
+        {{{Qt::Key_A, none}, {Qt::Key_N, none}, {Qt::Key_S, none}}, {kAns}, ""},
+        {{{Qt::Key_A, none}, {Qt::Key_Minus, none}}, {kAns, kSub}, ""},
+        {{{Qt::Key_1, none}, {Qt::Key_E, none}, {Qt::Key_Minus, none}, {Qt::Key_5, none}},
+         {kDigit1, kX10, kNeg, kDigit5},
+         ""},
+        {{{Qt::Key_E, none}, {Qt::Key_Plus, shift}}, {kShift, kDMS, kAdd}, ""},
+        {{{Qt::Key_R, none}, {Qt::Key_M, none}}, {kRCL, kMPlus}, ""},
+        {{{Qt::Key_P, none}, {Qt::Key_I, none}}, {kShift, kX10}, ""},
+        {{{Qt::Key_X, shift}}, {kAlpha, kRPar}, ""},
+    };
+    window->SetKeyMap(keymap::Layout::PC);
+    auto* pending = window->findChild<QLabel*>("pendingName");
+    ASSERT_NE(pending, nullptr);
+    for (const auto& c : cases) {
+        std::string typed;
+        for (const tTyped& t : c.typed)
+            typed += QKeySequence(t.key).toString().toStdString() + " ";
+        fake::Log().keys.clear();
+        quint32 scanCode = 10;
+        for (const tTyped& t : c.typed) {
+            // The window system's text for the key, as a real key event has.
+            QString text;
+            if (t.key == Qt::Key_Return)
+                text = "\r";
+            else if (keymap::IsTextKey(t.key))
+                text = t.modifiers & Qt::ShiftModifier ? QString(QChar(t.key))
+                                                       : QString(QChar(t.key)).toLower();
+            QKeyEvent press(QEvent::KeyPress, t.key, t.modifiers, ++scanCode, t.key, 0, text);
+            QCoreApplication::sendEvent(window.get(), &press);
+            QKeyEvent release(QEvent::KeyRelease, t.key, t.modifiers, scanCode, t.key, 0, text);
+            QCoreApplication::sendEvent(window.get(), &release);
+        }
+        ASSERT_TRUE(WaitFor([&] { return fake::Log().keys.size() >= c.codes.size(); })) << typed;
+        EXPECT_EQ(fake::Log().keys, c.codes) << typed;
+        EXPECT_EQ(pending->text().toStdString(), c.pending) << typed;
+        EXPECT_EQ(pending->isVisible(), *c.pending != 0) << typed;
+        // Every key is drawn released again.
+        for (int code : c.codes)
+            EXPECT_EQ(Rgb(Key(code)->Pixmap()), ReleasedPicture(code)) << typed << code;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &escape);
+        QTest::qWait(200);
     }
 }
 
@@ -870,6 +967,7 @@ TEST_F(PanelKeyMaps, TheMapIsChosenInTheMenuAndRemembered)
 // Shift before 8: each release releases what its own press pressed.
 TEST_F(PanelKeyMaps, ReleaseReleasesWhatThePressPressedWhateverTheModifiers)
 {
+    window->SetKeyMap(keymap::Layout::Classic);
     const QImage releasedOn = Rgb(Key(keys::kOn)->Pixmap());
     const QImage releasedShift = Rgb(Key(keys::kShift)->Pixmap());
     const QImage releasedEight = Rgb(Key(keys::kDigit8)->Pixmap());
@@ -1019,6 +1117,7 @@ TEST_F(PanelKeyMaps, KeysHeldWhenTheWindowLosesTheKeyboardAreShownReleased)
 
 TEST_F(PanelKeyMaps, TooltipsNameTheFunctionsAndThePcKeysOfTheMap)
 {
+    window->SetKeyMap(keymap::Layout::Classic);
     EXPECT_TRUE(Key(keys::kAdd)->toolTip().contains("PC key: +, ="));
     EXPECT_TRUE(Key(keys::kMPlus)->toolTip().contains("M+"));
     EXPECT_TRUE(Key(keys::kMPlus)->toolTip().contains("No PC key"));
@@ -1069,9 +1168,9 @@ TEST_F(PanelMenu, RightClickAndTheMenuKeyOpenTheMenu)
     for (QAction* action : window->ContextMenu()->actions())
         if (!action->isSeparator())
             names << (action->menu() ? action->menu()->objectName() : action->objectName());
-    EXPECT_EQ(names, (QStringList{"copyScreen", "saveScreenshot", "copyResult", "paste", "keyMap",
-                                  "zoom", "alwaysOnTop", "debugger", "saveState", "loadState",
-                                  "resetMemory", "about"}));
+    EXPECT_EQ(names, (QStringList{"copyScreen", "saveScreenshot", "copyResult", "copyFullPrecision",
+                                  "paste", "keyMap", "zoom", "alwaysOnTop", "debugger", "saveState",
+                                  "loadState", "resetMemory", "help", "about"}));
     // The stand-in controller has no debugger's side: those stay off, and
     // the window says so rather than opening anything.
     emit window->ContextMenu()->aboutToShow();
@@ -1117,14 +1216,19 @@ TEST_F(PanelMenu, RightClickAndTheMenuKeyOpenTheMenu)
 
 TEST_F(PanelMenu, CopyResultPutsTheResultOnTheClipboard)
 {
+    // As the display shows it, or with every digit the calculator keeps.
     QApplication::clipboard()->setText("before");
-    fake::Log().result = "84";
+    fake::Log().result = "5.105170185988091";
+    fake::Log().shownResult = "5.105170186";
     window->ContextMenu()->findChild<QAction*>("copyResult")->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), "84");
+    EXPECT_EQ(QApplication::clipboard()->text(), "5.105170186");
+    window->ContextMenu()->findChild<QAction*>("copyFullPrecision")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "5.105170185988091");
 
     // Another firmware: no result, the clipboard is left alone and the user
     // is told.
     fake::Log().result.clear();
+    fake::Log().shownResult.clear();
     QApplication::clipboard()->setText("before");
     MessageBoxAnswer answer;
     window->ContextMenu()->findChild<QAction*>("copyResult")->trigger();
@@ -1145,25 +1249,26 @@ TEST_F(PanelMenu, PasteTypesTheTextAsClicks)
 
     // A character that no key types: nothing is typed, the message names it.
     fake::Log().keys.clear();
-    QApplication::clipboard()->setText("2+x");
+    QApplication::clipboard()->setText("2+q");
     MessageBoxAnswer answer;
     window->ContextMenu()->findChild<QAction*>("paste")->trigger();
     EXPECT_EQ(answer.Seen(), 1);
-    EXPECT_TRUE(answer.Text().contains("\"x\"")) << answer.Text().toStdString();
+    EXPECT_TRUE(answer.Text().contains("\"q\"")) << answer.Text().toStdString();
     EXPECT_TRUE(fake::Log().keys.empty());
 
-    // Ctrl+V in the PC map pastes too; in the Classic map V is no key and
-    // Ctrl is not looked at.
-    window->SetKeyMap(keymap::Layout::PC);
-    QApplication::clipboard()->setText("7");
-    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !fake::Log().keys.empty(); }));
-    EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit7});
-    window->SetKeyMap(keymap::Layout::Classic);
-    fake::Log().keys.clear();
-    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
-    QTest::qWait(300);
-    EXPECT_TRUE(fake::Log().keys.empty());
+    // Ctrl+V pastes too, in either map.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (keymap::Layout layout : {keymap::Layout::PC, keymap::Layout::Classic}) {
+        window->SetKeyMap(layout);
+        fake::Log().keys.clear();
+        QApplication::clipboard()->setText("7");
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return !fake::Log().keys.empty(); }));
+        QTest::qWait(200);
+        EXPECT_EQ(fake::Log().keys, std::vector<int>{kDigit7})
+            << keymap::Name(layout).toStdString();
+    }
 }
 
 TEST_F(PanelMenu, ScreenshotsAreSavedAsPng)
@@ -1219,9 +1324,10 @@ TEST_F(PanelMenu, AScreenshotIsWrittenWhereItsPathLeads)
 
 TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)
 {
-    for (int percent : {50, 75, 100, 150, 200}) {
+    paneltest::UseScreenArea(QRect(0, 0, 2560, 2160));
+    for (int percent : {100, 125, 150, 200, 250, 300}) {
         window->ContextMenu()->findChild<QAction*>(QString("zoom%1").arg(percent))->trigger();
-        const int height = int(2039 * percent / 100.0 + 0.5);
+        const int height = int(671 * percent / 100.0 + 0.5);
         ASSERT_TRUE(WaitFor([&] { return window->height() == height; })) << percent;
         ASSERT_TRUE(WaitFor([&] { return window->width() == Scaled(929, height / 2039.0); }))
             << percent;
@@ -1231,6 +1337,96 @@ TEST_F(PanelMenu, ZoomSizesTheWindowToTheFaceplate)
                         ->findChild<QAction*>(QString("zoom%1").arg(percent))
                         ->isChecked());
     }
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+// The zoom entries are sizes of the start size 306 x 671; those whose
+// window would not fit the screen's available area (with its title bar
+// and frame: none here, offscreen) cannot be chosen. Screens of 1280 x 1024
+// at display scales 1, 1.5 and 2 have 1280 x 1024, 853 x 682 and 640 x 512
+// logical pixels.
+TEST_F(PanelMenu, ZoomEntriesFitTheScreen)
+{
+    struct
+    {
+        QRect area;
+        std::vector<int> enabled;
+    } const cases[] = {
+        {QRect(0, 0, 1280, 1024), {100, 125, 150}},
+        {QRect(0, 0, 1280, 1002), {100, 125}}, // less a panel of 22
+        {QRect(0, 0, 853, 682), {100}},
+        {QRect(0, 0, 640, 512), {}},
+        {QRect(0, 0, 1920, 1200), {100, 125, 150}},
+        {QRect(0, 0, 2560, 1440), {100, 125, 150, 200}},
+        {QRect(0, 0, 3840, 2160), {100, 125, 150, 200, 250, 300}},
+    };
+    for (const auto& c : cases) {
+        paneltest::UseScreenArea(c.area);
+        emit window->ContextMenu()->aboutToShow();
+        std::vector<int> enabled;
+        for (int percent : MainWindow::kZoomPercents)
+            if (window->ContextMenu()
+                    ->findChild<QAction*>(QString("zoom%1").arg(percent))
+                    ->isEnabled())
+                enabled.push_back(percent);
+        EXPECT_EQ(enabled, c.enabled) << c.area.height();
+    }
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+// Ctrl+= and Ctrl+- step through the entries that fit, Ctrl+0 goes back
+// to the start size.
+TEST_F(PanelMenu, ZoomKeysStepThroughTheEntries)
+{
+    paneltest::UseScreenArea(QRect(0, 0, 1920, 1200));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct
+    {
+        int key;
+        int height;
+    } const steps[] = {
+        {Qt::Key_Equal, 839}, {Qt::Key_Equal, 1007}, {Qt::Key_Equal, 1007}, // 200% does not fit
+        {Qt::Key_Minus, 839}, {Qt::Key_Minus, 671},  {Qt::Key_Minus, 671},
+        {Qt::Key_Equal, 839}, {Qt::Key_0, 671},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(window.get(), step.key, Qt::ControlModifier);
+        EXPECT_TRUE(WaitFor([&] { return window->height() == step.height; }))
+            << window->height() << " for " << step.height;
+        EXPECT_EQ(window->width(), Scaled(929, step.height / 2039.0));
+    }
+    EXPECT_TRUE(fake::Log().keys.empty()) << "no calculator key";
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
+}
+
+// The first window fits the screen's available height at any display
+// scale: made smaller, the faceplate's aspect kept, where 671 would not fit.
+TEST(PanelFit, TheFirstWindowFitsTheScreen)
+{
+    paneltest::EnsureApplication();
+    struct
+    {
+        QRect area;
+        int height; // the window's height
+    } const cases[] = {
+        {QRect(0, 0, 1280, 1024), 671},
+        {QRect(0, 0, 853, 682), 642}, // 682 less the title bar's 40
+        {QRect(0, 0, 640, 512), 472}, // 1280 x 1024 at display scale 2
+        {QRect(0, 0, 160, 800), 352}, // narrow: the width decides
+    };
+    for (const auto& c : cases) {
+        paneltest::ClearSettings();
+        paneltest::UseScreenArea(c.area);
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.height(), c.height) << c.area.height();
+        EXPECT_EQ(window.width(), Scaled(929, c.height / 2039.0)) << c.area.height();
+        EXPECT_LE(window.width(), c.area.width());
+        EXPECT_EQ(window.ScaledHeight(), c.height);
+    }
+    paneltest::UseScreenArea(QRect(0, 0, 1280, 1024));
 }
 
 TEST_F(PanelMenu, AlwaysOnTopAndResetMemory)
@@ -1288,6 +1484,17 @@ TEST_F(PanelWindow, TheWidthSnapsShortlyAfterAResizeWithoutAFrameDrag)
 // High DPI -------------------------------------------------------------------
 
 // Run with QT_SCALE_FACTOR=2 (a ctest of its own); skipped at ratio 1.
+// The full-size faceplate is let go a moment after the last scaling and
+// decoded again for the next: the pictures at the new scale are as before.
+TEST_F(PanelWindow, TheFaceplateIsScaledAgainAfterItWasLetGo)
+{
+    QTest::qWait(MainWindow::kFaceplateKeepMs + 200);
+    window->resize(Scaled(929, 900 / 2039.0), 900);
+    ASSERT_TRUE(WaitFor([&] { return window->ScaledHeight() == 900; }));
+    for (int id : {keys::kDigit0, keys::kSin, keys::kOn})
+        EXPECT_EQ(Rgb(Key(id)->Pixmap()), ReleasedPicture(id)) << id;
+}
+
 TEST_F(PanelWindow, HighDpiDrawsAtTheDevicePixelRatio)
 {
     const qreal dpr = window->devicePixelRatioF();
@@ -1317,6 +1524,119 @@ TEST_F(PanelWindow, HighDpiDrawsAtTheDevicePixelRatio)
     for (QImage* image : {&shown, &expected})
         QPainter(image).fillRect(lcdDevice, Qt::black);
     EXPECT_TRUE(shown == expected);
+}
+
+// Help and accessibility ------------------------------------------------------
+
+using PanelHelp = PanelWindow;
+
+// F1 opens the help window, made from the same tables as the tooltips: the
+// names typed, every key's functions and PC key, the shortcuts.
+TEST_F(PanelHelp, F1OpensTheHelpMadeFromTheKeyTables)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    auto* help = window->findChild<QTextBrowser*>("helpText");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->window()->isVisible());
+    const QString text = help->toPlainText();
+    for (const char* expected :
+         {"sqrt(", "asin(", "Ans", "sin\u207b\u00b9(", "SHIFT: x\u00b3", "Backspace", "Ctrl+C",
+          "Ctrl+Shift+C", "Ctrl+V", "Ctrl+S", "F1", "Ctrl+0"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(fake::Log().keys.empty()) << "F1 is no calculator key";
+    // The map in use is the one the help describes.
+    window->SetKeyMap(keymap::Layout::Classic);
+    EXPECT_TRUE(help->toPlainText().contains("Classic"));
+    help->window()->close();
+}
+
+// Holding Ctrl writes each key's PC key of the map on its cap.
+TEST_F(PanelHelp, CtrlHeldShowsThePcKeysOnTheCaps)
+{
+    auto caption = [&](int code) {
+        return window->findChild<QLabel*>(QString("pcKeyCaption%1").arg(code));
+    };
+    EXPECT_EQ(caption(keys::kSin), nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(window.get(), &press);
+    ASSERT_NE(caption(keys::kSin), nullptr);
+    EXPECT_EQ(caption(keys::kSin)->text(), "S");
+    EXPECT_EQ(caption(keys::kEqu)->text(), "Return");
+    EXPECT_TRUE(Key(keys::kSin)->geometry().contains(caption(keys::kSin)->geometry().center()));
+    EXPECT_EQ(caption(keys::kFrac)->text(), "F");
+    EXPECT_TRUE(fake::Log().keys.empty());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &release);
+    EXPECT_EQ(caption(keys::kSin), nullptr);
+}
+
+// A screen reader reads the keys by their legends, their second functions
+// as the description, and the display's entry and result.
+TEST_F(PanelHelp, KeysAndTheDisplayHaveAccessibleNamesAndValues)
+{
+    struct
+    {
+        int code;
+        const char* name;
+        const char* inDescription;
+    } const keysRead[] = {
+        {keys::kSin, "sin(", "SHIFT: sin\u207b\u00b9("},
+        {keys::kAdd, "+", "addition"},
+        {keys::kDigit7, "7", ""},
+        {keys::kRPar, ")", "ALPHA: X"},
+        {keys::kPowX2, "x\u00b2", "SHIFT: x\u00b3"},
+        {keys::kAC, "AC", "SHIFT: OFF"},
+    };
+    for (const auto& k : keysRead) {
+        QAccessibleInterface* key = QAccessible::queryAccessibleInterface(Key(k.code));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->role(), QAccessible::Button);
+        EXPECT_EQ(key->text(QAccessible::Name).toStdString(), k.name);
+        EXPECT_TRUE(
+            key->text(QAccessible::Description).contains(QString::fromUtf8(k.inDescription)))
+            << k.name << ": " << key->text(QAccessible::Description).toStdString();
+    }
+    for (int id = 1; id <= kKeyCount; ++id)
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(Key(id))->text(QAccessible::Name).isEmpty())
+            << id;
+
+    QAccessibleInterface* lcd = QAccessible::queryAccessibleInterface(Lcd());
+    ASSERT_NE(lcd, nullptr);
+    EXPECT_EQ(lcd->text(QAccessible::Name), "KV-9 Ultra display");
+    for (const char* said : {"entry 2+3, result 5", "off", ""}) {
+        fake::Log().displayText = said;
+        EXPECT_EQ(lcd->text(QAccessible::Value).toStdString(), said);
+    }
+}
+
+TEST_F(PanelHelp, TheAboutBoxNamesVersionsLicenceAndDocumentation)
+{
+    aboutDialog dialog(window.get());
+    const QString text = dialog.findChild<QLabel*>("label")->text();
+    EXPECT_TRUE(text.contains(QCoreApplication::applicationVersion().isEmpty()
+                                  ? QString("Emulator")
+                                  : QCoreApplication::applicationVersion()));
+    EXPECT_TRUE(text.contains("Firmware: built-in"));
+    EXPECT_TRUE(text.contains("Licence"));
+    EXPECT_TRUE(text.contains(aboutDialog::DocumentationFolder()));
+    dialog.SetDetails("own.kxm");
+    EXPECT_TRUE(dialog.findChild<QLabel*>("label")->text().contains("Firmware: own.kxm"));
+}
+
+// Save screenshot opens where the last one went, else in the pictures
+// folder.
+TEST_F(PanelHelp, ScreenshotsOpenInThePicturesOrTheLastFolder)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(MainWindow::ScreenshotFolder(), pictures.isEmpty() ? QDir::homePath() : pictures);
+    QTemporaryDir folder;
+    QSettings().setValue("window/screenshotFolder", folder.path());
+    EXPECT_EQ(MainWindow::ScreenshotFolder(), folder.path());
+    QSettings().setValue("window/screenshotFolder", folder.path() + "/gone");
+    EXPECT_EQ(MainWindow::ScreenshotFolder(), pictures.isEmpty() ? QDir::homePath() : pictures);
 }
 
 } // namespace

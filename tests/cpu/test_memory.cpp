@@ -40,6 +40,35 @@ TEST_F(Memory, LoadProgramNeverReadsPastTheGivenWords)
     EXPECT_EQ(cpu->ReadProgramWord(0x100), 0);
 }
 
+// Initialize leaves program memory all zero whatever was loaded before it,
+// the first time and after every later load.
+TEST_F(Memory, InitializeClearsProgramMemoryAfterEveryLoad)
+{
+    const auto firstNonZero = [this] {
+        for (int32_t a = 0; a < CCpu::kProgramWords; ++a)
+            if (cpu->ReadProgramWord(a) != 0)
+                return a;
+        return int32_t(-1);
+    };
+    struct tLoad
+    {
+        int32_t start, count;
+    };
+    const tLoad loads[] = {{0, 1}, {CCpu::kProgramWords - 3, 3}, {0x1234, 0x800}, {0, 0}, {5, 2}};
+    const std::vector<uint16_t> words(0x800, 0xBEEF);
+    for (const tLoad& load : loads) {
+        cpu->LoadProgram(words.data(), load.start, load.count);
+        if (load.count > 0) {
+            ASSERT_EQ(firstNonZero(), load.start);
+        }
+        cpu->Initialize(64, 4, 3, BodyName("KRT2480"), 0, 0, 0);
+        EXPECT_EQ(firstNonZero(), -1) << "after a load at " << load.start;
+    }
+    // Initialized twice with nothing loaded between: still all zero.
+    cpu->Initialize(64, 4, 3, BodyName("KRT2480"), 0, 0, 0);
+    EXPECT_EQ(firstNonZero(), -1);
+}
+
 TEST_F(Memory, ProgramReadsMaskTheAddress)
 {
     const uint16_t word = 0x5A5A;

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -186,20 +187,34 @@ public:
     QString MemoryFile() const { return m_home + "/data/kv9emu/kv9emu/memory.kv9m"; }
     QString MemoryFolder() const { return QFileInfo(MemoryFile()).absolutePath(); }
 
-    void UsePcKeyMap()
+    void UsePcKeyMap() { UseKeyMap("PC"); }
+    void UseClassicKeyMap() { UseKeyMap("Classic"); }
+    void UseKeyMap(const char* name)
     {
         QDir().mkpath(QFileInfo(ConfigFile()).absolutePath());
         QFile file(ConfigFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[window]\nkeyMap=PC\n");
+        file.write(QByteArray("[window]\nkeyMap=") + name + "\n");
     }
 
     // Starts it and waits until the LCD covers the faceplate and, with
     // `firmwareCursor`, the built-in firmware shows its cursor.
-    void Start(const QStringList& args = {}, bool firmwareCursor = true)
+    // The display scale of the emulator's screen (QT_SCALE_FACTOR); 1: none.
+    void UseScale(double scale) { m_scale = scale; }
+    // The emulator runs on another X server than the one this test reads.
+    void OnAnotherScreen() { m_onThisScreen = false; }
+
+    void Start(const QStringList& args = {}, bool firmwareCursor = true,
+               const QString& loggingRules = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", g_display);
+        if (m_scale != 1.0)
+            env.insert("QT_SCALE_FACTOR", QString::number(m_scale));
+        if (loggingRules.isEmpty())
+            env.remove("QT_LOGGING_RULES");
+        else
+            env.insert("QT_LOGGING_RULES", loggingRules);
         env.insert("QT_QPA_PLATFORM", "xcb");
         // No GL: the window draws none, and a sanitizer-built one would see the software
         // driver's leak at exit.
@@ -210,16 +225,29 @@ public:
         m_process.setWorkingDirectory(QFileInfo(KV9EMU_PATH).absolutePath());
         m_process.start(QStringLiteral(KV9EMU_PATH), args);
         ASSERT_TRUE(m_process.waitForStarted(10000));
-        QImage lcd;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                lcd = GrabLcd();
-                return IsLiveLcd(lcd) && (!firmwareCursor || DarkPixels(lcd, 0) > 0);
-            },
-            5000))
-            << "the LCD never showed the firmware's cursor; the screen is in "
-            << SaveScreen().toStdString() << "\n"
-            << m_process.readAllStandardError().toStdString();
+        if (m_onThisScreen) {
+            QImage lcd;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    lcd = GrabLcd();
+                    return IsLiveLcd(lcd) && (!firmwareCursor || DarkPixels(lcd, 0) > 0);
+                },
+                5000))
+                << "the LCD never showed the firmware's cursor; the screen is in "
+                << SaveScreen().toStdString() << "\n"
+                << m_process.readAllStandardError().toStdString();
+        } else {
+            // Another X server's screen cannot be read here: the window shown
+            // is enough.
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return !RunTool(Xdotool(), {"search", "--onlyvisible", "--pid",
+                                                QString::number(m_process.processId())})
+                                .isEmpty();
+                },
+                5000));
+            Wait(300);
+        }
         // The window takes the keyboard.
         const QString window =
             RunTool(Xdotool(), {"search", "--pid", QString::number(m_process.processId())});
@@ -247,6 +275,8 @@ public:
 
 private:
     QString m_home;
+    double m_scale = 1.0;
+    bool m_onThisScreen = true;
     QProcess m_process;
     QString m_window;
     QStringList m_log;
@@ -341,6 +371,44 @@ TEST_F(WindowE2E, TypingInThePcMapAndCopyingTheResult)
     emulator.Stop();
 }
 
+// A new user's first typing, in the map a first start has: expressions as
+// written, corrections with Backspace, then Enter; the result as the
+// display shows it (Ctrl+C).
+TEST_F(WindowE2E, ANewUsersFirstTypingsGiveTheRightResults)
+{
+    Emulator emulator(home.path());
+    emulator.Start();
+    struct
+    {
+        const char* typed;
+        const char* shown;
+    } const cases[] = {
+        {"2+3", "5"},
+        {"2*3", "6"},
+        {"9-4", "5"},
+        {"2^10-1000/8", "899"},
+        {"sin(30)+ln(100)", "5.105170186"},
+        {"sqrt(2)", "1.414213562"},
+        {"(1+2)*3", "9"},
+        {"1e-5*2", "0.00002"},
+        {"2+4\b3", "5"},       // the 4 deleted
+        {"sinh\b(30)", "0.5"}, // a letter of the name taken back
+        {"2*pi", "6.283185307"},
+    };
+    for (const auto& c : cases) {
+        PressKeys("Escape");
+        const QStringList parts = QString(c.typed).split('\b');
+        for (int k = 0; k < parts.size(); ++k) {
+            if (k > 0)
+                PressKeys("BackSpace");
+            Type(parts[k]);
+        }
+        PressKeys("Return");
+        EXPECT_EQ(ResultOnceItIs(c.shown), c.shown) << c.typed;
+    }
+    emulator.Stop();
+}
+
 // 21 keys typed within a few milliseconds: the clicks are queued and
 // played in order, 50 ms each, while the window goes on drawing.
 TEST_F(WindowE2E, ABurstOfKeysIsPlayedInOrder)
@@ -374,6 +442,7 @@ TEST_F(WindowE2E, PasteOfAnExpressionComputesItsResult)
 TEST_F(WindowE2E, ReleasingShiftFirstStillReleasesTheKey)
 {
     Emulator emulator(home.path());
+    emulator.UseClassicKeyMap();
     emulator.Start();
     const QRect on = ScaledRect(kKeyOn.left, kKeyOn.top, kKeyOn.width, kKeyOn.height);
     const QImage released = GrabScreen(on);
@@ -425,6 +494,175 @@ TEST_F(WindowE2E, TheWidthSnapsToTheFaceplateAfterAResize)
     emulator.Stop();
 }
 
+// A screen of 1280 x 1024 with a window manager (openbox), in an X server
+// of its own for the tests below; the tests run while it exists.
+class ManagedScreen
+{
+public:
+    ManagedScreen()
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (xvfb.isEmpty() || openbox.isEmpty())
+            return;
+        m_display = QString(":%1").arg(g_display.mid(1).toInt() + 1);
+        m_server.start(
+            xvfb, {m_display, "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"});
+        const QString socket = "/tmp/.X11-unix/X" + m_display.mid(1);
+        for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
+            QThread::msleep(50);
+        if (!m_server.waitForStarted(5000) || !QFileInfo::exists(socket))
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        m_manager.setProcessEnvironment(env);
+        m_manager.start(openbox, QStringList());
+        if (!m_manager.waitForStarted(5000))
+            return;
+        QThread::msleep(500);
+        m_previous = g_display;
+        g_display = m_display;
+        m_ready = true;
+    }
+    ~ManagedScreen()
+    {
+        if (m_ready)
+            g_display = m_previous;
+        for (QProcess* p : {&m_manager, &m_server})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                p->waitForFinished(5000);
+            }
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    QString m_display, m_previous;
+    QProcess m_server, m_manager;
+    bool m_ready = false;
+};
+
+// The window's client area and its frame's extents (left, right, top,
+// bottom) as the X server has them.
+struct tPlacement
+{
+    QRect client;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    QRect Frame() const { return client.adjusted(-left, -top, right, bottom); }
+};
+
+tPlacement Placement(const QString& window)
+{
+    tPlacement p;
+    const QString info = RunTool("xwininfo", {"-id", window});
+    auto value = [&](const char* label) {
+        const QRegularExpression re(QString(label) + ":\\s+(-?\\d+)");
+        return re.match(info).captured(1).toInt();
+    };
+    p.client = QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                     value("Height"));
+    const QStringList extents = RunTool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"})
+                                    .section('=', 1)
+                                    .split(',', Qt::SkipEmptyParts);
+    if (extents.size() == 4) {
+        p.left = extents[0].trimmed().toInt();
+        p.right = extents[1].trimmed().toInt();
+        p.top = extents[2].trimmed().toInt();
+        p.bottom = extents[3].trimmed().toInt();
+    }
+    return p;
+}
+
+// Under a window manager: the frame dragged at its bottom edge, the width
+// snaps to the faceplate and the frame's top-left corner stays where it was.
+TEST_F(WindowE2E, TheSnapKeepsTheFrameWhereItWasUnderAWindowManager)
+{
+    ManagedScreen screen;
+    if (!screen.Ready())
+        GTEST_SKIP() << "no second Xvfb with openbox";
+    Emulator emulator(home.path());
+    emulator.OnAnotherScreen();
+    emulator.Start();
+    // Where a first start puts it: the frame at the screen's top-left.
+    Wait(500);
+    const tPlacement before = Placement(emulator.Window());
+    ASSERT_GT(before.top, 0) << "no frame from the window manager";
+    const QPoint edge(before.client.center().x(), before.client.bottom() + 1 + before.bottom / 2);
+    // Pressed on the frame's bottom edge, dragged down in steps, let go.
+    QStringList drag{"mousemove",
+                     QString::number(edge.x()),
+                     QString::number(edge.y()),
+                     "sleep",
+                     "0.3",
+                     "mousedown",
+                     "1",
+                     "sleep",
+                     "0.3"};
+    // Dragged down in steps, with a pause on the way as a hand makes; then
+    // let go and moved away.
+    for (int step = 1; step <= 5; ++step)
+        drag << "mousemove" << QString::number(edge.x() + 8 * step)
+             << QString::number(edge.y() + 25 * step) << "sleep" << (step == 3 ? "0.5" : "0.1");
+    drag << "sleep"
+         << "0.3"
+         << "mouseup"
+         << "1"
+         << "sleep"
+         << "0.2"
+         << "mousemove"
+         << "640"
+         << "1000";
+    ASSERT_TRUE(Xdo(drag));
+    tPlacement after;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            after = Placement(emulator.Window());
+            return after.client.height() > before.client.height() &&
+                   after.client.width() == int(929 * (after.client.height() / 2039.0) + 0.5);
+        },
+        3000))
+        << "before " << before.client.x() << "," << before.client.y() << " "
+        << before.client.width() << "x" << before.client.height() << " frame " << before.top << "/"
+        << before.bottom << ", after " << after.client.width() << "x" << after.client.height();
+    Wait(300);
+    after = Placement(emulator.Window());
+    EXPECT_EQ(after.Frame().topLeft(), before.Frame().topLeft())
+        << after.Frame().x() << "," << after.Frame().y() << " was " << before.Frame().x() << ","
+        << before.Frame().y();
+    EXPECT_GE(after.Frame().y(), 0) << "the title bar above the screen";
+    emulator.Stop();
+}
+
+// On a 1280 x 1024 screen at display scales 1, 1.5 and 2 the first window
+// and every zoom the keys reach fit the screen, frame included.
+TEST_F(WindowE2E, TheWindowAndItsZoomsFitTheScreenAtEveryScale)
+{
+    ManagedScreen screen;
+    if (!screen.Ready())
+        GTEST_SKIP() << "no second Xvfb with openbox";
+    const QRect desktop(0, 0, 1280, 1024);
+    for (double scale : {1.0, 1.5, 2.0}) {
+        QTemporaryDir own;
+        Emulator emulator(own.path());
+        emulator.UseScale(scale);
+        emulator.OnAnotherScreen();
+        emulator.Start();
+        Wait(500);
+        tPlacement p = Placement(emulator.Window());
+        EXPECT_TRUE(desktop.contains(p.Frame()))
+            << scale << ": " << p.Frame().y() << "+" << p.Frame().height();
+        // Ctrl+= as far as it goes.
+        for (int step = 0; step < 6; ++step)
+            PressKeys("ctrl+equal");
+        Wait(500);
+        p = Placement(emulator.Window());
+        EXPECT_TRUE(desktop.contains(p.Frame()))
+            << scale << " zoomed: " << p.Frame().x() << "," << p.Frame().y() << " "
+            << p.Frame().width() << "x" << p.Frame().height();
+        emulator.Stop();
+    }
+}
+
 // Store, close, start again: RCL shows what was stored. A damaged file: a
 // cold start, with one diagnostic line that says so.
 TEST_F(WindowE2E, TheMemoryIsKeptWhileTheWindowIsClosed)
@@ -465,13 +703,44 @@ TEST_F(WindowE2E, TheMemoryIsKeptWhileTheWindowIsClosed)
     }
     Emulator emulator(home.path());
     emulator.UsePcKeyMap();
-    emulator.Start();
+    emulator.Start({"--log"});
     Type("r=");
     EXPECT_EQ(CopiedResult(), "0") << "M survived a damaged file";
     emulator.Stop();
     const QStringList memoryLines = emulator.Log().filter("kept memory");
     ASSERT_EQ(memoryLines.filter("not restored").size(), 1)
         << emulator.Log().join('\n').toStdString();
+}
+
+// Started from a terminal the emulator writes no diagnostic lines unless
+// asked to, by --log or by the logging rules.
+TEST_F(WindowE2E, DiagnosticLinesOnlyWhenAskedFor)
+{
+    const struct
+    {
+        QStringList args;
+        QString rules;
+        bool lines;
+    } cases[] = {
+        {{}, "", false},
+        {{"--log"}, "", true},
+        {{}, "kv9.emulator.debug=true", true},
+        {{"--log"}, "kv9.emulator.debug=false", false},
+    };
+    for (const auto& c : cases) {
+        Emulator emulator(home.path());
+        emulator.Start(c.args, true, c.rules);
+        emulator.Stop();
+        const QStringList log = emulator.Log();
+        const QStringList lines =
+            log.filter(QRegularExpression("(^|: )(DPI Setting|run[1-4]|close[1-4]|98304)$"));
+        EXPECT_EQ(lines.size() >= 9, c.lines)
+            << c.args.join(' ').toStdString() << " " << c.rules.toStdString() << "\n"
+            << log.join('\n').toStdString();
+        if (!c.lines) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
 }
 
 // --image: a program of one's own, here one word that is no instruction,

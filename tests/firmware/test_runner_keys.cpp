@@ -56,7 +56,7 @@ class RunnerScripts : public RunnerKeys, public ::testing::WithParamInterface<Sc
 TEST_P(RunnerScripts, TheDisplayShowsTheAnswer)
 {
     const Outcome o = Run({CalcMachine::ImageFile(), QStringLiteral("--keys"),
-                           QString::fromLatin1(GetParam().keys), QStringLiteral("--lcd-text")});
+                           QString::fromUtf8(GetParam().keys), QStringLiteral("--lcd-text")});
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
     const Screen s = FromText(o.out);
     for (const std::string& f : s.faults)
@@ -98,7 +98,7 @@ class RunnerTyping : public RunnerKeys, public ::testing::WithParamInterface<Scr
 TEST_P(RunnerTyping, TheDisplayShowsTheAnswer)
 {
     const Outcome o = Run({CalcMachine::ImageFile(), QStringLiteral("--type"),
-                           QString::fromLatin1(GetParam().keys), QStringLiteral("--lcd-text")});
+                           QString::fromUtf8(GetParam().keys), QStringLiteral("--lcd-text")});
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
     const Screen s = FromText(o.out);
     for (const std::string& f : s.faults)
@@ -107,8 +107,39 @@ TEST_P(RunnerTyping, TheDisplayShowsTheAnswer)
 }
 
 const Script kTyped[] = {
-    {"12*(3+4)=", "84"}, {"100 + 1 =", "101"}, {"1e-5*2=", "0.00002"},   {"2.5E+3/5=", "500"},
-    {"-2*3=", "-6"},     {"2^10-24=", "1000"}, {"1/3=", "0.3333333333"},
+    {"12*(3+4)=", "84"},
+    {"100 + 1 =", "101"},
+    {"1e-5*2=", "0.00002"},
+    {"2.5E+3/5=", "500"},
+    {"-2*3=", "-6"},
+    {"2^10-24=", "1000"},
+    {"1/3=", "0.3333333333"},
+    // Names as written.
+    {"sin(30)+ln(100)=", "5.105170186"},
+    {"sqrt(2)=", "1.414213562"},
+    {"√(2)=", "1.414213562"},
+    {"asin(0.5)=", "30"},
+    {"cbrt(27)=", "3"},
+    {"log(2,8)=", "3"},
+    {"exp(1)=", "2.718281828"},
+    {"10^(2)=", "100"},
+    {"π×2=", "6.283185307"},
+    {"2*e=", "5.436563657"},
+    {"ln(e)=", "1"},
+    {"5!=", "120"},
+    {"50×10%=", "5"},
+    {"3³-2²=", "23"},
+    {"4⁻¹=", "0.25"},
+    {"2=Ans*3=", "6"},
+    {"(1+2)*3=", "9"},
+    {"2^10-1000/8=", "899"},
+    // The OPTN list's functions, d/dx and Σ by their names (∫( types
+    // SHIFT x; its quadrature runs longer than these runs).
+    {"sinh(1)=", "1.175201194"},
+    {"cosh(0)=", "1"},
+    {"abs(-2)=", "2"},
+    {"d/dx(x^3,2)=", "12"},
+    {"\u03a3(x,1,100)=", "5050"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, RunnerTyping, ::testing::ValuesIn(kTyped),

@@ -6,6 +6,7 @@
 #include "LcdText.h"
 
 #include <CEmuCpu.h>
+#include <KeyTable.h>
 #include <KeyText.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,35 @@ TEST_P(Typing, TheTextComputesItsResult)
     ASSERT_FALSE(m.Emu().KeysPending());
     ASSERT_TRUE(m.RunUntilWaiting());
     EXPECT_EQ(m.Emu().ResultText().toStdString(), GetParam().ans);
+}
+
+// What a screen reader is told: the entry as the display writes it and the
+// result as it shows it; "off" once the calculator is off.
+TEST(DisplayText, TheEntryAndTheResultAsTheDisplayShowsThem)
+{
+    CalcMachine m;
+    m.PowerUp();
+    auto type = [&](const char* text) {
+        const keytext::Keys keys = keytext::Parse(QString::fromUtf8(text));
+        ASSERT_TRUE(keys.ok()) << text;
+        m.Emu().TypeKeys(keys.codes);
+        for (int ms = 0; m.Emu().KeysPending() && ms < 60000; ++ms) {
+            m.RunFor(1000000);
+            m.Emu().PlayClicks();
+        }
+        ASSERT_TRUE(m.RunUntilWaiting());
+    };
+    type("2*sqrt(9)=");
+    EXPECT_EQ(m.Emu().DisplayText().toStdString(), "entry 2\u00d7\u221a(9), result 6");
+    type("1/3=");
+    EXPECT_EQ(m.Emu().DisplayText().toStdString(), "entry 1\u00f73, result 0.3333333333");
+    m.Emu().TypeKeys({keys::kShift, keys::kAC}); // OFF
+    for (int ms = 0; m.Emu().KeysPending() && ms < 60000; ++ms) {
+        m.RunFor(1000000);
+        m.Emu().PlayClicks();
+    }
+    m.RunFor(20000000);
+    EXPECT_EQ(m.Emu().DisplayText().toStdString(), "off");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paste, Typing, ::testing::ValuesIn(kTyped),

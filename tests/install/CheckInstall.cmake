@@ -11,7 +11,13 @@ set(expected
   bin/kv9emu
   bin/kv9asm
   bin/kv9run
-  "bin/KV-9 Ultra.ico"
+  "share/kv9emu/KV-9 Ultra.ico"
+  share/doc/kv9emu/README.md
+  share/doc/kv9emu/DEVELOPING.md
+  share/doc/kv9emu/firmware.md
+  share/doc/kv9emu/screenshot.png
+  share/doc/kv9emu/copyright
+  share/doc/kv9emu/changelog.gz
   share/applications/${id}.desktop
   share/metainfo/${id}.metainfo.xml
   share/icons/hicolor/48x48/apps/${id}.png

@@ -84,7 +84,8 @@ bool ParseTypedText(const QString& text, std::vector<ScriptStep>* steps, QString
     const keytext::Keys typed = keytext::Parse(text);
     if (!typed.ok()) {
         *error = QStringLiteral("cannot type '%1' in --type: character %2 of \"%3\" (digits, "
-                                ". + - * / ^ ( ) e E = and spaces can be typed)")
+                                ". + - * / ^ ( ) , = and names such as sin( sqrt( pi Ans x A "
+                                "can be typed; see kv9emu's help)")
                      .arg(text.at(typed.failedAt))
                      .arg(typed.failedAt + 1)
                      .arg(text);

@@ -35,6 +35,29 @@ QString NumberText(const uint8_t* number);
 // Ans as text when the signature holds, else an empty string.
 QString AnsText(const uint8_t* bank0);
 
+// The number format of the setup (NFMT): 0 Norm, 0x10 + f Fix f (f 0..9),
+// 0x20 + s Sci s (s 1..10, 0 for 10).
+//
+// A library number as the display shows it in that format, rounded half
+// away from zero to the digits shown: Norm 10 significant digits, trailing
+// zeros dropped, plain from 1e-9 up to below 1e10, else a mantissa and an
+// exponent ("1.234567891E12"); Fix f with f places, as many as 10 digits
+// leave (Norm from 1e10 on); Sci s with s significant digits, trailing zeros
+// kept, always an exponent. Empty for bytes that are not a valid number, or
+// when rounding carries beyond 9.999999999E99.
+QString ShownText(const uint8_t* number, uint8_t format);
+
+// Ans as the display shows it in the setup's number format when the
+// signature holds, else empty.
+QString ShownAnsText(const uint8_t* bank0);
+
+// The cells of the entry's characters (ENTRY_CHARS in bank CHRBANK).
+constexpr int kEntryChars = 128;
+
+// The entry rows as text: the firmware's character codes, its own signs as
+// Unicode ("×", "√", "²", "π", ...), trailing blanks dropped.
+QString EntryText(const uint8_t* chars);
+
 } // namespace calcresult
 
 namespace calcresult {
