@@ -434,6 +434,19 @@ TEST_F(Stat, KeyEventsWithinTheirBudget)
                     static_cast<long long>(m.LastEvent()));
         EXPECT_LE(m.LastEvent(), c.budget) << c.before << " " << c.key;
     }
+    // The median's slowest data: its two middle values in the last rows.
+    ASSERT_TRUE(m.PressKeys("AC Menu 3 1"));
+    for (int k = 1; k <= 40; ++k)
+        ASSERT_TRUE(m.PressKeys(TypeKeys(std::to_string(k <= 19   ? k
+                                                        : k <= 38 ? k + 2
+                                                                  : k - 19)) +
+                                " Equ"));
+    ASSERT_TRUE(m.PressKeys("AC Optn 9"));
+    m.ResetEventCount();
+    EXPECT_EQ(Keys("Equ").result, "20.5");
+    std::printf("statistics, 40 rows, the median's slowest: %lld instructions\n",
+                static_cast<long long>(m.LastEvent()));
+    EXPECT_LE(m.LastEvent(), 2000000);
     // The slowest of all: r and x̂( of 40 paired rows.
     ASSERT_TRUE(m.PressKeys("AC Menu 3 2"));
     for (int k = 1; k <= 40; ++k)
