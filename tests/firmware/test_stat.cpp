@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -406,6 +408,27 @@ TEST_F(Stat, FortyRowsKeptAcrossOn)
     ASSERT_TRUE(m.RunUntilWaiting());
     EXPECT_EQ(Keys("AC Optn 5 Equ").result, "821") << "1 + .. + 39 + 41";
     EXPECT_EQ(Keys("AC Optn 9 Equ").result, "20.5");
+}
+
+// Closing keeps them too; another mode takes their memory, so Statistics
+// chosen again starts with none.
+TEST(StatKept, TheDataSurviveClosingNotAnotherMode)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString memory = folder.filePath(QStringLiteral("memory.kv9m"));
+    CalcMachine m;
+    m.PowerUp(memory);
+    ASSERT_TRUE(m.PressKeys("Menu 3 2 3 Equ 4 Equ Right Up Up 5 Equ 6 Equ AC"));
+    m.PowerOff();
+    m.PowerUp(memory);
+    ASSERT_TRUE(m.PressKeys("Optn Down 6 Equ"));
+    EXPECT_EQ(ReadScreen(m).result, "39") << "3×5 + 4×6 after closing";
+    ASSERT_TRUE(m.PressKeys("Optn 0"));
+    EXPECT_EQ(ReadScreen(m).rows[1], "1   3             5");
+    ASSERT_TRUE(m.PressKeys("Menu 4 VarX Equ 1 Equ 3 Equ 1 Equ AC Menu 3 1 AC Optn 1 Equ"));
+    EXPECT_EQ(ReadScreen(m).result, "0");
+    m.PowerOff();
 }
 
 // The slowest statistics over 40 rows, and the editor's keys.
