@@ -5,7 +5,12 @@
 #include "CalcTest.h"
 #include "NormText.h"
 
+// (GCC 12 takes a static zero of the rational type's negation for an
+// uninitialized one)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/multiprecision/cpp_int.hpp>
+#pragma GCC diagnostic pop
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -64,12 +69,12 @@ cpp_rational Exact(const std::string& t)
         exp10 -= int(s.size() - dot - 1);
         s.erase(dot, 1);
     }
-    cpp_rational v{cpp_int(s)};
+    cpp_rational v{cpp_int(neg ? "-" + s : s)};
     cpp_int ten = 1;
     for (int k = 0; k < (exp10 < 0 ? -exp10 : exp10); ++k)
         ten *= 10;
     v = exp10 < 0 ? v / cpp_rational(ten) : v * cpp_rational(ten);
-    return neg ? -v : v;
+    return v;
 }
 
 // The display's text of the exact v, or of √v when root ("" near a rounding
@@ -117,10 +122,12 @@ Reference Compute(const std::vector<std::string>& xs, const std::vector<std::str
     r.mx = r.sx / r.n;
     r.my = r.sy / r.n;
     for (size_t k = 0; k < x.size(); ++k) {
-        r.sxx += (x[k] - r.mx) * (x[k] - r.mx);
+        const cpp_rational dx = x[k] - r.mx;
+        r.sxx += dx * dx;
         if (!y.empty()) {
-            r.syy += (y[k] - r.my) * (y[k] - r.my);
-            r.sxy_c += (x[k] - r.mx) * (y[k] - r.my);
+            const cpp_rational dy = y[k] - r.my;
+            r.syy += dy * dy;
+            r.sxy_c += dx * dy;
         }
     }
     std::vector<cpp_rational> s = x;
@@ -218,7 +225,7 @@ TEST_F(Stat, SingleVariableAgainstExactValues)
             bool root;
         } cases[] = {
             {1, r.n, false},        {2, r.mx, false},
-            {3, r.sxx / r.n, true}, {4, r.sxx / (r.n - 1), true},
+            {3, r.sxx / r.n, true}, {4, r.sxx / (r.n - cpp_rational(1)), true},
             {5, r.sx, false},       {6, r.sx2, false},
             {7, r.min, false},      {8, r.max, false},
             {9, r.med, false},
@@ -280,8 +287,9 @@ TEST_F(Stat, PairedAgainstExactValues)
     for (const Set& d : sets) {
         Enter(*this, d.x, d.y);
         const Reference r = Compute(d.x, d.y);
-        const cpp_rational b = r.sxy_c / r.sxx, a = r.my - b * r.mx;
-        const cpp_rational at = Exact(d.y[1]), xhat = (at - a) / b, yhat = a + b * Exact(d.x[1]);
+        const cpp_rational b = r.sxy_c / r.sxx, bx = b * r.mx, a = r.my - bx;
+        const cpp_rational ya = Exact(d.y[1]) - a, xhat = ya / b, bx1 = b * Exact(d.x[1]),
+                           yhat = a + bx1;
         const struct
         {
             int page, digit;
@@ -291,7 +299,7 @@ TEST_F(Stat, PairedAgainstExactValues)
             {0, 3, Shown(r.sxx / r.n, true)},
             {1, 1, Shown(r.my)},
             {1, 2, Shown(r.syy / r.n, true)},
-            {1, 3, Shown(r.syy / (r.n - 1), true)},
+            {1, 3, Shown(r.syy / (r.n - cpp_rational(1)), true)},
             {1, 4, Shown(r.sy)},
             {1, 5, Shown(r.sy2)},
             {1, 6, Shown(r.sxy)},
