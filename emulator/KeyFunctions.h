@@ -108,7 +108,7 @@ inline constexpr tKeyFunctions kKeyFunctions[keys::kLastKey] = {
     {keys::kEng,
      {"ENG", "", "ENG: the exponent 3 lower"},
      {"\u2190", "", "3 higher"},
-     {"i", "", ""}},
+     {"i", "TOK_I", "i, the imaginary unit (Complex mode)"}},
     {keys::kEqu,
      {"=", "", "=: computes the entry; again: computes it anew with the new Ans"},
      {"\u2248", "", "\u2248, the result as a decimal"},
@@ -152,7 +152,7 @@ inline constexpr tKeyFunctions kKeyFunctions[keys::kLastKey] = {
      {}},
     {keys::kNeg,
      {"(\u2212)", "TOK_NEG", "(\u2212): the sign of the operand after it"},
-     {"\u2220", "", ""},
+     {"\u2220", "TOK_ANGLE", "\u2220: r\u2220\u03b8, a polar number (Complex mode)"},
      {"A", "TOK_VAR + 0", "A"}},
     {keys::kOn,
      {"ON", "", "ON: starts the calculator again, keeping Ans, M, the variables and the setup; "

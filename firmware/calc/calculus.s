@@ -151,6 +151,8 @@ cz_opens:
         JEQ A,#TOK_LPAR,cz_yes
         JLE A,#TOK_FUNC-1,cz_no
         JLE A,#TOK_ABS,cz_yes
+        CALL xt_cx_is                   ; the Complex mode's (units.s)
+        JBS STATUS,Z,cz_yes
         JMP cz_is
 cz_yes:
         BSET STATUS,Z

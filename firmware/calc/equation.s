@@ -38,6 +38,9 @@
 
 EQ_BANK         = 29
         .data eq_slots, 0x80, 0xFF, EQ_BANK, 3
+        ; The Complex mode (complex.s) never runs beside the Equation mode:
+        ; it takes banks EQ_BANK + 1 and EQ_BANK + 2 as its own; so does the
+        ; Statistics mode (stat.s) with all three.
         .union
 EQ_SLOTS:       .ds 120    ; (in each of the three banks)
 EQ_KIND:        .ds 1   ; the equation: 1..4 as in the list
@@ -48,6 +51,8 @@ EQ_ASK:         .ds 1   ; 1 while the coefficients are asked for
 EQ_SP:          .ds 1   ; the stack pointer at eq_solve's entry
 EQ_SCAL:        .ds 1   ; spare
                 .ds 1
+        .alt
+CX_AREA:        .ds 128 ; complex.s
         .alt
 ST_DATA2:       .ds 128 ; stat.s: numbers 32..79 of the data (the Statistics
         .endu           ; mode takes these banks while it is the mode)
@@ -678,6 +683,9 @@ eq_sort_next:
 ; not change x or turns back (the last digit's rounding), at most
 ; EQ_NEWTON steps. The other two are the roots of the quadratic left by
 ; dividing the root out (its coefficients as eq_cub_found says).
+; p, q, r are the quotients of the coefficients as typed (exact when they
+; are, so that a triple root such as (x - 2)³'s is the inflection point
+; exactly), of the scaled ones when those are out of range.
 EQ_NEWTON       = 60
 EQC_P           = EQS_W0
 EQC_Q           = EQS_W1
@@ -697,15 +705,24 @@ eq_cubic:
         JEQ A,#0,eq_math                ; a = 0
         MOV A,#4
         CALL eq_scale
+        CLR SV_J                        ; first from the coefficients typed
+eq_cub_try:
         CLR SV_I                        ; p, q, r := b/a, c/a, d/a
 eq_cub_monic:
         MOV A,SV_I
-        ADD A,#EQS_S + 1
+        ADD A,SV_J
+        ADD A,#1
         CALL eq_lda
-        MOV A,#EQS_S
+        MOV A,SV_J
         CALL eq_ldb
         LCALL fp_div
-        EQ_CHECK
+        JEQ A,#FPS_OK,eq_cub_quot
+        MOV A,SV_J                      ; out of range: from the scaled ones
+        JEQ A,#EQS_S,eq_math
+        MOV A,#EQS_S
+        MOV SV_J,A
+        JMP eq_cub_try
+eq_cub_quot:
         MOV A,SV_I
         ADD A,#EQC_P
         CALL eq_sta

@@ -44,6 +44,7 @@ ev_eval:
         MOV A,#0
 ev_eval_at:                             ; the entry from token ACC on
         MOV E_POS,A
+        LCALL cx_begin                  ; (complex.s)
         MOV A,STKPTR
         MOV E_SP,A
         CLR DMS_LEVEL
@@ -69,6 +70,7 @@ ev_loop:
         JEQ A,#TOK_LPAR,ev_prefix
         JGE A,#0x80,ev_operand          ; Ans, pi, e, Ran#, the variables
         JGE A,#TOK_CONST_LO,ev_new_operand
+        JEQ A,#TOK_ST_MX,st_operand     ; x̄, a character token (stat.s)
         JMP ev_number
 ev_expect_other:
         MOV A,T6
@@ -90,6 +92,8 @@ ev_after_other:
         JEQ A,#TOK_INV,ev_postfix
         JLE A,#TOK_CUBE-1,ev_after_start
         JLE A,#TOK_MGRA,ev_postfix
+        JEQ A,#TOK_TOPOL,ev_postfix     ; ▸r∠θ, ▸a+bi (complex.s)
+        JEQ A,#TOK_TORECT,ev_postfix
 ev_after_start:
         MOV A,T6
         CALL xt_conv                    ; a conversion (units.s)
@@ -107,9 +111,11 @@ ev_starts_operand:
         JEQ A,#TOK_LPAR,ev_starts_yes
         JGE A,#TOK_NAMES_END,xt_starts
         JGE A,#TOK_FUNC,ev_starts_yes
+        JEQ A,#TOK_I,ev_starts_yes
         JGE A,#TOK_OPERAND_END+1,ev_starts_no
         JGE A,#0x80,ev_starts_yes
         JGE A,#TOK_CONST_LO,ev_starts_yes
+        JEQ A,#TOK_ST_MX,ev_starts_yes
         JLE A,#'0'-1,ev_starts_no
         JLE A,#'9',ev_starts_yes
 ev_starts_no:
@@ -142,6 +148,7 @@ ev_operand:
         JEQ A,#TOK_PI,ev_pi
         JEQ A,#TOK_E,ev_e
         JEQ A,#TOK_RAN,ev_ran
+        JEQ A,#TOK_I,ev_imag
         CALL var_address                ; a variable
         JMP ev_variable
 ev_ans:
@@ -155,6 +162,8 @@ ev_operand_push:
         CALL ev_push
         CLR E_EXPECT
         JMP ev_next
+ev_imag:
+        LJMP cx_unit                    ; i (complex.s)
 ev_pi:
         TABPTR_AT fpk_pi
         JMP ev_constant
@@ -296,6 +305,9 @@ ev_implied:                             ; "2(", "2Ans", ")3": a multiplication
         JMP ev_loop                     ; the token itself comes next
 
 ev_postfix:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,ev_postfix_cx
+ev_postfix_real:
         MOV A,E_POS
         MOV E_OPPOS,A
         CALL ev_pop_a
@@ -305,6 +317,7 @@ ev_postfix:
         JEQ A,#TOK_CUBE,ev_postfix_cube
         JEQ A,#TOK_FACT,ev_postfix_fact
         JEQ A,#TOK_PCT,ev_postfix_pct
+        JGE A,#TOK_TOPOL,ev_math        ; ▸r∠θ, ▸a+bi: the Complex mode's
         ; An angle mark: from its unit to the unit of the setup.
         ADD A,#256-TOK_MDEG
         JEQ A,ANGLE,ev_postfix_same
@@ -312,6 +325,8 @@ ev_postfix:
         OR A,ANGLE
         LCALL fp_angle_cvt
         JMP ev_postfix_done
+ev_postfix_cx:
+        LJMP cx_postfix                 ; x², x⁻¹, x³ of a complex value
 ev_postfix_same:
         MOV A,#FPS_OK
         JMP ev_postfix_done
@@ -594,6 +609,9 @@ ev_reduce_done:
 
 ; ev_apply: the operator E_OP (token index E_OPPOS) on the value stack.
 ev_apply:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,ev_apply_cx
+ev_apply_real:
         MOV A,E_OP
         JGE A,#TOK_FUNC,ev_apply_func
         JEQ A,#TOK_NEG,ev_apply_neg
@@ -607,6 +625,7 @@ ev_apply:
         JEQ A,#TOK_NPR,ev_apply_npr
         JEQ A,#TOK_NCR,ev_apply_ncr
         JEQ A,#TOK_XROOT,ev_apply_xroot
+        JEQ A,#TOK_ANGLE,ev_apply_angle
         LCALL fp_pow
         JMP ev_apply_done
 ev_apply_add:
@@ -630,6 +649,11 @@ ev_apply_ncr:
 ev_apply_xroot:
         LCALL fp_xroot
         JMP ev_apply_done
+ev_apply_angle:                         ; r∠θ: the Complex mode's only
+        MOV A,#FPS_DOMAIN
+        JMP ev_apply_done
+ev_apply_cx:
+        LJMP cx_apply                   ; the complex operations (complex.s)
 ev_apply_neg:
         CALL ev_pop_a
         LCALL fp_neg
@@ -769,6 +793,7 @@ ev_prec:
         JEQ A,#TOK_DIV,ev_prec_2
         JEQ A,#TOK_NPR,ev_prec_3
         JEQ A,#TOK_NCR,ev_prec_3
+        JEQ A,#TOK_ANGLE,ev_prec_3
         JEQ A,#TOK_NEG,ev_prec_4
         JEQ A,#TOK_POW,ev_prec_5
         JEQ A,#TOK_XROOT,ev_prec_5

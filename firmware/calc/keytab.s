@@ -29,7 +29,7 @@ keytab:
         .db 0, TOK_E, TOK_VAR + 1, 0                ; 19 DMS / e / B
         .db TOK_DOT, TOK_RAN, 0, 0                  ; 20 . / Ran#
         .db 0, 0, 0, 0                              ; 21 down
-        .db 0, 0, 0, 0                              ; 22 ENG / ENG back
+        .db 0, 0, TOK_I, 0                          ; 22 ENG / ENG back / i
         .db 0, 0, 0, 0                              ; 23 = / approx
         .db TOK_FRAC, TOK_FRAC, 0, 0                ; 24 fraction / mixed
         .db 0, 0, '=', 0                            ; 25 CALC / SOLVE / =
@@ -41,7 +41,7 @@ keytab:
         .db 0, 0, 0, 0                              ; 31 MENU / SETUP
         .db 0, 0, TOK_VAR_M, 0                      ; 32 M+ / M- / M
         .db TOK_MUL, TOK_NPR, 0, 0                  ; 33 times / nPr
-        .db TOK_NEG, 0, TOK_VAR + 0, 0              ; 34 (-) / - / A
+        .db TOK_NEG, TOK_ANGLE, TOK_VAR + 0, 0      ; 34 (-) / angle / A
         .db 0, 0, 0, 0                              ; 35 ON
         .db 0, 0, 0, 0                              ; 36 OPTN (not yet)
         .db TOK_SQR, TOK_CUBE, 0, 0                 ; 37 x2 / x3

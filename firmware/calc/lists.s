@@ -14,8 +14,14 @@ MODE_CONV       = 11
 
 do_optn:
         TABPTR_AT xt_optn_page
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,do_optn_cx
+do_optn_enter:
         MOV A,#MODE_OPTN
         JMP mode_enter
+do_optn_cx:                             ; the Complex mode's: 1 arg( .. 5 Im(
+        TABPTR_AT xt_optn_cx_page
+        JMP do_optn_enter
 do_const:
         MOV A,#MODE_CONST
         JMP xl_open
@@ -125,11 +131,39 @@ xl_turn_set:
         JMP xl_draw
 
 xl_optn_key:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,xl_optn_cx
         MOV A,T2
         JEQ A,#0,mode_ignore
         JGE A,#8,mode_ignore
         ADD A,#TOK_SINH-1
+xl_optn_take:
         MOV T3,A
         CLR MODE
         MOV A,T3
         JMP key_operand
+xl_optn_cx:
+        MOV A,T2
+        JEQ A,#0,mode_ignore
+        JGE A,#8,mode_ignore
+        JEQ A,#6,xl_optn_topol
+        JEQ A,#7,xl_optn_torect
+        JEQ A,#3,xl_optn_abs
+        JLE A,#2,xl_optn_cx_lo
+        ADD A,#255                      ; 4, 5: Re(, Im(
+xl_optn_cx_lo:
+        ADD A,#TOK_ARG-1
+        JMP xl_optn_take
+xl_optn_abs:
+        MOV A,#TOK_ABS
+        JMP xl_optn_take
+xl_optn_topol:                          ; postfix, as a conversion
+        MOV A,#TOK_TOPOL
+        JMP xl_optn_post
+xl_optn_torect:
+        MOV A,#TOK_TORECT
+xl_optn_post:
+        MOV T3,A
+        CLR MODE
+        MOV A,T3
+        JMP key_operator

@@ -438,6 +438,7 @@ compute_at:                             ; (prompt.s: PB_START, PB_TARGET set)
         CALL hist_save
         CALL pr_eval
         JBC STATUS,Z,compute_failed
+        LCALL cx_result                 ; Ans's imaginary part (complex.s)
         JBC FLAGS2,F2_APPROX,compute_store
         BCLR FLAGS2,F2_APPROX           ; SHIFT =: as a decimal
         BCLR FLAGS2,F2_FRAC
@@ -608,7 +609,9 @@ sig_check_good:
         .include "table.s"                  ; the Table mode
         .include "menu.s"                   ; MENU and the modes' marks
         .include "ask.s"                    ; the modes' prompts
-        .include "stat.s"                   ; the Statistics mode
+        .include "complex.s"                ; the Complex mode
+        .align 8192                     ; the fourth page: the Statistics mode
+        .include "stat.s"
 
 msg_math:
         .asciz "Math ERROR"
@@ -675,7 +678,15 @@ tok_names:
         .db CH_SUPX, CH_SQRT, 0, 0, 0, 0, 0, 0
         TOK_NAME TOK_FRAC
         .db CH_FRAC, 0, 0, 0, 0, 0, 0, 0
-        .rept TOK_FUNC - TOK_FRAC - 1         ; 0x98..0x9F: none
+        TOK_NAME TOK_I
+        .db "i", 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_ANGLE
+        .db CH_ANGLE, 0, 0, 0, 0, 0, 0, 0
+        TOK_NAME TOK_TOPOL
+        .db CH_TO, "r", CH_ANGLE, CH_THETA, 0, 0, 0, 0
+        TOK_NAME TOK_TORECT
+        .db CH_TO, "a+bi", 0, 0, 0
+        .rept TOK_FUNC - TOK_TORECT - 1       ; 0x9C..0x9F: none
         .db 0, 0, 0, 0, 0, 0, 0, 0
         .endr
         TOK_NAME TOK_SIN

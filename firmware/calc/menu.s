@@ -60,7 +60,8 @@ key_mode_list:
         MOV CMODE,A
         LCALL sig_seal
         LCALL tb_init                   ; (Table: Start, End, Step 1)
-        CALL st_init                    ; (Statistics: its list of kinds)
+        LCALL st_init                   ; (Statistics: its list of kinds)
+        LCALL cx_enter                  ; (Complex: Ans real)
         ; A new mode starts with an empty entry and no result.
         CLR MODE
         CLR HPOS

@@ -265,6 +265,10 @@ TOK_NCR         = 0x95
 TOK_XROOT       = 0x96
 ; The bar between the parts of a fraction (read with the number before it).
 TOK_FRAC        = 0x97
+TOK_I           = 0x98  ; the imaginary unit (the Complex mode)
+TOK_ANGLE       = 0x99  ; r∠θ, a polar number (the Complex mode)
+TOK_TOPOL       = 0x9A  ; ▸r∠θ: the result as r∠θ (the Complex mode)
+TOK_TORECT      = 0x9B  ; ▸a+bi: the result as a+bi
 ; Functions: each opens a parenthesis, which ) or the end closes.
 TOK_FUNC        = 0xA0
 TOK_SIN         = 0xA0

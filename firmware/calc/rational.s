@@ -261,6 +261,9 @@ RQ_STACK:       .ds 8 * 16      ; 8 slots of 16 bytes per bank
 
 ; rqf_push: the exact value RA with the value pushed at slot E_VCNT.
 rqf_push:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,rq_push_cx
+rq_push_real:
         MOV A,E_VCNT
         JGE A,#RQ_SLOTS,rq_ret0
         CALL rq_slot1
@@ -272,11 +275,28 @@ rqf_push:
         JMP rqf_copy
 
 ; rqf_pop_a, rqf_pop_b: RA, RB := the exact value of slot E_VCNT (being taken).
+rq_push_cx:
+        CALL cx_push                    ; the imaginary part (complex.s)
+        JMP rq_push_real
+
 rqf_pop_a:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,rq_pop_a_cx
+rq_pop_a_real:
         MOV A,#RA
         JMP rq_pop
+rq_pop_a_cx:
+        CALL cx_pop_a
+        JMP rq_pop_a_real
 rqf_pop_b:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,rq_pop_b_cx
+rq_pop_b_real:
         MOV A,#RB
+        JMP rq_pop
+rq_pop_b_cx:
+        CALL cx_pop_b
+        JMP rq_pop_b_real
 rq_pop:
         MOV FSR2,A                      ; the destination, for now
         MOV A,E_VCNT
@@ -355,11 +375,17 @@ rqf_number:
 ; into FA: none for pi and e, the last result's for Ans when it has one,
 ; else FA's own.
 rqf_operand:
+        MOV A,CMODE
+        JEQ A,#CM_CMPLX,rq_operand_cx
+rq_operand_real:
         MOV A,T6
         JEQ A,#TOK_PI,rqf_none
         JEQ A,#TOK_E,rqf_none
         JEQ A,#TOK_ANS,rq_operand_ans
         JMP rqf_number
+rq_operand_cx:
+        CALL cx_operand                 ; Ans's imaginary part (complex.s)
+        JMP rq_operand_real
 rq_operand_ans:
         CALL rq_ans_valid
         JBC STATUS,Z,rqf_number

@@ -224,6 +224,9 @@ res_second_end:
 ; res_show: Ans on the lower half. Z clear when it cannot be shown (rounding
 ; to the shown digits carried it to 1e100); the lower half is then blank.
 res_show:
+        LCALL cx_show                   ; a complex Ans (complex.s)
+        JEQ A,#1,res_show_draw
+        JEQ A,#2,res_show_none
         JBC FLAGS2,F2_FRAC,res_show_dms
         JBS FLAGS2,F2_TWO,res_show_dms  ; Pol, Rec: two numbers
         CLR BSR1                        ; a fraction, if it is one
@@ -261,6 +264,9 @@ res_show_ans:
 res_show_draw:
         CALL res_draw
         BSET STATUS,Z
+        RET
+res_show_none:
+        BCLR STATUS,Z
         RET
 
 ; res_draw: the text of fmt_text on the lower half.

@@ -40,37 +40,40 @@
 ; Equation overwrites them, and choosing Statistics again starts anew. The
 ; sums use bank 59 (units.s, shared with the hyperbolic functions' numbers).
 ;
-; The file lies in the third page: LCALL and LJMP to the calculator.
+; The file opens the fourth 8K-word page (main.s), before the texts, fonts
+; and the library: LCALL and LJMP to the rest.
 
 ST_BANK         = 27    ; the data: banks 27..31
 ST_ROWS         = 40    ; rows at most
 
 ; The tokens (after those of units.s and calculus.s): operands, then the
 ; two functions.
-TOK_STAT        = 0xE9
+TOK_STAT        = 0xED
 TOK_ST_N        = TOK_STAT + 0
-TOK_ST_MX       = TOK_STAT + 1
-TOK_ST_SX       = TOK_STAT + 2      ; σx
-TOK_ST_SSX      = TOK_STAT + 3      ; sx
-TOK_ST_SUMX     = TOK_STAT + 4
-TOK_ST_SUMX2    = TOK_STAT + 5
-TOK_ST_MIN      = TOK_STAT + 6
-TOK_ST_MAX      = TOK_STAT + 7
-TOK_ST_MED      = TOK_STAT + 8
-TOK_ST_MY       = TOK_STAT + 9
-TOK_ST_SY       = TOK_STAT + 10     ; σy
-TOK_ST_SSY      = TOK_STAT + 11     ; sy
-TOK_ST_SUMY     = TOK_STAT + 12
-TOK_ST_SUMY2    = TOK_STAT + 13
-TOK_ST_SUMXY    = TOK_STAT + 14
-TOK_ST_A        = TOK_STAT + 15
-TOK_ST_B        = TOK_STAT + 16
-TOK_ST_R        = TOK_STAT + 17
-TOK_ST_XHAT     = TOK_STAT + 18     ; x̂( and ŷ(: functions
-TOK_ST_YHAT     = TOK_STAT + 19
-TOK_STAT_END    = TOK_STAT + 20
+TOK_ST_SX       = TOK_STAT + 1      ; σx
+TOK_ST_SSX      = TOK_STAT + 2      ; sx
+TOK_ST_SUMX     = TOK_STAT + 3
+TOK_ST_SUMX2    = TOK_STAT + 4
+TOK_ST_MIN      = TOK_STAT + 5
+TOK_ST_MAX      = TOK_STAT + 6
+TOK_ST_MED      = TOK_STAT + 7
+TOK_ST_MY       = TOK_STAT + 8
+TOK_ST_SY       = TOK_STAT + 9      ; σy
+TOK_ST_SSY      = TOK_STAT + 10     ; sy
+TOK_ST_SUMY     = TOK_STAT + 11
+TOK_ST_SUMY2    = TOK_STAT + 12
+TOK_ST_SUMXY    = TOK_STAT + 13
+TOK_ST_A        = TOK_STAT + 14
+TOK_ST_B        = TOK_STAT + 15
+TOK_ST_R        = TOK_STAT + 16
+TOK_ST_XHAT     = TOK_STAT + 17     ; x̂( and ŷ(: functions
+TOK_ST_YHAT     = TOK_STAT + 18
+TOK_STAT_END    = TOK_STAT + 19
+; The codes end at 0xFF: x̄ is the character token CH_XBAR, one character
+; as the digits are (eval.s takes it as an operand).
+TOK_ST_MX       = CH_XBAR
         .assert TOK_STAT == TOK_XT_END, "the statistics follow the tokens of units.s"
-        .assert TOK_STAT_END <= 0x100, "the statistics' tokens fit"
+        .assert TOK_STAT_END == 0x100, "the statistics' tokens fit"
         .assert ST_DATA1 == ST_DATA0 && ST_DATA2 == ST_DATA0, "the data's banks have one layout"
 
         .macro ST_AT cell       ; BSR1:FSR1 := a number of XBANK
@@ -528,12 +531,12 @@ st_draw_cell_col:
         MOV INDF2,A
         MOV A,ST_ROW
         JEQ A,ST_N,st_draw_cell_end
-        CALL ask_append
+        LCALL ask_append
 st_draw_cell_end:
         CLR INDF2
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
-        JMP ask_draw
+        LJMP ask_draw
 
 ; st_number: the number ACC (1..99) in digits at BSR2:FSR2, which steps
 ; upwards. Uses T7.
@@ -609,9 +612,13 @@ key_st_optn:
         JGE A,#12,st_done
         MOV A,#9
         ADD T3,A
-st_optn_take:
+st_optn_take:                           ; T3: 1..20, the entry of st_optn_tokens
         MOV A,T3
-        ADD A,#TOK_STAT - 1
+        ADD A,#st_optn_at - 1
+        MOV TABPTRL,A
+        MOV TABPTRM,#((st_names * 2) >> 8) & 0xFF
+        MOV TABPTRH,#(st_names * 2) >> 16
+        TBLRD ACC,+
         MOV T3,A
         CLR MODE
         MOV A,T3
@@ -1127,7 +1134,6 @@ msg_st_optn2:
         .align 128
 st_names:
         .db "n", 0, 0, 0, 0, 0, 0, 0
-        .db CH_XBAR, 0, 0, 0, 0, 0, 0, 0
         .db CH_SIGMA, "x", 0, 0, 0, 0, 0, 0
         .db "sx", 0, 0, 0, 0, 0, 0
         .db CH_SUM, "x", 0, 0, 0, 0, 0, 0
@@ -1147,3 +1153,9 @@ st_names:
         .db CH_XHAT, "(", 0, 0, 0, 0, 0, 0
         .db CH_YHAT, "(", 0, 0, 0, 0, 0, 0
         .assert $ == st_names + (TOK_STAT_END - TOK_STAT) * 4, "st_names: one per statistic"
+; st_optn_tokens: the tokens of OPTN's entries, page by page (the byte
+; offset st_optn_at from st_names, within its 256 bytes).
+st_optn_tokens:
+        .db TOK_ST_N, TOK_ST_MX, TOK_ST_SX, TOK_ST_SSX, TOK_ST_SUMX, TOK_ST_SUMX2, TOK_ST_MIN, TOK_ST_MAX, TOK_ST_MED, TOK_ST_MY, TOK_ST_SY, TOK_ST_SSY, TOK_ST_SUMY, TOK_ST_SUMY2, TOK_ST_SUMXY, TOK_ST_A, TOK_ST_B, TOK_ST_R, TOK_ST_XHAT, TOK_ST_YHAT
+st_optn_at      = (st_optn_tokens - st_names) * 2
+        .assert st_optn_at + 20 <= 256, "st_optn_tokens: in st_names's 256 bytes"

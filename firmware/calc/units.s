@@ -59,7 +59,11 @@ TOK_ABS         = 0xB5
 TOK_CONV        = 0xB6  ; ..0xDD: conversions 1..40
 TOK_CONST_HI    = 0xDE  ; ..0xE5: constants 33..40
 TOK_CONST_LO    = 0x60  ; ..0x7F: constants 1..32
-TOK_XT_END      = 0xE9  ; the first token not used (calculus.s: 0xE6..0xE8; the
+TOK_ARG         = 0xE9  ; the Complex mode's functions: arg(, Conjg(, Re(, Im(
+TOK_CONJ        = 0xEA
+TOK_RE          = 0xEB
+TOK_IM          = 0xEC
+TOK_XT_END      = 0xED  ; the first token not used (calculus.s: 0xE6..0xE8; the
                         ; statistics of stat.s follow)
 
         .macro XGET cell        ; ACC := cell of XBANK
@@ -111,7 +115,16 @@ xt_starts:
         JLE A,#TOK_ABS,xt_yes
         CALL cz_is                      ; Σ( d/dx( ∫( (calculus.s)
         JBS STATUS,Z,xt_yes
+        CALL xt_cx_is                   ; arg( Conjg( Re( Im(
+        JBS STATUS,Z,xt_yes
         JMP xt_const
+
+; xt_cx_is: Z set when token ACC is a function of the Complex mode.
+xt_cx_is:
+        JLE A,#TOK_ARG-1,xt_none
+        JGE A,#TOK_IM+1,xt_none
+        BSET STATUS,Z
+        RET
 xt_yes:
         BSET STATUS,Z
         RET
@@ -224,6 +237,7 @@ xt_func:
         XPUT XT_T6                      ; the hyperbolic routines use T6
         MOV A,T5
         JEQ A,#TOK_ABS,xt_func_abs
+        JGE A,#TOK_ARG,xt_func_cx       ; (complex.s, in the Complex mode only)
         JEQ A,#TOK_SINH,xt_func_sinh
         JEQ A,#TOK_COSH,xt_func_cosh
         JEQ A,#TOK_TANH,xt_func_tanh
@@ -233,6 +247,9 @@ xt_func:
         JMP xt_func_done
 xt_func_abs:
         LCALL fp_abs
+        JMP xt_func_done
+xt_func_cx:
+        MOV A,#FPS_DOMAIN
         JMP xt_func_done
 xt_func_sinh:
         CALL hyp_sinh

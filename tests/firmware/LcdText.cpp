@@ -115,8 +115,9 @@ std::string CharText(int code)
         {firmware::CH_EPSILON, "ε"},  {firmware::CH_PHI, "Φ"},      {firmware::CH_ALPHA, "α"},
         {firmware::CH_LAMBDA, "λ"},   {firmware::CH_GAMMA, "γ"},    {firmware::CH_SIGMA, "σ"},
         {firmware::CH_INFINITY, "∞"}, {firmware::CH_INTEGRAL, "∫"}, {firmware::CH_SUM, "Σ"},
-        {firmware::CH_MIDDOT, "·"},   {firmware::CH_BUSY, "⌛"},     {firmware::CH_XBAR, "x̄"},
-        {firmware::CH_YBAR, "ȳ"},     {firmware::CH_XHAT, "x̂"},     {firmware::CH_YHAT, "ŷ"},
+        {firmware::CH_MIDDOT, "·"},   {firmware::CH_BUSY, "⌛"},     {firmware::CH_ANGLE, "∠"},
+        {firmware::CH_XBAR, "x̄"},     {firmware::CH_YBAR, "ȳ"},     {firmware::CH_XHAT, "x̂"},
+        {firmware::CH_YHAT, "ŷ"},
     };
     const auto it = special.find(code);
     if (it != special.end())

@@ -734,5 +734,33 @@ TEST_F(Modes, KeyEventsWithinTheirBudget)
     }
 }
 
+// Multiple roots: exact coefficients give the multiple root exactly (three
+// or two equal roots, no imaginary parts from rounding).
+TEST_F(Equation, CubicMultipleRootsShowEqual)
+{
+    struct Case
+    {
+        std::array<std::string, 4> k;
+        std::array<const char*, 3> roots;
+    };
+    const std::vector<Case> cases = {
+        {{"1", "-3", "3", "-1"}, {"1", "1", "1"}},
+        {{"1", "-6", "12", "-8"}, {"2", "2", "2"}},
+        {{"2", "-6", "6", "-2"}, {"1", "1", "1"}},
+        {{"1", "3", "3", "1"}, {"-1", "-1", "-1"}},
+        {{"-0.5", "-4.5", "-13.5", "-13.5"}, {"-3", "-3", "-3"}},
+        {{"1", "-4", "5", "-2"}, {"2", "1", "1"}},
+        {{"1", "0", "-3", "2"}, {"1", "1", "-2"}},
+    };
+    for (const Case& c : cases) {
+        Enter(2, {c.k[0], c.k[1], c.k[2], c.k[3]});
+        std::vector<Shown> want;
+        for (int i = 0; i < 3; ++i)
+            want.push_back({"x" + std::to_string(i + 1) + "=", c.roots[i], ""});
+        Expect(want, c.k[0] + "x³+" + c.k[1] + "x²+" + c.k[2] + "x+" + c.k[3]);
+        Keys("Menu 1");
+    }
+}
+
 } // namespace
 } // namespace fwcalc

@@ -112,7 +112,7 @@ FUNCTIONS = ["sinh(", "cosh(", "tanh(", "sinh⁻¹(", "cosh⁻¹(", "tanh⁻¹("
 CHARS = {
     "⁻¹": 0x05, "²": 0x04, "³": 0x08, "°": 0x0D, "▸": 0x11, "μ": 0x12, "ħ": 0x13,
     "ε": 0x14, "Φ": 0x15, "α": 0x16, "λ": 0x17, "γ": 0x18, "σ": 0x19, "∞": 0x1A,
-    "∫": 0x1B, "Σ": 0x1C, "·": 0x1D,
+    "∫": 0x1B, "Σ": 0x1C, "·": 0x1D, "θ": 0x0C, "∠": 0x1F,
 }
 
 
@@ -194,17 +194,33 @@ for i, (name, kind, f) in enumerate(CONVERSIONS):
     print(row16([kind] + number(f)) + "  ; %02d %s" % (i + 1, name))
 print("        .align 1024")
 print("; xt_names: the names of tokens 0x60..0x7F (constants 1..32), then of")
-print("; 0xAF.. (the OPTN functions, the conversions, constants 33..40): 16 bytes,")
+print("; 0xAF.. (the OPTN functions, the conversions, constants 33..40, the")
+print("; calculus' functions, the Complex mode's functions): 16 bytes,")
 print("; NUL-terminated.")
 print("xt_names:")
 names = [sym for sym, _, _ in CONSTANTS[:32]]
 names += FUNCTIONS + [n for n, _, _ in CONVERSIONS] + [sym for sym, _, _ in CONSTANTS[32:]]
 names += ["Σ(", "d/dx(", "∫("]
+COMPLEX_FUNCTIONS = ["arg(", "Conjg(", "Re(", "Im("]  # 0xE9..0xEC, the Complex mode's
+names += COMPLEX_FUNCTIONS
 for i, n in enumerate(names):
     print(row16(codes(n) + [0]) + "  ; %s" % n)
 print("; The pages of the lists ('|' starts a row).")
 print("xt_optn_page:")
 fn = ["%d:%s" % (i + 1, f.rstrip("(")) for i, f in enumerate(FUNCTIONS)]
+rows = [fn[0:3], fn[3:6], fn[6:7]]
+text = []
+for r in rows:
+    for j, t in enumerate(r):
+        cs = codes(t)
+        text += cs + ([0x20] * (11 - len(cs)) if j < len(r) - 1 else [])
+    text.append(ord("|"))
+text[-1] = 0
+print(db(text))
+print("; The Complex mode's OPTN page.")
+print("xt_optn_cx_page:")
+fn = ["%d:%s" % (i + 1, f.rstrip("(")) for i, f in
+      enumerate(COMPLEX_FUNCTIONS[0:2] + ["Abs("] + COMPLEX_FUNCTIONS[2:4] + ["▸r∠θ", "▸a+bi"])]
 rows = [fn[0:3], fn[3:6], fn[6:7]]
 text = []
 for r in rows:
