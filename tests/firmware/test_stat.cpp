@@ -255,6 +255,11 @@ TEST_F(Stat, StatisticsWithoutMeaningAreErrors)
     Statistic(*this, 0, 4);
     EXPECT_EQ(Error(*this), "Math ERROR") << "sx of one row";
     EXPECT_EQ(Statistic(*this, 0, 3), "0");
+    // Recalled from the history in another mode, a statistic has no data.
+    ASSERT_TRUE(m.PressKeys("AC Optn 2 Equ Menu 1 Up"));
+    EXPECT_EQ(Show().entry, "x̄");
+    ASSERT_TRUE(m.PressKeys("Equ"));
+    EXPECT_EQ(Error(*this), "Math ERROR") << "x̄ in Calculate";
 }
 
 // --- Paired data, y = a + bx -------------------------------------------------------
