@@ -116,6 +116,8 @@ std::string CharText(int code)
         {firmware::CH_LAMBDA, "λ"},   {firmware::CH_GAMMA, "γ"},    {firmware::CH_SIGMA, "σ"},
         {firmware::CH_INFINITY, "∞"}, {firmware::CH_INTEGRAL, "∫"}, {firmware::CH_SUM, "Σ"},
         {firmware::CH_MIDDOT, "·"},   {firmware::CH_BUSY, "⌛"},     {firmware::CH_ANGLE, "∠"},
+        {firmware::CH_XBAR, "x̄"},     {firmware::CH_YBAR, "ȳ"},     {firmware::CH_XHAT, "x̂"},
+        {firmware::CH_YHAT, "ŷ"},
     };
     const auto it = special.find(code);
     if (it != special.end())
