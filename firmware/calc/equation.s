@@ -39,7 +39,8 @@
 EQ_BANK         = 29
         .data eq_slots, 0x80, 0xFF, EQ_BANK, 3
         ; The Complex mode (complex.s) never runs beside the Equation mode:
-        ; it takes banks EQ_BANK + 1 and EQ_BANK + 2 as its own.
+        ; it takes banks EQ_BANK + 1 and EQ_BANK + 2 as its own; so does the
+        ; Statistics mode (stat.s) with all three.
         .union
 EQ_SLOTS:       .ds 120    ; (in each of the three banks)
 EQ_KIND:        .ds 1   ; the equation: 1..4 as in the list
@@ -52,7 +53,9 @@ EQ_SCAL:        .ds 1   ; spare
                 .ds 1
         .alt
 CX_AREA:        .ds 128 ; complex.s
-        .endu
+        .alt
+ST_DATA2:       .ds 128 ; stat.s: numbers 32..79 of the data (the Statistics
+        .endu           ; mode takes these banks while it is the mode)
         .ends
 
 EQS_X           = 12    ; the solutions' slots

@@ -70,6 +70,7 @@ ev_loop:
         JEQ A,#TOK_LPAR,ev_prefix
         JGE A,#0x80,ev_operand          ; Ans, pi, e, Ran#, the variables
         JGE A,#TOK_CONST_LO,ev_new_operand
+        JEQ A,#TOK_ST_MX,st_operand     ; x̄, a character token (stat.s)
         JMP ev_number
 ev_expect_other:
         MOV A,T6
@@ -114,6 +115,7 @@ ev_starts_operand:
         JGE A,#TOK_OPERAND_END+1,ev_starts_no
         JGE A,#0x80,ev_starts_yes
         JGE A,#TOK_CONST_LO,ev_starts_yes
+        JEQ A,#TOK_ST_MX,ev_starts_yes
         JLE A,#'0'-1,ev_starts_no
         JLE A,#'9',ev_starts_yes
 ev_starts_no:

@@ -26,7 +26,6 @@ CH_INV          = 0x05      ; superscript -1
 CH_EXP          = 0x06      ; x10 of an entered exponent
 CH_NEG          = 0x07      ; the sign of a negative number
 CH_CUBE         = 0x08      ; superscript 3
-CH_IMAG         = 0x09      ; i of a complex result (font_big only)
 CH_SUPX         = 0x0A      ; superscript x (of the x-th root)
 CH_PI           = 0x0B      ; pi
 CH_THETA        = 0x0C      ; theta
@@ -49,6 +48,12 @@ CH_SUM          = 0x1C
 CH_MIDDOT       = 0x1D
 CH_BUSY         = 0x1E      ; the busy mark (calculus.s)
 CH_ANGLE        = 0x1F      ; the angle sign of a polar number
+CH_IMAG         = 0x3F      ; i of a complex result: font_big only, where 'i'
+                            ; (0x69) would be ')' (0x29)
+CH_XBAR         = 0x09      ; x bar and y bar, the means (stat.s)
+CH_YBAR         = 0x7E
+CH_XHAT         = 0x7B      ; x hat and y hat, the estimates (in place of braces)
+CH_YHAT         = 0x7D
 BIG_DOT_WIDTH   = 3
 
         .align 256
@@ -62,7 +67,7 @@ font_small:
         .db 0xF8, 0xA8, 0xA8, 0x88, 0x00, 0, 0, 0  ; 0x06 times ten to the
         .db 0x00, 0x10, 0x10, 0x10, 0x00, 0, 0, 0  ; 0x07 negative
         .db 0x00, 0x2A, 0x2A, 0x14, 0x00, 0, 0, 0  ; 0x08 superscript 3
-        .db 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x8A, 0x52, 0x22, 0x52, 0x8A, 0, 0, 0  ; 0x09 x bar (the mean of x)
         .db 0x14, 0x08, 0x14, 0x00, 0x00, 0, 0, 0  ; 0x0A superscript x
         .db 0x84, 0x7C, 0x04, 0xFC, 0x84, 0, 0, 0  ; 0x0B pi
         .db 0x7C, 0x92, 0x92, 0x92, 0x7C, 0, 0, 0  ; 0x0C theta
@@ -176,10 +181,10 @@ font_small:
         .db 0x88, 0x50, 0x20, 0x50, 0x88, 0, 0, 0  ; 0x78 'x'
         .db 0x18, 0xA0, 0xA0, 0xA0, 0x78, 0, 0, 0  ; 0x79 'y'
         .db 0x88, 0xC8, 0xA8, 0x98, 0x88, 0, 0, 0  ; 0x7A 'z'
+        .db 0x88, 0x54, 0x22, 0x54, 0x88, 0, 0, 0  ; 0x7B x hat (the estimate of x)
         .db 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x18, 0xA4, 0xA2, 0xA4, 0x78, 0, 0, 0  ; 0x7D y hat (the estimate of y)
+        .db 0x1A, 0xA2, 0xA2, 0xA2, 0x7A, 0, 0, 0  ; 0x7E y bar (the mean of y)
         .db 0, 0, 0, 0, 0, 0, 0, 0
 
         .align 256
@@ -193,7 +198,7 @@ font_big:
         .db 0xE0, 0xE0, 0x60, 0x60, 0x60, 0x60, 0x00, 0x00, 0x7F, 0x7F, 0x66, 0x66, 0x66, 0x60, 0x00, 0x00  ; 0x06 times ten to the
         .db 0x00, 0x00, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00  ; 0x07 negative
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0x00, 0x00, 0x60, 0xE6, 0xE6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x7F, 0x7F, 0x60, 0x00, 0x00  ; 0x09 imaginary unit i
+        .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
@@ -247,4 +252,4 @@ font_big:
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x00, 0x00, 0x60, 0xE6, 0xE6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x7F, 0x7F, 0x60, 0x00, 0x00  ; 0x3F imaginary unit i (CH_IMAG)

@@ -617,6 +617,8 @@ sig_check_good:
         .include "menu.s"                   ; MENU and the modes' marks
         .include "ask.s"                    ; the modes' prompts
         .include "complex.s"                ; the Complex mode
+        .align 8192                     ; the fourth page: the Statistics mode
+        .include "stat.s"
 
 msg_math:
         .asciz "Math ERROR"

@@ -31,6 +31,7 @@ menu_key:
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_entry_key
         JEQ A,#CM_TABLE,tb_entry_key
+        JEQ A,#CM_STAT,st_entry_key
         LJMP key_entry
 menu_key_menu:
         MOV A,KEY_SHIFTED
@@ -59,6 +60,7 @@ key_mode_list:
         MOV CMODE,A
         LCALL sig_seal
         LCALL tb_init                   ; (Table: Start, End, Step 1)
+        LCALL st_init                   ; (Statistics: its list of kinds)
         LCALL cx_enter                  ; (Complex: Ans real)
         ; A new mode starts with an empty entry and no result.
         CLR MODE
@@ -77,6 +79,7 @@ menu_start:
         MOV A,CMODE
         JEQ A,#CM_EQN,eq_start
         JEQ A,#CM_TABLE,tb_reset
+        JEQ A,#CM_STAT,st_start
         LJMP ed_show
 menu_done:
         RET
@@ -84,6 +87,8 @@ menu_done:
 ; menu_mark: display page 4 (the line above the result): the mode's mark
 ; at its left, blank beyond.
 menu_mark:
+        MOV A,T3                        ; (the drawing takes T3, which a key
+        XPUT MK_T3                      ; being inserted holds: key_operand)
         MOV A,#4
         LCALL lcd_goto
         CLR E_TMP                       ; the columns written
@@ -118,6 +123,8 @@ menu_mark_text:
         ADD E_TMP,A
         JMP menu_mark_text
 menu_mark_rest:
+        XGET MK_T3
+        MOV T3,A
         MOV A,E_TMP
         SUB A,#192
         LJMP lcd_zeros

@@ -29,6 +29,8 @@ mode_list:
         JEQ A,#MODE_EQLIST,key_eq_list
         JEQ A,#MODE_EQRES,key_eq_res
         JEQ A,#MODE_TABLE,key_table
+        JEQ A,#MODE_STLIST,key_st_list  ; stat.s
+        JEQ A,#MODE_STOPTN,key_st_optn
         JGE A,#MODE_OPTN,xt_mode        ; OPTN, CONST, CONV (lists.s)
         JMP key_drg
 

@@ -87,7 +87,12 @@ FMT_SAVE6:      .ds 1   ; format.s: T6 while fmt_round runs
 ENG_SAVE:       .ds 1   ; ENG: the steps before the key (0x80: none)
 ANS:            .ds 10  ; the last result (library format)
 CMODE:          .ds 1   ; the calculator's mode (menu.s): CM_CALC .. CM_EQN
-                .ds 5   ; free (under the check byte)
+ST_N:           .ds 1   ; stat.s: the Statistics mode's rows of data (0..ST_ROWS)
+ST_ROW:         .ds 1   ;         the editor's row (0..ST_N, below ST_ROWS)
+ST_COL:         .ds 1   ;         its column: 0 x, 1 y
+ST_KIND:        .ds 1   ;         1 single variable, 2 paired (0: not chosen);
+                        ;         bit 7: the calculation line, not the editor
+ST_TOP:         .ds 1   ;         the editor's first row shown
 MEM:            .ds 10  ; the memory M
 VARS:           .ds 80  ; A, B, C, D, E, F, X, Y: 10 bytes each
 VAR_X           = VARS + 60
@@ -136,6 +141,8 @@ MODE_MENU       = 12    ; MENU: the list of the modes (menu.s)
 MODE_EQLIST     = 13    ; the Equation mode's list of equations (equation.s)
 MODE_EQRES      = 14    ; the Equation mode shows a solution
 MODE_TABLE      = 15    ; the Table mode shows its rows (table.s)
+MODE_STLIST     = 16    ; the Statistics mode's list of kinds (stat.s)
+MODE_STOPTN     = 17    ; OPTN's list of the statistics (stat.s)
 
 ; --- The hardware stack -------------------------------------------------------
         .data hw_stack, 0x80, 0xFF, 63, 2

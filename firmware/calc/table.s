@@ -22,10 +22,17 @@
 TB_BANK         = 27
 TB_VBANK        = 28
 TB_RANGE        = 5     ; TB_PHASE: the Range error is shown
+        ; The Statistics mode's data (stat.s) take these banks while it is
+        ; the mode.
         .data tb_tokens, 0x80, 0xFF, TB_BANK
+        .union
 TB_TOKENS:      .ds 128
+        .alt
+ST_DATA0:       .ds 128 ; stat.s: numbers 0..15 of the data
+        .endu
         .ends
         .data tb_state, 0x80, 0xFF, TB_VBANK
+        .union
 TB_START:       .ds 10  ; Start
 TB_END:         .ds 10  ; End
 TB_STEP:        .ds 10  ; Step
@@ -37,6 +44,9 @@ TB_ROWS:        .ds 1   ; rows of the table
 TB_TOP:         .ds 1   ; the row shown first
 TB_K:           .ds 1   ; the row being drawn
 TB_LINE:        .ds 1   ; its text row
+        .alt
+ST_DATA1:       .ds 128 ; stat.s: numbers 16..31 of the data
+        .endu
         .ends
 
         .macro TBGET cell       ; ACC := cell of TB_VBANK

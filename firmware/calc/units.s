@@ -17,6 +17,7 @@
 
 XBANK           = 59
         .data xt_cells, 0x80, 0xFF, XBANK
+        .union          ; (a statistic is never computed inside a function)
 HY_S0:          .ds 10  ; hyper.s: its numbers (x)
 HY_S1:          .ds 10
 HY_S2:          .ds 10
@@ -24,9 +25,28 @@ HY_S3:          .ds 10
 HY_S4:          .ds 10  ; ln1p: u
 HY_S5:          .ds 10  ;       w
 HY_S6:          .ds 10  ;       ln w
+        .alt
+ST_MX:          .ds 10  ; stat.s: the mean of x
+ST_MY:          .ds 10  ;         the mean of y
+ST_ACC:         .ds 10  ;         the sum being made
+ST_DX:          .ds 10  ;         a term's x
+ST_SXX:         .ds 10  ;         the sums of squares about the means
+ST_SYY:         .ds 10
+ST_SXY:         .ds 10
+        .endu
 XL_PAGE:        .ds 1   ; the page shown of the CONST or CONV list (0..4)
 XL_FIRST:       .ds 1   ; its first digit typed (0xFF: none yet)
 XT_T6:          .ds 1   ; T6 kept over a hyperbolic function
+ST_K:           .ds 1   ; stat.s: the row of a sum
+ST_SEL:         .ds 1   ;         the term summed
+ST_CTR:         .ds 1   ;         1: x and y less their means
+ST_TOK:         .ds 1   ;         the statistic computed
+ST_I:           .ds 1   ;         the median's candidate row
+ST_LESS:        .ds 1   ;         rows below it
+ST_LEQ:         .ds 1   ;         rows not above it
+ST_RANK:        .ds 1   ;         the rank looked for
+ST_PAGE:        .ds 1   ;         the page of OPTN's list
+MK_T3:          .ds 1   ; menu.s: T3 kept while the mode's mark is drawn
         .ends
 
 TOK_SINH        = 0xAF
@@ -43,7 +63,8 @@ TOK_ARG         = 0xE9  ; the Complex mode's functions: arg(, Conjg(, Re(, Im(
 TOK_CONJ        = 0xEA
 TOK_RE          = 0xEB
 TOK_IM          = 0xEC
-TOK_XT_END      = 0xED  ; the first token not used (calculus.s: 0xE6..0xE8)
+TOK_XT_END      = 0xED  ; the first token not used (calculus.s: 0xE6..0xE8; the
+                        ; statistics of stat.s follow)
 
         .macro XGET cell        ; ACC := cell of XBANK
         MOV BSR0,#XBANK
@@ -90,6 +111,7 @@ xt_conv_yes:
 ; xt_starts: for a token ACC >= TOK_NAMES_END: Z set when it starts an
 ; operand (a function or a constant).
 xt_starts:
+        JGE A,#TOK_STAT,xt_yes          ; the statistics (stat.s)
         JLE A,#TOK_ABS,xt_yes
         CALL cz_is                      ; Σ( d/dx( ∫( (calculus.s)
         JBS STATUS,Z,xt_yes
@@ -124,6 +146,7 @@ xt_rec:
 ; xt_name: TABPTR := the name of token ACC (0x60..0x7F, TOK_NAMES_END..);
 ; keeps T0..T6.
 xt_name:
+        JGE A,#TOK_STAT,st_name         ; (stat.s)
         JGE A,#0x80,xt_name_hi
         ADD A,#256-TOK_CONST_LO
         JMP xt_name_at
@@ -147,6 +170,7 @@ xt_name_at:
 ; is expected.
 ev_new_operand:
         MOV A,T6
+        JGE A,#TOK_STAT,st_operand      ; a statistic (stat.s)
         CALL cz_is
         JBS STATUS,Z,cz_operand         ; computed before (calculus.s)
         CALL xt_const
@@ -207,6 +231,7 @@ ev_conv_done:
 
 ; xt_func: the function E_OP (>= TOK_NAMES_END) on FA.
 xt_func:
+        JGE A,#TOK_STAT,st_func         ; x̂( ŷ( (stat.s)
         MOV T5,A
         MOV A,T6
         XPUT XT_T6                      ; the hyperbolic routines use T6

@@ -620,11 +620,18 @@ fpx_tabidx16:
         ADD FP_T0,A
         MOV A,FP_T3
         ADDC FP_T1,A                    ; 10i
-        MOV A,TABPTRL                   ; in ACC: an ADD to TABPTRL itself
-        ADD A,FP_T0                     ; would carry into TABPTRM alone,
-        MOV TABPTRL,A                   ; never on into TABPTRH
         MOV A,FP_T1
-        ADDC TABPTRM,A
+        ADD TABPTRM,A
         MOV A,#0
-        ADDC TABPTRH,A                  ; a table across a 64K-byte boundary
+        ADDC TABPTRH,A
+        MOV A,FP_T0
+        ADD TABPTRL,A                   ; its carry steps TABPTRM, but
+        MOV A,TABPTRL                   ; TABPTRM's own carry is lost:
+        JGE A,FP_T0,fpx_tabidx_done     ; (no carry: the sum is not below FP_T0)
+        MOV A,TABPTRM
+        JEQ A,#0,fpx_tabidx_high        ; TABPTRM went round: TABPTRH steps
+fpx_tabidx_done:
+        RET
+fpx_tabidx_high:
+        INC TABPTRH
         RET

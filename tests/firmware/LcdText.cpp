@@ -116,7 +116,8 @@ std::string CharText(int code)
         {firmware::CH_LAMBDA, "λ"},   {firmware::CH_GAMMA, "γ"},    {firmware::CH_SIGMA, "σ"},
         {firmware::CH_INFINITY, "∞"}, {firmware::CH_INTEGRAL, "∫"}, {firmware::CH_SUM, "Σ"},
         {firmware::CH_MIDDOT, "·"},   {firmware::CH_BUSY, "⌛"},     {firmware::CH_ANGLE, "∠"},
-        {firmware::CH_IMAG, "i"},
+        {firmware::CH_XBAR, "x̄"},     {firmware::CH_YBAR, "ȳ"},     {firmware::CH_XHAT, "x̂"},
+        {firmware::CH_YHAT, "ŷ"},
     };
     const auto it = special.find(code);
     if (it != special.end())
@@ -256,7 +257,10 @@ Screen ReadScreen(const CellReader& cell)
         if (!(gap >= 8 && MatchBig(cell, gap - 8, 8, &code, &width)) &&
             !(gap >= dot && MatchBig(cell, gap - dot, dot, &code, &width)))
             break;
-        big.insert(0, code < 0x20 ? CharText(code) : std::string(1, char(code)));
+        // The big font's own signs: i of a complex result in a code of its own.
+        big.insert(0, code == firmware::CH_IMAG ? std::string("i")
+                      : code < 0x20             ? CharText(code)
+                                                : std::string(1, char(code)));
         gap -= width + 1;
     }
     for (int c = 0; c <= gap; ++c)

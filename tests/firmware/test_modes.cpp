@@ -65,7 +65,7 @@ TEST_F(Modes, EachModeShowsItsMark)
 TEST_F(Modes, EnteringAModeClearsTheEntryNotTheVariables)
 {
     Keys("7 Shift RCL Neg 5 M+ 1 Add");
-    Screen s = Keys("Menu 3");
+    Screen s = Keys("Menu 3 1 AC"); // (the single-variable data, then the calculation line)
     EXPECT_EQ(s.entry, "");
     EXPECT_EQ(s.result, "");
     EXPECT_TRUE(s.memory);

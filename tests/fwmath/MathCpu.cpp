@@ -101,25 +101,6 @@ int64_t MathCpu::Call(const std::string& routine, int64_t limit)
         return -1;
     cpu_->Registers().SetPC(int32_t(entry));
     cpu_->Registers().SetRegister(0x06, 0); // STKPTR: an empty stack
-    return RunToHalt(routine, entry + 2, limit);
-}
-
-int64_t MathCpu::CallLabel(const std::string& label, int64_t limit)
-{
-    const int64_t entry = Symbol(label);
-    const int64_t stub = Symbol("fpt_call_" + kRoutines.front());
-    if (entry < 0 || stub < 0) {
-        ADD_FAILURE() << "no label " << label;
-        return -1;
-    }
-    cpu_->Registers().SetRegister(0x06, 0);
-    cpu_->Push(int32_t(stub + 2)); // as the stub's LCALL leaves the stack
-    cpu_->Registers().SetPC(int32_t(entry));
-    return RunToHalt(label, stub + 2, limit);
-}
-
-int64_t MathCpu::RunToHalt(const std::string& routine, int64_t halt, int64_t limit)
-{
     int64_t executed = 0;
     deepest_ = 0;
     for (;;) {
@@ -141,6 +122,7 @@ int64_t MathCpu::RunToHalt(const std::string& routine, int64_t halt, int64_t lim
             return -1;
         }
     }
+    const int64_t halt = entry + 2; // the unknown word after the LCALL
     if (cpu_->Registers().GetPC() != halt) {
         ADD_FAILURE() << routine << " stopped at an unknown word at " << std::hex
                       << cpu_->Registers().GetPC() << ", not at its return";

@@ -51,9 +51,6 @@ public:
     // number of instructions executed (the call included). A routine that does
     // not return within the limit is a test failure; -1 is returned then.
     int64_t Call(const std::string& routine, int64_t limit = 2000000);
-    // The same for a routine of the library without a stub (an internal one,
-    // named by its label), registers as the test set them.
-    int64_t CallLabel(const std::string& label, int64_t limit = 2000000);
     // The most hardware stack entries the last Call used, its own included.
     int StackDepth() const { return deepest_; }
 
@@ -76,8 +73,6 @@ public:
     CCpu& Cpu() { return *cpu_; }
 
 private:
-    // Runs from the PC to the unknown word at halt (the call's return).
-    int64_t RunToHalt(const std::string& routine, int64_t halt, int64_t limit);
     void WriteCommon(int address, const Packed& value);
     Packed ReadCommon(int address) const;
     void ResetRegisters();

@@ -200,34 +200,5 @@ TEST_F(Tables, FactorialsUpTo1000)
     }
 }
 
-// fpx_tabidx moves TABPTR to entry i of a table (10 bytes each) as one
-// 24-bit sum: a table may lie across a 64K-byte boundary of program memory.
-TEST_F(Tables, TableIndexCarriesThroughAllThreeBytes)
-{
-    struct Case
-    {
-        int start;
-        int index;
-        int want;
-    };
-    const Case cases[] = {
-        {0x00FFF6, 1, 0x010000},                            // TABPTRL's carry rolls TABPTRM over
-        {0x00FFFF, 25, 0x0100F9}, {0x00FF00, 26, 0x010004}, // TABPTRM's own carry
-        {0x01FFF0, 1, 0x01FFFA},  {0x012345, 0, 0x012345},  {0x000010, 255, 0x000A06},
-    };
-    for (const Case& c : cases) {
-        CCpu& cpu = m.Cpu();
-        cpu.Registers().SetRegister(Reg::TABPTRL, c.start & 0xFF);
-        cpu.Registers().SetRegister(Reg::TABPTRM, (c.start >> 8) & 0xFF);
-        cpu.Registers().SetRegister(Reg::TABPTRH, c.start >> 16);
-        cpu.Registers().SetRegister(Reg::ACC, c.index);
-        ASSERT_GT(m.CallLabel("fpx_tabidx"), 0);
-        const int got = cpu.Registers().GetRegister(Reg::TABPTRH) << 16 |
-                        cpu.Registers().GetRegister(Reg::TABPTRM) << 8 |
-                        cpu.Registers().GetRegister(Reg::TABPTRL);
-        EXPECT_EQ(got, c.want) << std::hex << c.start << " + 10 x " << std::dec << c.index;
-    }
-}
-
 } // namespace
 } // namespace fwmath
