@@ -15,9 +15,11 @@
 ; number >= 0.
 ;
 ; i (TOK_I) is the imaginary unit (Math ERROR outside the Complex mode). A
-; result with an imaginary part shows its real part in large digits and
-; "Im=" with the imaginary part on the line above, as Pol shows θ; Ans keeps
-; both parts (ANS_IM). The parallel stack holds CX_DEPTH values: a deeper
+; result with an imaginary part shows as a+bi (r∠θ after ▸r∠θ) in large
+; digits on the result line when both parts show in fixed notation and fit
+; its width (cx_show, cx_line_put); else its real part (r) in large digits
+; and "Im=" with the imaginary part ("θ=" θ) on the line above, as Pol
+; shows θ. Ans keeps both parts (ANS_IM). The parallel stack holds CX_DEPTH values: a deeper
 ; expression is a Math ERROR in the Complex mode.
 ;
 ; Methods: (a+bi)(c+di) = (ac-bd) + (ad+bc)i; (a+bi)/(c+di) =
@@ -776,9 +778,11 @@ cx_enter_mode:
         JMP cx_zero
 
 ; cx_show: res_show's hook. ACC := 0 when Ans is real or the mode is not
-; Complex (res_show goes on); else the real part in large digits and
-; "Im=" with the imaginary part on the line above: ACC := 1, or 2 when a
-; part cannot be shown.
+; Complex (res_show goes on); else ACC := 1 with the lower half's text
+; made: a+bi (r∠θ after ▸r∠θ) on the result line in large digits when both
+; parts show in fixed notation and fit its width (cx_line), else the real
+; part (r) in large digits and "Im=" with the imaginary part ("θ=" θ) on
+; the line above; ACC := 2 when a part cannot be shown.
 cx_show:
         MOV A,CMODE
         JEQ A,#CM_CMPLX,cx_show_mode
@@ -788,7 +792,7 @@ cx_show_real:
 cx_show_mode:
         CXGET CX_APOL
         JEQ A,#0,cx_show_rect
-        CXLB ANS_IM                     ; r∠θ: r, and "θ=" θ above it
+        CXLB ANS_IM                     ; r∠θ
         CLR BSR1
         MOV A,#ANS
         MOV FSR1,A
@@ -798,8 +802,22 @@ cx_show_mode:
         JEQ A,#FPS_OK,cx_show_polar
         JMP cx_show_fail
 cx_show_polar:
-        CXSA CX_T
+        CXSA CX_T                       ; r
         LCALL fp_mov_ba
+        CXSA CX_U                       ; θ
+        CXLA CX_T
+        CALL cx_line_start
+        JBC STATUS,Z,cx_show_polar2
+        CXLA CX_U
+        LCALL fmt_text
+        JEQ A,#0,cx_show_polar_put
+        JMP cx_show_fail
+cx_show_polar_put:
+        MOV A,#CH_ANGLE
+        CALL cx_line_put
+        JBS STATUS,Z,cx_show_line
+cx_show_polar2:                         ; r, and "θ=" θ above it
+        CXLA CX_U
         MOV A,#CH_THETA
         MOV T4,A
         MOV A,#'='
@@ -816,6 +834,29 @@ cx_show_rect:
         CXLA ANS_IM
         MOV A,FA + 1
         JEQ A,#0,cx_show_real
+        CLR BSR1                        ; the real part, none when 0
+        MOV A,#ANS
+        MOV FSR1,A
+        LCALL fp_ld_a
+        MOV A,FA + 1
+        JEQ A,#0,cx_show_rect_im
+        CALL cx_line_start
+        JBC STATUS,Z,cx_show_rect2
+        JMP cx_show_rect_b
+cx_show_rect_im:
+        MOV A,#SEC_STR
+        MOV CX_TMP0,A
+cx_show_rect_b:
+        CXLA ANS_IM
+        LCALL fmt_text
+        JEQ A,#0,cx_show_rect_put
+        JMP cx_show_fail
+cx_show_rect_put:
+        MOV A,#'+'
+        CALL cx_line_put
+        JBS STATUS,Z,cx_show_line
+cx_show_rect2:                          ; the real part, "Im=" b above it
+        CXLA ANS_IM
         MOV A,#'I'
         MOV T4,A
         MOV A,#'m'
@@ -838,6 +879,123 @@ cx_show_fail:
         LCALL lcd_clear_lower
         MOV A,#2
         RET
+cx_show_line:
+        BCLR FLAGS2,F2_TWO
 cx_show_ok:
         MOV A,#1
+        RET
+
+; cx_line_start: SEC_STR := the text of FA, CX_TMP0 := the place after it.
+; Z clear when FA cannot be shown or shows an exponent.
+cx_line_start:
+        MOV A,#SEC_STR
+        MOV CX_TMP0,A
+        LCALL fmt_text
+        JEQ A,#0,cx_line_start_put
+        BCLR STATUS,Z
+        RET
+cx_line_start_put:
+        MOV A,#0
+; cx_line_put: after fmt_text, its text appended to SEC_STR at CX_TMP0
+; (which moves past it) with the sign ACC before it (0: none). With '+' it
+; is the imaginary part: no '+' before a '-' or at the start, a text "1"
+; dropped, CH_IMAG after it; SEC_STR then goes to RES_STR as the result
+; line's text when it fits the line's 192 columns (res_width). Z clear when
+; the text shows an exponent or the line does not fit.
+cx_line_put:
+        MOV CX_TMP1,A
+        MOV A,#FMTBANK
+        MOV BSR1,A
+        MOV BSR2,A
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        MOV A,#RES_SCI
+        MOV FSR1,A
+        MOV A,INDF1
+        JEQ A,#0,cx_line_fixed
+cx_line_no:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        BCLR STATUS,Z
+        RET
+cx_line_fixed:
+        MOV A,CX_TMP0
+        MOV FSR2,A
+        MOV A,#RES_STR
+        MOV FSR1,A
+        MOV A,CX_TMP1
+        JEQ A,#0,cx_line_copy
+        JEQ A,#'+',cx_line_sign
+cx_line_join:
+        MOV INDF2,A
+        INC FSR2
+        JMP cx_line_copy
+cx_line_sign:
+        MOV A,CX_TMP0
+        JEQ A,#SEC_STR,cx_line_copy     ; bi alone
+        MOV A,INDF1
+        JEQ A,#'-',cx_line_copy
+        MOV A,#'+'
+        JMP cx_line_join
+cx_line_copy:
+        MOV A,#PTR_F12UP
+        MOV PTRCON,A
+cx_line_copy_c:
+        MOV A,INDF1
+        JEQ A,#0,cx_line_copied
+        MOV INDF2,A
+        JMP cx_line_copy_c
+cx_line_copied:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        MOV A,CX_TMP1
+        JEQ A,#'+',cx_line_i
+        JMP cx_line_end
+cx_line_i:                              ; a "1" alone: i, -i
+        DEC FSR2
+        MOV A,INDF2
+        JEQ A,#'1',cx_line_one
+        JMP cx_line_i_put
+cx_line_one:
+        MOV A,FSR2
+        JEQ A,#SEC_STR,cx_line_i_at
+        DEC FSR2
+        MOV A,INDF2
+        INC FSR2
+        JEQ A,#'-',cx_line_i_at
+        JEQ A,#'+',cx_line_i_at
+cx_line_i_put:
+        INC FSR2
+cx_line_i_at:
+        MOV A,#CH_IMAG
+        MOV INDF2,A
+        INC FSR2
+cx_line_end:
+        CLR INDF2
+        MOV A,FSR2
+        MOV CX_TMP0,A
+        JGE A,#SEC_STR + 24,cx_line_no  ; beyond RES_STR: cannot fit
+        MOV A,CX_TMP1
+        JEQ A,#0,cx_line_yes
+        MOV A,#SEC_STR                  ; the line to RES_STR
+        MOV FSR1,A
+        MOV A,#RES_STR
+        MOV FSR2,A
+        MOV A,#PTR_F12UP
+        MOV PTRCON,A
+cx_line_move:
+        MOV A,INDF1
+        MOV INDF2,A
+        JEQ A,#0,cx_line_moved
+        JMP cx_line_move
+cx_line_moved:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        LCALL res_width                 ; RES_SCI is 0: the mantissa's width
+        MOV A,R_WIDTH
+        JGE A,#193,cx_line_no
+cx_line_yes:
+        MOV A,#PTR_PLAIN
+        MOV PTRCON,A
+        BSET STATUS,Z
         RET

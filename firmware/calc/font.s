@@ -9,7 +9,8 @@
 ;   bit 7 its bottom dot; bit 0 is always clear, so that a text row on page 0
 ;   leaves the icon line alone. Character codes are ASCII, with the
 ;   calculator's own signs below 0x20 (CH_MUL .. CH_FRAC).
-; font_big: 64 glyphs of 16 bytes, indexed by character code 0x00..0x3F: 8
+; font_big: 64 glyphs of 16 bytes, indexed by character code 0x00..0x3F (the
+;   complex result's i is CH_IMAG there, ∠ CH_ANGLE): 8
 ;   column bytes for display page 6, then 8 for page 7. The glyph is the
 ;   small one drawn twice as tall and 8 dots wide (the outer and middle
 ;   columns doubled); its 14 rows lie on display lines 49..62. The dot
@@ -47,6 +48,8 @@ CH_SUM          = 0x1C
 CH_MIDDOT       = 0x1D
 CH_BUSY         = 0x1E      ; the busy mark (calculus.s)
 CH_ANGLE        = 0x1F      ; the angle sign of a polar number
+CH_IMAG         = 0x3F      ; i of a complex result: font_big only, where 'i'
+                            ; (0x69) would be ')' (0x29)
 CH_XBAR         = 0x09      ; x bar and y bar, the means (stat.s)
 CH_YBAR         = 0x7E
 CH_XHAT         = 0x7B      ; x hat and y hat, the estimates (in place of braces)
@@ -217,7 +220,7 @@ font_big:
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x60, 0x60, 0x60, 0x60, 0x78, 0x66, 0x66, 0x61, 0x60, 0x60  ; 0x1F angle
         .db 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00  ; 0x20 space
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0x00, 0x00, 0x7E, 0x00, 0x00, 0x7E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00  ; 0x22 "
@@ -249,4 +252,4 @@ font_big:
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
         .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-        .db 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+        .db 0x00, 0x00, 0x60, 0xE6, 0xE6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x7F, 0x7F, 0x60, 0x00, 0x00  ; 0x3F imaginary unit i (CH_IMAG)

@@ -365,19 +365,26 @@ do_eng_step:
         DEC RES_ENG
         DEC RES_ENG
 do_eng_show:
+        LCALL cx_show                   ; a complex Ans: both parts (complex.s)
+        JEQ A,#1,do_eng_draw
+        JEQ A,#2,do_eng_back
         CLR BSR1
         MOV A,#ANS
         MOV FSR1,A
         LCALL fp_ld_a
         CALL fmt_text
         JEQ A,#0,do_eng_draw
+do_eng_back:
         MOV A,ENG_SAVE                  ; back to the steps before
         MOV RES_ENG,A
         JEQ A,#0x80,do_eng_off
-        RET
+        JMP do_eng_again
 do_eng_off:
         CLR RES_ENG
         BCLR FLAGS2,F2_ENG
+do_eng_again:                           ; a complex Ans drawn again
+        LCALL cx_show
+        JEQ A,#1,do_eng_draw
         RET
 do_eng_draw:
         CALL res_draw

@@ -257,7 +257,10 @@ Screen ReadScreen(const CellReader& cell)
         if (!(gap >= 8 && MatchBig(cell, gap - 8, 8, &code, &width)) &&
             !(gap >= dot && MatchBig(cell, gap - dot, dot, &code, &width)))
             break;
-        big.insert(0, code < 0x20 ? CharText(code) : std::string(1, char(code)));
+        // The big font's own signs: i of a complex result in a code of its own.
+        big.insert(0, code == firmware::CH_IMAG ? std::string("i")
+                      : code < 0x20             ? CharText(code)
+                                                : std::string(1, char(code)));
         gap -= width + 1;
     }
     for (int c = 0; c <= gap; ++c)
