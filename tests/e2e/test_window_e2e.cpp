@@ -835,8 +835,14 @@ TEST_F(WindowE2E, AnImageThatCannotBeOneIsRefusedInABox)
         EXPECT_TRUE(
             RunTool(Xdotool(), {"search", "--name", "KELVARO KV-9 Ultra Emulator"}).isEmpty())
             << c.name << ": the window opened";
-        Xdo({"windowfocus", "--sync", box, "key", "Return"});
-        ASSERT_TRUE(p.waitForFinished(10000)) << c.name << ": OK did not end it";
+        // The box can be found before it takes keys: Return again until
+        // the program ends (a key after the end reaches nothing).
+        bool ended = false;
+        for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+            Xdo({"windowfocus", "--sync", box, "key", "Return"});
+            ended = p.waitForFinished(1000);
+        }
+        ASSERT_TRUE(ended) << c.name << ": OK did not end it";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
         EXPECT_EQ(p.exitCode(), 2) << c.name;
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(c.said)) << c.name;
