@@ -8,8 +8,11 @@
 ; is shown; AC goes back to the prompt), = alone keeps it. After the last
 ; one the solutions are shown one at a time, each = the next: the name
 ; ("x1=", "x2=", "x3="; "x=", "y=", "z=") on the first row, the value in
-; large digits; a complex root shows its real part in large digits and
-; "Im=" with its imaginary part on the line above, as Pol shows θ. Real
+; large digits; a complex root shows as a+bi on the result line, as the
+; Complex mode shows a result (complex.s: cx_line_start, cx_line_put), when
+; both parts are in fixed notation and fit its width, else its real part in
+; large digits and "Im=" with its imaginary part on the line above, as Pol
+; shows θ. Real
 ; roots come first, in descending order, then complex ones, the one with
 ; the positive imaginary part first. After the last solution, = (or AC at
 ; any one) goes back to the first coefficient, the values kept. A system
@@ -49,7 +52,7 @@ EQ_NRES:        .ds 1   ; solutions: 2, 3; 0 none (EQ_WHY says why)
 EQ_WHY:         .ds 1   ; 1 no solution, 2 infinitely many
 EQ_ASK:         .ds 1   ; 1 while the coefficients are asked for
 EQ_SP:          .ds 1   ; the stack pointer at eq_solve's entry
-EQ_SCAL:        .ds 1   ; spare
+EQ_LINE:        .ds 1   ; the place in the text of a+bi (CX_TMP0 kept)
                 .ds 1
         .alt
 CX_AREA:        .ds 128 ; complex.s
@@ -365,7 +368,9 @@ eq_show_name:
         MOV A,#PTR_PLAIN
         MOV PTRCON,A
         LCALL lcd_draw_rows
-        ; The imaginary part, if not 0, on the line above.
+        ; A complex root: a+bi on the result line when it fits (complex.s:
+        ; cx_line_start, cx_line_put), else the imaginary part on the line
+        ; above.
         BCLR FLAGS2,F2_TWO
         EQGET EQ_IDX
         ADD A,ACC
@@ -373,6 +378,40 @@ eq_show_name:
         CALL eq_lda
         MOV A,FA + 1
         JEQ A,#0,eq_show_real
+        EQGET EQ_IDX
+        ADD A,ACC
+        ADD A,#EQS_X
+        CALL eq_lda
+        MOV A,FA + 1
+        JEQ A,#0,eq_show_im             ; no real part: bi alone
+        CALL cx_line_start
+        JBC STATUS,Z,eq_show_two
+        JMP eq_show_b
+eq_show_im:
+        MOV A,#SEC_STR
+        MOV CX_TMP0,A
+eq_show_b:
+        MOV A,CX_TMP0                   ; (eq_addr takes E_TMP, CX_TMP0)
+        EQPUT EQ_LINE
+        EQGET EQ_IDX
+        ADD A,ACC
+        ADD A,#EQS_X + 1
+        CALL eq_lda
+        EQGET EQ_LINE
+        MOV CX_TMP0,A
+        LCALL fmt_text
+        JEQ A,#0,eq_show_put
+        JMP eq_show_two
+eq_show_put:
+        MOV A,#'+'
+        CALL cx_line_put
+        JBC STATUS,Z,eq_show_two
+        LJMP res_draw
+eq_show_two:                            ; the real part, "Im=" b above it
+        EQGET EQ_IDX
+        ADD A,ACC
+        ADD A,#EQS_X + 1
+        CALL eq_lda
         MOV A,#'I'
         MOV T4,A
         MOV A,#'m'

@@ -163,6 +163,44 @@ struct Shown
     std::string name, result, second;
 };
 
+// The columns a text takes on the result line: 9 a character, 4 the dot.
+int LineWidth(const std::string& text)
+{
+    int width = 0;
+    for (size_t k = 0; k < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        width += c == '.' ? 4 : 9;
+        k += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4; // one UTF-8 character
+    }
+    return width;
+}
+
+// A complex root with the texts re and im of its parts: a+bi on the result
+// line (bi alone when a is 0; i for 1i) when both parts show in fixed
+// notation and fit its 192 columns, else a in large digits and "Im=" b
+// above.
+Shown ComplexRoot(const std::string& name, const std::string& re, const std::string& im)
+{
+    std::string joined = re == "0" ? "" : re;
+    if (!joined.empty() && im[0] != '-')
+        joined += "+";
+    joined += (im == "1" ? "" : im == "-1" ? "-" : im) + "i";
+    const bool fixed =
+        re.find(" x10 ") == std::string::npos && im.find(" x10 ") == std::string::npos;
+    if (fixed && LineWidth(joined) <= 192)
+        return {name, joined, ""};
+    // The line above writes an exponent as ᴇ, its minus raised.
+    std::string above = im;
+    const size_t e = above.find(" x10 ");
+    if (e != std::string::npos) {
+        std::string exp = above.substr(e + 5);
+        if (exp[0] == '-')
+            exp = "⁻" + exp.substr(1);
+        above = above.substr(0, e) + "ᴇ" + exp;
+    }
+    return {name, re, "Im=" + above};
+}
+
 std::string Text(const mpfr_t v, bool* nearTie)
 {
     bool tie = false;
@@ -199,7 +237,7 @@ std::vector<Shown> Quadratic(const std::array<std::string, 3>& k, bool* nearTie)
     mpfr_div(im.v, im.v, t.v, MPFR_RNDN);
     mpfr_abs(im.v, im.v, MPFR_RNDN);
     const std::string r = Text(re.v, nearTie), i = Text(im.v, nearTie);
-    return {{"x1=", r, "Im=" + i}, {"x2=", r, "Im=-" + i}};
+    return {ComplexRoot("x1=", r, i), ComplexRoot("x2=", r, "-" + i)};
 }
 
 // The roots of a x³ + b x² + c x + d by the Durand-Kerner iteration in
@@ -276,9 +314,11 @@ std::vector<Shown> Cubic(const std::array<std::string, 4>& k, bool* nearTie)
         return x.im[0] != '-' && y.im[0] == '-';
     });
     std::vector<Shown> out;
-    for (size_t i = 0; i < 3; ++i)
-        out.push_back({"x" + std::to_string(i + 1) + "=", roots[i].re,
-                       roots[i].real ? "" : "Im=" + roots[i].im});
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string name = "x" + std::to_string(i + 1) + "=";
+        out.push_back(roots[i].real ? Shown{name, roots[i].re, ""}
+                                    : ComplexRoot(name, roots[i].re, roots[i].im));
+    }
     return out;
 }
 
@@ -393,8 +433,42 @@ TEST_F(Equation, QuadraticPromptsAndRoots)
     EXPECT_EQ(s.second, "c=2");
     s = Keys("3 Mul 4 Equ");
     EXPECT_EQ(s.rows[0], "x1=") << "an expression sets the coefficient: x² - 3x + 12";
-    EXPECT_EQ(s.result, "1.5");
-    EXPECT_EQ(s.second, "Im=3.122498999");
+    EXPECT_EQ(s.result, "1.5+3.122498999i");
+    EXPECT_EQ(s.second, "");
+}
+
+// A complex root on the result line as a+bi when it fits, else its real
+// part with "Im=" above; the roots as written out by hand.
+TEST_F(Equation, ComplexRootsOnTheResultLine)
+{
+    struct Case
+    {
+        int kind;
+        std::vector<std::string> k;
+        std::vector<Shown> want;
+    };
+    const std::vector<Case> cases = {
+        {1, {"1", "0", "1"}, {{"x1=", "i", ""}, {"x2=", "-i", ""}}},
+        {1, {"1", "2", "5"}, {{"x1=", "-1+2i", ""}, {"x2=", "-1-2i", ""}}},
+        {1, {"1", "0", "4"}, {{"x1=", "2i", ""}, {"x2=", "-2i", ""}}},
+        {1,
+         {"3", "1", "1"},
+         {{"x1=", "-0.1666666667", "Im=0.5527707984"},
+          {"x2=", "-0.1666666667", "Im=-0.5527707984"}}},
+        {2,
+         {"1", "0", "0", "-8"},
+         {{"x1=", "2", ""}, {"x2=", "-1+1.732050808i", ""}, {"x3=", "-1-1.732050808i", ""}}},
+        {2,
+         {"1", "0", "0", "-2"},
+         {{"x1=", "1.25992105", ""},
+          {"x2=", "-0.6299605249", "Im=1.091123636"},
+          {"x3=", "-0.6299605249", "Im=-1.091123636"}}},
+    };
+    for (const Case& c : cases) {
+        Enter(c.kind, c.k);
+        Expect(c.want, "equation " + std::to_string(c.kind) + " " + c.k[0] + " " + c.k[1] + "...");
+        Keys("Menu 1");
+    }
 }
 
 TEST_F(Equation, PolynomialRootsAgainstMpfr)
@@ -417,6 +491,9 @@ TEST_F(Equation, PolynomialRootsAgainstMpfr)
         {"3", "0", "0"},
         {"1e50", "1e50", "-2e50"},
         {"1.5e-30", "2e-30", "-7e-30"},
+        {"3", "1", "1"},    // a+bi wider than the line: "Im=" above
+        {"1", "0", "1e30"}, // an exponent: "Im=" above
+        {"1", "-1e8", "1e20"},
     };
     for (const auto& q : quadratics) {
         bool nearTie = false;
@@ -438,7 +515,7 @@ TEST_F(Equation, CubicRootsAgainstMpc)
         {"1", "0", "0", "0"},       {"1", "1e3", "1", "-1"}, {"0.5", "-0.25", "2", "9"},
         {"1", "-3", "3", "-1.001"}, {"4", "0", "-3", "-1"},  {"1e-10", "1", "1", "1e-3"},
         {"1", "0", "0", "-1e6"},    {"1", "0", "0", "1e-9"}, {"1e-6", "0", "0", "-1e20"},
-        {"1", "-1e4", "1", "-1e4"},
+        {"1", "-1e4", "1", "-1e4"}, {"1", "0", "0", "-2"},   {"1", "0", "0", "1e30"},
     };
     for (const auto& q : cubics) {
         bool nearTie = false;
